@@ -1,0 +1,29 @@
+# Cross toolchain for the 64-bit Windows build: Debian's mingw-w64 (posix threads), static runtime.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(triple x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${triple}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
+set(CMAKE_RC_COMPILER ${triple}-windres)
+
+# The static libraries cross-built by tools/setup.sh live in a cache outside the work tree.
+if(NOT KELVARN_DEPS_PREFIX)
+  if(DEFINED ENV{KELVARN_DEPS_CACHE})
+    set(KELVARN_DEPS_PREFIX "$ENV{KELVARN_DEPS_CACHE}/current")
+  else()
+    set(KELVARN_DEPS_PREFIX "/var/cache/kelvarn-deps/current")
+  endif()
+endif()
+set(KELVARN_DEPS_PREFIX "${KELVARN_DEPS_PREFIX}" CACHE PATH "Cross-built Windows libraries")
+
+set(CMAKE_FIND_ROOT_PATH /usr/${triple} ${KELVARN_DEPS_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Prefer static archives: the Windows platform module would pick libz.dll.a otherwise.
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+
+set(CMAKE_C_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1")
+set(CMAKE_CXX_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

@@ -1,0 +1,30 @@
+// What the engine's system utilities need from the operating system. One implementation per
+// build: Win32 for the product, POSIX for the native test build.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kplatform {
+
+/** Separator of the platform's paths. */
+char pathSeparator();
+/** Full file name of the running program; false on failure. */
+bool programFileName(char* out, size_t size);
+/** The high-resolution counter's frequency (counts per second); false when there is none. */
+bool counterFrequency(int64_t* frequency);
+int64_t counterValue();
+/** Milliseconds of the coarse system timer (used without the high-resolution counter). */
+uint32_t coarseMilliseconds();
+/** Name of the high-resolution counter, as the timer's log line gives it. */
+const char* counterName();
+const char* coarseTimerName();
+/** Pins the calling thread to the first processor; returns the previous affinity mask. */
+uint64_t pinThreadToFirstProcessor();
+/** Takes, translates and dispatches at most one message of the thread. */
+void pumpOneMessage();
+int messageBox(const char* caption, const char* text);
+bool makeDirectory(const char* path);
+void localTime(int* hour, int* minute, int* second);
+
+}  // namespace kplatform

@@ -1,0 +1,59 @@
+// The native build's system layer: it lets the portable engine code and the game rules run and
+// be tested on the build machine. It has no windows, so there are no messages to handle.
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "KPlatform.h"
+
+namespace kplatform {
+
+char pathSeparator() { return '/'; }
+
+bool programFileName(char* out, size_t size) {
+  if (size == 0) return false;
+  const ssize_t n = readlink("/proc/self/exe", out, size - 1);
+  if (n <= 0 || static_cast<size_t>(n) >= size - 1) {
+    out[0] = '\0';
+    return false;
+  }
+  out[n] = '\0';
+  return true;
+}
+
+bool counterFrequency(int64_t* frequency) {
+  *frequency = 1000000000;
+  return true;
+}
+
+int64_t counterValue() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+uint32_t coarseMilliseconds() { return static_cast<uint32_t>(counterValue() / 1000000); }
+const char* counterName() { return "clock_gettime"; }
+const char* coarseTimerName() { return "clock_gettime"; }
+uint64_t pinThreadToFirstProcessor() { return 0; }
+void pumpOneMessage() {}
+
+int messageBox(const char* caption, const char* text) {
+  std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
+  return 1;  // IDOK
+}
+
+bool makeDirectory(const char* path) { return mkdir(path, 0777) == 0; }
+
+void localTime(int* hour, int* minute, int* second) {
+  const time_t now = time(nullptr);
+  tm t{};
+  localtime_r(&now, &t);
+  *hour = t.tm_hour;
+  *minute = t.tm_min;
+  *second = t.tm_sec;
+}
+
+}  // namespace kplatform

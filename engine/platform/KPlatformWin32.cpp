@@ -1,0 +1,62 @@
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "KPlatform.h"
+
+namespace kplatform {
+
+char pathSeparator() { return '\\'; }
+
+bool programFileName(char* out, size_t size) {
+  const DWORD n = GetModuleFileNameA(nullptr, out, static_cast<DWORD>(size));
+  if (n == 0 || n >= size) {
+    if (size) out[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+bool counterFrequency(int64_t* frequency) {
+  LARGE_INTEGER f;
+  if (!QueryPerformanceFrequency(&f) || f.QuadPart <= 0) return false;
+  *frequency = f.QuadPart;
+  return true;
+}
+
+int64_t counterValue() {
+  LARGE_INTEGER c;
+  QueryPerformanceCounter(&c);
+  return c.QuadPart;
+}
+
+uint32_t coarseMilliseconds() { return timeGetTime(); }
+const char* counterName() { return "QueryPerformanceCounter"; }
+const char* coarseTimerName() { return "timeGetTime"; }
+
+uint64_t pinThreadToFirstProcessor() {
+  return static_cast<uint64_t>(SetThreadAffinityMask(GetCurrentThread(), 1));
+}
+
+void pumpOneMessage() {
+  MSG msg;
+  if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+int messageBox(const char* caption, const char* text) {
+  return MessageBoxA(GetForegroundWindow(), text, caption, MB_OK);
+}
+
+bool makeDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
+
+void localTime(int* hour, int* minute, int* second) {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  *hour = t.wHour;
+  *minute = t.wMinute;
+  *second = t.wSecond;
+}
+
+}  // namespace kplatform

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Prepares a Debian 12 machine (as root) for building and testing Kelvarn:
+#   1. installs the Debian packages the builds, tests and data tools need;
+#   2. makes deb-src entries from the machine's own apt sources;
+#   3. cross-builds the static Windows libraries (libpng, libjpeg-turbo, libogg, libvorbis,
+#      tinyxml2, openjpeg, GoogleTest) into a cache outside the work tree, keyed by versions.
+# Idempotent: on a ready machine it only checks and prints the cache it uses.
+#
+# Environment:
+#   KELVARN_DEPS_CACHE   cache root (default /var/cache/kelvarn-deps)
+#   KELVARN_SKIP_APT=1   do not touch apt (for machines prepared by other means)
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+top=$(cd "$here/.." && pwd)
+cache_root=${KELVARN_DEPS_CACHE:-/var/cache/kelvarn-deps}
+step="start"
+
+fail() { echo "setup: FAILED at step '$step': $*" >&2; exit 1; }
+trap 'rc=$?; [ $rc -eq 0 ] || echo "setup: FAILED at step '"'"'$step'"'"' (exit $rc)" >&2' EXIT
+say() { echo "setup: $*"; }
+
+packages=(
+  # builds
+  cmake ninja-build g++ pkg-config dpkg-dev nasm
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  mingw-w64-x86-64-dev libz-mingw-w64-dev
+  # native libraries and test frameworks
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev libtinyxml2-dev libogg-dev
+  libvorbis-dev libgtest-dev googletest libbenchmark-dev
+  # running the Windows program headless
+  wine64 xvfb xdotool x11-apps xauth imagemagick pulseaudio pulseaudio-utils
+  # data tools and checks
+  python3 python3-pil python3-numpy sox vorbis-tools libjpeg-turbo-progs libopenjp2-tools
+  fonts-ebgaramond fonts-dejavu-core librsvg2-bin
+)
+
+# --- 1. Debian packages -----------------------------------------------------------------------
+if [ "${KELVARN_SKIP_APT:-0}" != 1 ]; then
+  step="apt packages"
+  [ "$(id -u)" = 0 ] || fail "run as root (apt-get install is needed)"
+  missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    say "installing ${#missing[@]} Debian packages: ${missing[*]}"
+    apt-get update -qq || fail "apt-get update failed"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+      >/tmp/kelvarn-apt.log 2>&1 || { tail -20 /tmp/kelvarn-apt.log >&2; fail "apt-get install failed (log: /tmp/kelvarn-apt.log)"; }
+  fi
+
+  # --- 2. deb-src entries, made from this machine's own sources -------------------------------
+  step="deb-src entries"
+  src_list=/etc/apt/sources.list.d/kelvarn-deb-src.sources
+  if [ ! -f "$src_list" ]; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$src_list"
+    elif [ -f /etc/apt/sources.list ]; then
+      grep -E '^deb ' /etc/apt/sources.list | sed -e 's/^deb /deb-src /' > /etc/apt/sources.list.d/kelvarn-deb-src.list
+      touch "$src_list"
+    else
+      fail "no apt sources found to derive deb-src entries from"
+    fi
+    apt-get update -qq || fail "apt-get update (with deb-src) failed"
+  fi
+fi
+
+# --- 3. Windows libraries ---------------------------------------------------------------------
+step="library versions"
+libs=(libpng1.6 libjpeg-turbo libogg libvorbis tinyxml2 openjpeg2)
+declare -A candidates
+for l in "${libs[@]}"; do
+  # Every version of the source package apt knows, newest first.
+  v=$(apt-cache showsrc "$l" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -rV | uniq | tr '\n' ' ')
+  [ -n "$v" ] || fail "apt knows no source package '$l' (deb-src entries missing? run apt-get update)"
+  candidates[$l]=$v
+done
+gtest_ver=$(dpkg-query -W -f='${Version}' googletest)
+mingw_ver=$(x86_64-w64-mingw32-g++-posix -dumpversion)
+recipe_hash=$(sha256sum "$here/deps/build-deps.sh" "$top/cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-12)
+key=""
+for l in "${libs[@]}"; do key+="$l-$(echo "${candidates[$l]}" | awk '{print $1}')_"; done
+key+="gtest-$gtest_ver-gcc$mingw_ver-$recipe_hash"
+key=$(echo "$key" | tr -c 'A-Za-z0-9._+\n-' '_')
+prefix="$cache_root/win64-$(echo "$key" | sha256sum | cut -c1-16)"
+
+if [ -f "$prefix/.complete" ]; then
+  say "Windows libraries ready in $prefix"
+  cat "$prefix/.versions"
+else
+  step="cross-building libraries"
+  say "cross-building Windows libraries into $prefix"
+  mkdir -p "$cache_root"
+  work=$(mktemp -d "$cache_root/build.XXXXXX")
+  rm -rf "$prefix"
+  declare -a spec_args=()
+  for l in "${libs[@]}"; do spec_args+=("$l=${candidates[$l]}"); done
+  bash "$here/deps/build-deps.sh" "$work" "$prefix" "$top/cmake/mingw-w64-x86_64.cmake" "${spec_args[@]}" \
+    || fail "cross-building the libraries failed (work folder kept: $work)"
+  rm -rf "$work"
+  touch "$prefix/.complete"
+  say "built:"; cat "$prefix/.versions"
+fi
+ln -sfn "$prefix" "$cache_root/current"
+
+step="done"
+say "ready. Windows libraries: $cache_root/current"

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Runs Windows programs of the project under Wine, headless.
+#
+#   run.sh [--state DIR] setup          prepare the prefix, start a virtual display and wineserver
+#   run.sh [--state DIR] exec EXE ARGS  run one program (bounded in time); prepares and tears
+#                                       down around itself when no setup is active
+#   run.sh [--state DIR] teardown       stop wineserver and the display that setup started
+#
+# DIR (default build/windows/wine) holds the private prefix and the state of the display.
+# Environment: KELVARN_WINE_TIMEOUT (seconds, default 60), KELVARN_WINE_DESKTOP=WxH (run inside
+# Wine's virtual desktop, for fullscreen modes), DISPLAY (used when it answers).
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+state="$here/../../build/windows/wine"
+if [ "${1:-}" = --state ]; then state=$2; shift 2; fi
+cmd=${1:-}; shift || true
+mkdir -p "$state"
+state=$(cd "$state" && pwd)
+prefix="$state/prefix"
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+
+export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+
+log() { echo "wine-run: $*" >&2; }
+
+display_answers() { # display_answers :N
+  local n=${1#:}; n=${n%%.*}
+  [ -S "/tmp/.X11-unix/X$n" ] && xdpyinfo_like "$1"
+}
+xdpyinfo_like() { DISPLAY=$1 xdotool getdisplaygeometry >/dev/null 2>&1; }
+
+make_prefix() {
+  [ -f "$prefix/system.reg" ] && [ -f "$prefix/.kelvarn-ready" ] && return 0
+  log "creating Wine prefix in $prefix"
+  rm -rf "$prefix"
+  timeout 120 "$wine" wineboot -i </dev/null >/dev/null 2>&1
+  "$wineserver" -w
+  local r=(
+    'HKCU\Software\Wine\X11 Driver' Managed REG_SZ N
+    'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' Debugger REG_SZ ""
+    'HKCU\Software\Wine\Direct3D' VideoMemorySize REG_SZ 256
+  )
+  local i
+  for ((i = 0; i < ${#r[@]}; i += 4)); do
+    timeout 60 "$wine" reg add "${r[i]}" /v "${r[i+1]}" /t "${r[i+2]}" /d "${r[i+3]}" /f \
+      </dev/null >/dev/null 2>&1 || { log "FAILED to set ${r[i]}\\${r[i+1]}"; return 1; }
+  done
+  "$wineserver" -w
+  touch "$prefix/.kelvarn-ready"
+}
+
+set_desktop() { # virtual desktop on or off, as KELVARN_WINE_DESKTOP asks
+  local want=${KELVARN_WINE_DESKTOP:-} have=""
+  [ -f "$state/desktop" ] && have=$(cat "$state/desktop")
+  [ "$want" = "$have" ] && return 0
+  if [ -n "$want" ]; then
+    "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f </dev/null >/dev/null 2>&1
+    "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d "$want" /f </dev/null >/dev/null 2>&1
+  else
+    "$wine" reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f </dev/null >/dev/null 2>&1
+  fi
+  "$wineserver" -k; "$wineserver" -w
+  echo "$want" > "$state/desktop"
+}
+
+start_display() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo_like "$DISPLAY"; then
+    echo "$DISPLAY" > "$state/display"; rm -f "$state/xvfb.pid"; return 0
+  fi
+  local n
+  for n in $(seq 90 199); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    mkdir -p "$state/fb"
+    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -fbdir "$state/fb" </dev/null >"$state/xvfb.log" 2>&1 9>&- &
+    echo $! > "$state/xvfb.pid"
+    local t
+    for t in $(seq 1 100); do
+      xdpyinfo_like ":$n" && { echo ":$n" > "$state/display"; return 0; }
+      kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$(cat "$state/xvfb.pid")" 2>/dev/null; rm -f "$state/xvfb.pid"
+  done
+  log "FAILED to start Xvfb (see $state/xvfb.log)"; return 1
+}
+
+setup() {
+  exec 9>"$state/lock"; flock -w 150 9 || { log "FAILED: $state/lock is held by another run"; return 1; }
+  make_prefix || { log "FAILED to create the Wine prefix"; return 1; }
+  start_display || return 1
+  export DISPLAY=$(cat "$state/display")
+  set_desktop
+  # Wine's background processes would inherit our output and keep ctest waiting: start them
+  # detached, once, and keep wineserver alive until teardown.
+  setsid "$wineserver" -p </dev/null >/dev/null 2>&1 9>&-
+  setsid "$wine" wineboot </dev/null >/dev/null 2>&1 9>&-
+  touch "$state/active"
+  log "ready (prefix $prefix, display $DISPLAY)"
+}
+
+teardown() {
+  exec 9>"$state/lock"; flock -w 150 9 || { log "FAILED: $state/lock is held by another run"; return 1; }
+  "$wineserver" -k >/dev/null 2>&1
+  timeout 20 "$wineserver" -w >/dev/null 2>&1
+  if [ -f "$state/xvfb.pid" ]; then
+    kill "$(cat "$state/xvfb.pid")" 2>/dev/null
+    rm -f "$state/xvfb.pid"
+  fi
+  rm -f "$state/active" "$state/display"
+}
+
+run_program() {
+  local exe=$1; shift
+  local limit=${KELVARN_WINE_TIMEOUT:-60}
+  export DISPLAY=$(cat "$state/display")
+  timeout -k 5 "$limit" "$wine" "$exe" "$@" </dev/null
+  local rc=$?
+  case $rc in
+    0) ;;
+    124|137) log "FAILED: $(basename "$exe") did not finish within $limit s and was stopped" ;;
+    5|1000|3221225477) log "FAILED: $(basename "$exe") crashed (exit code $rc)" ;;
+    *) [ $rc -ge 128 ] && log "FAILED: $(basename "$exe") ended by signal $((rc - 128))" ;;
+  esac
+  return $rc
+}
+
+case "$cmd" in
+  setup) setup ;;
+  teardown) teardown ;;
+  exec)
+    [ $# -ge 1 ] || { log "usage: run.sh exec EXE [ARGS]"; exit 2; }
+    if [ -f "$state/active" ]; then
+      run_program "$@"
+    else
+      setup >/dev/null || exit 1
+      run_program "$@"; rc=$?
+      teardown
+      exit $rc
+    fi
+    ;;
+  *) echo "usage: run.sh [--state DIR] setup|exec EXE [ARGS]|teardown" >&2; exit 2 ;;
+esac
