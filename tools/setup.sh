@@ -32,7 +32,7 @@ packages=(
   wine64 xvfb xdotool x11-apps xauth imagemagick pulseaudio pulseaudio-utils
   # data tools and checks
   python3 python3-pil python3-numpy sox vorbis-tools libjpeg-turbo-progs libopenjp2-tools
-  fonts-ebgaramond fonts-dejavu-core librsvg2-bin
+  fonts-ebgaramond fonts-linuxlibertine fonts-dejavu-core librsvg2-bin
 )
 
 # --- 1. Debian packages -----------------------------------------------------------------------

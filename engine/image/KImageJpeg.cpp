@@ -1,0 +1,155 @@
+// JPEG files through libjpeg: grey, colour and CMYK/YCCK files decoded to BGRA; writing colour
+// files. A file that ends before its image does is refused rather than padded.
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+#include "KLog.h"
+#include "image/KImageCodecs.h"
+
+namespace {
+
+struct JpegError {
+  jpeg_error_mgr manager;
+  jmp_buf jump;
+  bool truncated;
+};
+
+void jpegErrorExit(j_common_ptr info) {
+  JpegError* error = reinterpret_cast<JpegError*>(info->err);
+  char text[JMSG_LENGTH_MAX];
+  info->err->format_message(info, text);
+  logMessage("Image: JPEG %s, FAILED", text);
+  std::longjmp(error->jump, 1);
+}
+
+void jpegMessage(j_common_ptr info, int level) {
+  // Only warnings matter: the end of the data arriving before the image's end.
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegError*>(info->err)->truncated = true;
+}
+
+struct JpegReadContext {
+  jpeg_decompress_struct info;
+  JpegError error;
+  KImage* image;
+  const uint8_t* data;
+  size_t size;
+};
+
+bool readJpeg(JpegReadContext* c) {
+  jpeg_create_decompress(&c->info);
+  jpeg_mem_src(&c->info, const_cast<unsigned char*>(c->data), static_cast<unsigned long>(c->size));
+  jpeg_read_header(&c->info, TRUE);
+  if (!checkImageSize(c->info.image_width, c->info.image_height, "JPEG")) return false;
+
+  J_COLOR_SPACE source = c->info.jpeg_color_space;
+  bool cmyk = source == JCS_CMYK || source == JCS_YCCK;
+  bool grey = source == JCS_GRAYSCALE;
+  c->info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  jpeg_start_decompress(&c->info);
+  int width = int(c->info.output_width);
+  int height = int(c->info.output_height);
+  if (c->info.output_components != 4 ||
+      !KImageAccess::allocate(*c->image, width, height, grey ? 8 : 24, grey ? K_COLOR_PALETTE : K_COLOR_RGB, "JPEG")) {
+    return false;
+  }
+  while (c->info.output_scanline < c->info.output_height) {
+    JSAMPROW row = KImageAccess::rowFromTop(*c->image, int(c->info.output_scanline));
+    if (jpeg_read_scanlines(&c->info, &row, 1) != 1) return false;
+    if (cmyk) {
+      // Adobe files store CMYK inverted: each channel times K gives the colour.
+      for (int x = 0; x < width; ++x) {
+        uint8_t* p = row + x * 4;
+        int C = p[0], M = p[1], Y = p[2], K = p[3];
+        p[0] = uint8_t(Y * K / 255);
+        p[1] = uint8_t(M * K / 255);
+        p[2] = uint8_t(C * K / 255);
+        p[3] = 255;
+      }
+    }
+    if (c->error.truncated) break;
+  }
+  if (c->error.truncated) {
+    logMessage("Image: JPEG data end before the image does, FAILED");
+    return false;
+  }
+  jpeg_finish_decompress(&c->info);
+  return true;
+}
+
+}  // namespace
+
+bool decodeJpeg(const uint8_t* data, size_t size, KImage& image) {
+  if (size < 3 || data[0] != 0xFF || data[1] != 0xD8) {
+    logMessage("Image: JPEG signature missing, FAILED");
+    return false;
+  }
+  // Kept on the heap: the decoder's state must not sit in automatic variables across longjmp.
+  std::unique_ptr<JpegReadContext> holder(new (std::nothrow) JpegReadContext());
+  if (!holder) return false;
+  JpegReadContext* const c = holder.get();
+  c->image = &image;
+  c->data = data;
+  c->size = size;
+  c->info.err = jpeg_std_error(&c->error.manager);
+  c->error.manager.error_exit = jpegErrorExit;
+  c->error.manager.emit_message = jpegMessage;
+  c->error.truncated = false;
+  volatile bool ok = false;
+  if (setjmp(c->error.jump) == 0) ok = readJpeg(c);
+  jpeg_destroy_decompress(&c->info);
+  if (!ok) KImageAccess::reset(image);
+  return ok;
+}
+
+namespace {
+
+struct JpegWriteContext {
+  jpeg_compress_struct info;
+  JpegError error;
+  unsigned char* buffer;
+  unsigned long size;
+};
+
+bool writeJpeg(JpegWriteContext* c, const KImage* image, int quality) {
+  jpeg_create_compress(&c->info);
+  jpeg_mem_dest(&c->info, &c->buffer, &c->size);
+  c->info.image_width = JDIMENSION(image->getWidth());
+  c->info.image_height = JDIMENSION(image->getHeight());
+  c->info.input_components = 4;
+  c->info.in_color_space = JCS_EXT_BGRX;
+  jpeg_set_defaults(&c->info);
+  jpeg_set_quality(&c->info, quality, TRUE);
+  jpeg_start_compress(&c->info, TRUE);
+  const uint8_t* pixels = image->getPixels();
+  int height = image->getHeight();
+  size_t pitch = size_t(image->getWidth()) * 4;
+  while (c->info.next_scanline < c->info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(pixels + size_t(height - 1 - int(c->info.next_scanline)) * pitch);
+    jpeg_write_scanlines(&c->info, &row, 1);
+  }
+  jpeg_finish_compress(&c->info);
+  return true;
+}
+
+}  // namespace
+
+bool encodeJpeg(const KImage& image, int quality, std::vector<uint8_t>* out) {
+  std::unique_ptr<JpegWriteContext> holder(new (std::nothrow) JpegWriteContext());
+  if (!holder) return false;
+  JpegWriteContext* const c = holder.get();
+  c->info.err = jpeg_std_error(&c->error.manager);
+  c->error.manager.error_exit = jpegErrorExit;
+  c->error.manager.emit_message = jpegMessage;
+  volatile bool ok = false;
+  if (setjmp(c->error.jump) == 0) ok = writeJpeg(c, &image, quality);
+  jpeg_destroy_compress(&c->info);
+  if (ok && c->buffer != nullptr) out->assign(c->buffer, c->buffer + c->size);
+  std::free(c->buffer);
+  return ok && !out->empty();
+}

@@ -1,0 +1,164 @@
+// JPEG 2000 through OpenJPEG: raw codestreams (".j2k") and files in boxes (".jp2", ".jpf"),
+// told apart by their first bytes. One or two components give grey (with alpha), three or more
+// colour (the fourth is alpha); components of any precision are brought to 8 bits.
+#include <openjpeg.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "KLog.h"
+#include "image/KImageCodecs.h"
+
+namespace {
+
+struct MemoryStream {
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+};
+
+OPJ_SIZE_T streamRead(void* buffer, OPJ_SIZE_T count, void* user) {
+  MemoryStream* s = static_cast<MemoryStream*>(user);
+  size_t left = s->size - s->pos;
+  if (left == 0) return OPJ_SIZE_T(-1);
+  if (count > left) count = left;
+  std::memcpy(buffer, s->data + s->pos, count);
+  s->pos += count;
+  return count;
+}
+
+OPJ_OFF_T streamSkip(OPJ_OFF_T count, void* user) {
+  MemoryStream* s = static_cast<MemoryStream*>(user);
+  if (count < 0) {
+    if (size_t(-count) > s->pos) return -1;
+    s->pos -= size_t(-count);
+    return count;
+  }
+  size_t left = s->size - s->pos;
+  size_t step = size_t(count) > left ? left : size_t(count);
+  s->pos += step;
+  return OPJ_OFF_T(step);
+}
+
+OPJ_BOOL streamSeek(OPJ_OFF_T position, void* user) {
+  MemoryStream* s = static_cast<MemoryStream*>(user);
+  if (position < 0 || uint64_t(position) > s->size) return OPJ_FALSE;
+  s->pos = size_t(position);
+  return OPJ_TRUE;
+}
+
+void opjError(const char* message, void*) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%s", message);
+  size_t n = std::strlen(text);
+  while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r')) text[--n] = '\0';
+  logMessage("Image: JPEG 2000 %s, FAILED", text);
+}
+
+void opjQuiet(const char*, void*) {}
+
+// A component's sample scaled to 8 bits.
+inline uint8_t sample8(const opj_image_comp_t& comp, OPJ_INT32 v) {
+  if (comp.sgnd) v += 1 << (comp.prec - 1);
+  if (v < 0) v = 0;
+  if (comp.prec > 8) v >>= (comp.prec - 8);
+  else if (comp.prec < 8) v = v * 255 / ((1 << comp.prec) - 1);
+  return uint8_t(v > 255 ? 255 : v);
+}
+
+bool convertImage(const opj_image_t* decoded, KImage& image) {
+  int64_t width = int64_t(decoded->x1) - decoded->x0;
+  int64_t height = int64_t(decoded->y1) - decoded->y0;
+  OPJ_UINT32 comps = decoded->numcomps;
+  if (comps == 0 || !checkImageSize(width, height, "JPEG 2000")) return false;
+  bool colour = comps >= 3;
+  bool alpha = comps == 2 || comps >= 4;
+  OPJ_UINT32 used = colour ? (alpha ? 4 : 3) : (alpha ? 2 : 1);
+  for (OPJ_UINT32 i = 0; i < used; ++i) {
+    const opj_image_comp_t& comp = decoded->comps[i];
+    if (comp.data == nullptr || comp.w == 0 || comp.h == 0 || comp.prec < 1 || comp.prec > 31) {
+      logMessage("Image: JPEG 2000 component %u is unusable, FAILED", i);
+      return false;
+    }
+  }
+  int bpp = alpha ? 32 : (colour ? 24 : 8);
+  int kind = alpha ? K_COLOR_ALPHA : (colour ? K_COLOR_RGB : K_COLOR_PALETTE);
+  if (!KImageAccess::allocate(image, int(width), int(height), bpp, kind, "JPEG 2000")) return false;
+
+  // Components may be subsampled: each output pixel takes the component sample that covers it.
+  const opj_image_comp_t* c = decoded->comps;
+  for (int y = 0; y < int(height); ++y) {
+    uint8_t* dst = KImageAccess::rowFromTop(image, y);
+    for (int x = 0; x < int(width); ++x, dst += 4) {
+      uint8_t v[4] = {0, 0, 0, 255};
+      for (OPJ_UINT32 i = 0; i < used; ++i) {
+        size_t cy = size_t(int64_t(y) * c[i].h / height);
+        size_t cx = size_t(int64_t(x) * c[i].w / width);
+        v[i] = sample8(c[i], c[i].data[cy * c[i].w + cx]);
+      }
+      if (colour) {
+        dst[0] = v[2];
+        dst[1] = v[1];
+        dst[2] = v[0];
+        dst[3] = alpha ? v[3] : 255;
+      } else {
+        dst[0] = dst[1] = dst[2] = v[0];
+        dst[3] = alpha ? v[1] : 255;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool decodeJpeg2000(const uint8_t* data, size_t size, KImage& image) {
+  static const uint8_t kCodestream[] = {0xFF, 0x4F, 0xFF, 0x51};
+  static const uint8_t kBoxes[] = {0x00, 0x00, 0x00, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+  OPJ_CODEC_FORMAT format;
+  if (size >= sizeof kBoxes && std::memcmp(data, kBoxes, sizeof kBoxes) == 0) {
+    format = OPJ_CODEC_JP2;
+  } else if (size >= sizeof kCodestream && std::memcmp(data, kCodestream, sizeof kCodestream) == 0) {
+    format = OPJ_CODEC_J2K;
+  } else {
+    logMessage("Image: JPEG 2000 signature missing, FAILED");
+    return false;
+  }
+
+  MemoryStream memory = {data, size, 0};
+  opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
+  opj_codec_t* codec = opj_create_decompress(format);
+  opj_image_t* decoded = nullptr;
+  bool ok = false;
+  if (stream != nullptr && codec != nullptr) {
+    opj_stream_set_user_data(stream, &memory, nullptr);
+    opj_stream_set_user_data_length(stream, size);
+    opj_stream_set_read_function(stream, streamRead);
+    opj_stream_set_skip_function(stream, streamSkip);
+    opj_stream_set_seek_function(stream, streamSeek);
+    opj_set_error_handler(codec, opjError, nullptr);
+    opj_set_warning_handler(codec, opjQuiet, nullptr);
+    opj_set_info_handler(codec, opjQuiet, nullptr);
+
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    // Strict: a codestream cut short is an error, not a partly grey picture.
+    if (opj_setup_decoder(codec, &parameters) && opj_decoder_set_strict_mode(codec, OPJ_TRUE) &&
+        opj_read_header(stream, codec, &decoded)) {
+      int64_t width = int64_t(decoded->x1) - decoded->x0;
+      int64_t height = int64_t(decoded->y1) - decoded->y0;
+      // The size is checked before the decoder allocates the image's samples.
+      if (checkImageSize(width, height, "JPEG 2000") && decoded->numcomps >= 1 && decoded->numcomps <= 16 &&
+          opj_decode(codec, stream, decoded) && opj_end_decompress(codec, stream)) {
+        ok = convertImage(decoded, image);
+      } else if (decoded->numcomps < 1 || decoded->numcomps > 16) {
+        logMessage("Image: JPEG 2000 with %u components, FAILED", decoded->numcomps);
+      }
+    }
+  }
+  if (decoded != nullptr) opj_image_destroy(decoded);
+  if (codec != nullptr) opj_destroy_codec(codec);
+  if (stream != nullptr) opj_stream_destroy(stream);
+  if (!ok) KImageAccess::reset(image);
+  return ok;
+}

@@ -1,0 +1,202 @@
+// Truncated, corrupt and oversized image files: each decodes to an empty image with a log line
+// that names the format, and none reads outside its buffer (run under the sanitizers).
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KImage.h"
+#include "KLog.h"
+#include "image_fixtures.h"
+
+using fixtures::Bytes;
+using fixtures::LogLines;
+
+namespace {
+
+
+// Decodes a copy of exactly `size` bytes on the heap, so that any read past them is caught.
+std::unique_ptr<KImage> decodeExact(const char* name, const uint8_t* data, size_t size) {
+  std::unique_ptr<uint8_t[]> copy(new uint8_t[size == 0 ? 1 : size]);
+  if (size > 0) std::memcpy(copy.get(), data, size);
+  return std::unique_ptr<KImage>(readImageMemory(name, size == 0 ? nullptr : copy.get(), (unsigned long)size));
+}
+
+struct Fixture {
+  const char* name;
+  const char* format;  // as the decoder's log lines name it
+  Bytes bytes;
+  size_t optionalTail;  // trailing bytes whose loss the format tolerates (end markers)
+};
+
+std::vector<Fixture> allFixtures() {
+  return {
+      {"a.png", "PNG", fixtures::pngRgb(true), 0},
+      {"p.png", "PNG", fixtures::pngPaletteTrns(), 0},
+      {"d.png", "PNG", fixtures::pngRgb16(), 0},
+      {"g.jpg", "JPEG", fixtures::jpegGrey(), 2},
+      {"c.jpg", "JPEG", fixtures::jpegQuadrants(), 2},
+      {"a.bmp", "BMP", fixtures::bmp24(false), 0},
+      {"p.bmp", "BMP", fixtures::bmp8(), 0},
+      {"r.tga", "TGA", fixtures::tgaRle24(false), 0},
+      {"a.tga", "TGA", fixtures::tga32(), 0},
+      {"c.j2k", "JPEG 2000", fixtures::jpeg2000(false), 2},
+      {"b.jp2", "JPEG 2000", fixtures::jpeg2000(true), 2},
+  };
+}
+
+void putBe32(Bytes& b, size_t at, uint32_t v) {
+  b[at] = uint8_t(v >> 24);
+  b[at + 1] = uint8_t(v >> 16);
+  b[at + 2] = uint8_t(v >> 8);
+  b[at + 3] = uint8_t(v);
+}
+void putBe16(Bytes& b, size_t at, uint32_t v) {
+  b[at] = uint8_t(v >> 8);
+  b[at + 1] = uint8_t(v);
+}
+
+// A PNG whose IHDR says width x height, with a correct CRC, so that the size itself is judged.
+Bytes pngWithSize(uint32_t width, uint32_t height) {
+  Bytes b = fixtures::pngRgb(false);
+  putBe32(b, 16, width);
+  putBe32(b, 20, height);
+  putBe32(b, 29, uint32_t(crc32(0, b.data() + 12, 17)));  // over "IHDR" and its 13 bytes
+  return b;
+}
+
+// A JPEG whose frame header says width x height.
+Bytes jpegWithSize(uint32_t width, uint32_t height) {
+  Bytes b = fixtures::jpegGrey();
+  for (size_t i = 2; i + 9 < b.size(); ++i) {
+    if (b[i] == 0xFF && (b[i + 1] == 0xC0 || b[i + 1] == 0xC1)) {
+      putBe16(b, i + 5, height);
+      putBe16(b, i + 7, width);
+      break;
+    }
+  }
+  return b;
+}
+
+Bytes withPatch(Bytes b, size_t at, std::initializer_list<uint8_t> bytes) {
+  for (uint8_t v : bytes) b[at++] = v;
+  return b;
+}
+
+Bytes withTail(const Bytes& head, size_t keep, size_t junk) {
+  Bytes b(head.begin(), head.begin() + keep);
+  for (size_t i = 0; i < junk; ++i) b.push_back(uint8_t(i * 37 + 11));
+  return b;
+}
+
+}  // namespace
+
+TEST(ImageBadInput, EveryTruncationFailsCleanly) {
+  for (const Fixture& f : allFixtures()) {
+    SCOPED_TRACE(f.name);
+    ASSERT_GT(f.bytes.size(), 8u);
+    for (size_t length = 0; length + f.optionalTail < f.bytes.size(); ++length) {
+      LogLines log;
+      auto image = decodeExact(f.name, f.bytes.data(), length);
+      ASSERT_NE(image, nullptr);
+      EXPECT_FALSE(image->isValid()) << "prefix of " << length << " of " << f.bytes.size() << " bytes";
+      EXPECT_EQ(image->getPixels(), nullptr);
+      EXPECT_TRUE(log.any("FAILED")) << "prefix of " << length;
+      if (length > 0) {
+        EXPECT_TRUE(log.any("Image: " + std::string(f.format))) << "prefix of " << length;
+      }
+    }
+    auto whole = decodeExact(f.name, f.bytes.data(), f.bytes.size());
+    EXPECT_TRUE(whole->isValid());
+  }
+}
+
+TEST(ImageBadInput, EveryFlippedByteIsSurvived) {
+  // Corruption anywhere: the decoder may or may not produce a picture, but reads and writes stay
+  // inside their buffers and a picture it gives has a sane size.
+  for (const Fixture& f : allFixtures()) {
+    SCOPED_TRACE(f.name);
+    for (size_t at = 0; at < f.bytes.size(); ++at) {
+      for (uint8_t mask : {uint8_t(0xFF), uint8_t(0x80)}) {
+        Bytes corrupt = f.bytes;
+        corrupt[at] ^= mask;
+        auto image = decodeExact(f.name, corrupt.data(), corrupt.size());
+        ASSERT_NE(image, nullptr);
+        if (image->isValid()) {
+          EXPECT_LE(image->getWidth(), K_IMAGE_MAX_SIDE);
+          EXPECT_LE(image->getHeight(), K_IMAGE_MAX_SIDE);
+        } else {
+          EXPECT_EQ(image->getWidth(), 0);
+        }
+      }
+    }
+  }
+}
+
+TEST(ImageBadInput, CorruptHeadersAndAbsurdSizes) {
+  Bytes bmp = fixtures::bmp24(false);
+  Bytes bmp8 = fixtures::bmp8();
+  Bytes tga = fixtures::tgaRle24(false);
+  Bytes j2k = fixtures::jpeg2000(false);
+  Bytes png = fixtures::pngRgb(false);
+  Bytes jpg = fixtures::jpegGrey();
+  const struct {
+    const char* what;
+    const char* name;
+    const char* format;
+    Bytes bytes;
+  } cases[] = {
+      {"PNG width 0", "x.png", "PNG", pngWithSize(0, 2)},
+      {"PNG above the side limit", "x.png", "PNG", pngWithSize(K_IMAGE_MAX_SIDE + 1, 2)},
+      {"PNG of 2^31 - 1 rows", "x.png", "PNG", pngWithSize(3, 0x7FFFFFFF)},
+      {"PNG above the pixel limit", "x.png", "PNG", pngWithSize(K_IMAGE_MAX_SIDE, K_IMAGE_MAX_SIDE)},
+      {"PNG header CRC wrong", "x.png", "PNG", withPatch(png, 16, {0, 0, 0, 9})},
+      {"PNG junk after the signature", "x.png", "PNG", withTail(png, 8, 200)},
+      {"JPEG width 0", "x.jpg", "JPEG", jpegWithSize(0, 16)},
+      {"JPEG of 60000 x 60000", "x.jpg", "JPEG", jpegWithSize(60000, 60000)},
+      {"JPEG junk after the start marker", "x.jpg", "JPEG", withTail(jpg, 2, 300)},
+      {"JPEG without its start marker", "x.jpg", "JPEG", withPatch(jpg, 0, {0x00})},
+      {"BMP width 0", "x.bmp", "BMP", withPatch(bmp, 18, {0, 0, 0, 0})},
+      {"BMP width 100000", "x.bmp", "BMP", withPatch(bmp, 18, {0xA0, 0x86, 0x01, 0x00})},
+      {"BMP height -2^31", "x.bmp", "BMP", withPatch(bmp, 22, {0, 0, 0, 0x80})},
+      {"BMP 16384 x 16384 in 78 bytes", "x.bmp", "BMP", withPatch(bmp, 18, {0, 0x40, 0, 0, 0, 0x40, 0, 0})},
+      {"BMP 7 bits per pixel", "x.bmp", "BMP", withPatch(bmp, 28, {7, 0})},
+      {"BMP run-length compressed", "x.bmp", "BMP", withPatch(bmp, 30, {1, 0, 0, 0})},
+      {"BMP pixels beyond the file", "x.bmp", "BMP", withPatch(bmp, 10, {0xF0, 0xFF, 0xFF, 0xFF})},
+      {"BMP header size beyond the file", "x.bmp", "BMP", withPatch(bmp, 14, {0xFF, 0xFF, 0, 0})},
+      {"BMP palette of 2^32 - 1 colours", "x.bmp", "BMP", withPatch(bmp8, 46, {0xFF, 0xFF, 0xFF, 0xFF})},
+      {"BMP junk after the signature", "x.bmp", "BMP", withTail(bmp, 2, 60)},
+      {"TGA width 0", "x.tga", "TGA", withPatch(tga, 12, {0, 0})},
+      {"TGA of 65535 x 65535", "x.tga", "TGA", withPatch(tga, 12, {0xFF, 0xFF, 0xFF, 0xFF})},
+      {"TGA 12 bits per pixel", "x.tga", "TGA", withPatch(tga, 16, {12})},
+      {"TGA colour map missing", "x.tga", "TGA", withPatch(tga, 2, {9})},
+      {"TGA unknown type", "x.tga", "TGA", withPatch(tga, 2, {32})},
+      {"TGA identifier beyond the file", "x.tga", "TGA", withPatch(tga, 0, {0xFF})},
+      {"JPEG 2000 of 20000 x 2", "x.j2k", "JPEG 2000", withPatch(j2k, 8, {0, 0, 0x4E, 0x20})},
+      {"JPEG 2000 of 2^31 x 2^31", "x.j2k", "JPEG 2000", withPatch(j2k, 8, {0x80, 0, 0, 0, 0x80, 0, 0, 0})},
+      {"JPEG 2000 junk after the size marker", "x.j2k", "JPEG 2000", withTail(j2k, 4, 120)},
+      {"JPEG 2000 without a signature", "x.jp2", "JPEG 2000", withPatch(j2k, 0, {0x12})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogLines log;
+    auto image = decodeExact(c.name, c.bytes.data(), c.bytes.size());
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->isValid());
+    EXPECT_EQ(image->getPixels(), nullptr);
+    EXPECT_TRUE(log.any("Image: " + std::string(c.format))) << (log.lines.empty() ? "no log line" : log.lines[0]);
+  }
+}
+
+TEST(ImageBadInput, SizeAtTheSideLimitIsAccepted) {
+  // 16384 x 1 is within the limits: the limit is on the size, not a fault of large pictures.
+  Bytes b = fixtures::pngGrey(K_IMAGE_MAX_SIDE, 1);
+  auto image = decodeExact("wide.png", b.data(), b.size());
+  ASSERT_TRUE(image->isValid());
+  EXPECT_EQ(image->getWidth(), K_IMAGE_MAX_SIDE);
+  EXPECT_EQ(image->getPixelColor(K_IMAGE_MAX_SIDE - 1, 0).g, uint8_t(((K_IMAGE_MAX_SIDE - 1) * 7) & 255));
+}
