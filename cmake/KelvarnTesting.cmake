@@ -1,4 +1,5 @@
 # kelvarn_add_test(NAME SOURCES files... [LIBS libs...] [NATIVE_ONLY] [WINDOWS_ONLY] [DISPLAY])
+#   [WRAPPER command args...]
 #
 # One GoogleTest program. Natively each test case becomes a ctest test; in the Windows build the
 # program runs whole under Wine (tools/wine/run.sh, see CMAKE_CROSSCOMPILING_EMULATOR), after
@@ -26,7 +27,7 @@ function(_kelvarn_wine_fixture)
 endfunction()
 
 function(kelvarn_add_test name)
-  cmake_parse_arguments(T "NATIVE_ONLY;WINDOWS_ONLY;DISPLAY" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NATIVE_ONLY;WINDOWS_ONLY;DISPLAY" "" "SOURCES;LIBS;WRAPPER" ${ARGN})
   if(T_NATIVE_ONLY AND WIN32)
     return()
   endif()
@@ -36,7 +37,13 @@ function(kelvarn_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   if(WIN32)
-    add_test(NAME ${name} COMMAND ${name})
+    if(T_WRAPPER)
+      # The wrapper prepares the program's environment, then runs "run.sh ... exec EXE".
+      add_test(NAME ${name} COMMAND ${T_WRAPPER} ${KELVARN_WINE_RUN} --state ${KELVARN_WINE_STATE}
+        exec $<TARGET_FILE:${name}>)
+    else()
+      add_test(NAME ${name} COMMAND ${name})
+    endif()
     _kelvarn_wine_fixture()
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 120
       ENVIRONMENT "KELVARN_TEST_DATA=${CMAKE_SOURCE_DIR}/data")

@@ -1,0 +1,205 @@
+// The parts of KSound that need no sound device: instance counting, loading files, parsing and
+// decoding them, and the decoder's memory data source. The device, the voices and the refill
+// thread are the back end's (KSoundDS.cpp on Windows, KSoundNoDevice.cpp natively).
+#include "KSound.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "KLog.h"
+#include "KResource.h"
+#include "KSystem.h"
+
+namespace {
+
+int32_t soundInstanceCount = 0;
+
+// Every file is held whole in memory with this many zero bytes behind it.
+constexpr uint32_t kFileSlack = 1024;
+
+}  // namespace
+
+KSound::KSound() {
+  // Every sound counts, whether or not the device could be set up, so that the count always
+  // equals the sounds alive; the device is set up while there is none.
+  ++soundInstanceCount;
+  if (!hasDevice()) initDevice();
+}
+
+KSound::~KSound() {
+  --soundInstanceCount;
+  stopThread();
+  freeVoices();
+  delete decoder;
+  if (soundInstanceCount <= 0) {
+    soundInstanceCount = 0;
+    releaseDevice();
+  }
+}
+
+int32_t KSound::getInstanceCount() { return soundInstanceCount; }
+
+void KSound::freeVoices() {
+  releaseVoices();
+  if (decoderOpen) ov_clear(decoder);
+  decoderOpen = false;
+  std::free(fileData);
+  fileData = nullptr;
+  pcm = nullptr;
+  pcmBytes = 0;
+  format = nullptr;
+  memPos = 0;
+  memSize = 0;
+}
+
+uint32_t KSound::loadFileToMemory(const char* fileName) {
+  std::free(fileData);
+  fileData = nullptr;
+  memSize = 0;
+  memPos = 0;
+  if (fileName == nullptr) return 0;
+
+  ResourceFile file;
+  if (file.open(fileName, K_RESOURCE_MODE_READ) != K_RESOURCE_OK) return 0;
+  int size = 0;
+  if (file.seek(2, 0) != K_RESOURCE_OK || file.tell(&size) != K_RESOURCE_OK || size <= 0 ||
+      static_cast<uint32_t>(size) > 0x7FFFFFFFu - kFileSlack || file.seek(0, 0) != K_RESOURCE_OK) {
+    return 0;
+  }
+  uint8_t* data = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size) + kFileSlack, 1));
+  if (data == nullptr) {
+    logMessage("Sound: %s does not fit in memory: FAILED", fileName);
+    return 0;
+  }
+  if (file.read(data, size) != K_RESOURCE_OK) {
+    std::free(data);
+    return 0;
+  }
+  fileData = data;
+  memSize = static_cast<uint32_t>(size);
+  return memSize;
+}
+
+bool KSound::loadSample(const char* fileName, int32_t sampleVolume, bool loop, int16_t voicesWanted) {
+  isStream = false;
+  nextVoice = 0;
+  stopThread();
+  freeVoices();
+  playLooping = loop ? 1 : 0;
+  volume = sampleVolume;
+  voiceCount = voicesWanted < 1 ? 1 : voicesWanted > K_MAX_VOICES ? K_MAX_VOICES : voicesWanted;
+  streamReady = 1;
+
+  if (fileName != nullptr && std::strstr(fileName, ".ogg") != nullptr) return loadOggSample(fileName);
+
+  if (loadFileToMemory(fileName) == 0) return false;
+  KWaveChunks chunks;
+  if (!parseWave(fileData, memSize, &chunks)) {
+    freeVoices();
+    return false;
+  }
+  waveFormat = chunks.format;
+  format = &waveFormat.format;
+  pcm = fileData + chunks.pcmOffset;
+  pcmBytes = chunks.pcmBytes;
+  return createSampleVoices();
+}
+
+bool KSound::loadOggSample(const char* fileName) {
+  freeVoices();
+  if (loadFileToMemory(fileName) == 0) return false;
+  KDecodedPcm decoded;
+  const bool ok = decodeOggToPcm(fileData, memSize, &decoded);
+  std::free(fileData);
+  fileData = nullptr;
+  memSize = 0;
+  if (!ok) return false;
+  // The decoded samples take the place of the file.
+  fileData = decoded.bytes;
+  memSize = decoded.size;
+  pcm = fileData;
+  pcmBytes = decoded.size;
+  streamFormat = decoded.format;
+  format = &streamFormat;
+  return createSampleVoices();
+}
+
+bool KSound::createSampleVoices() {
+  for (int i = 0; i < voiceCount; ++i) {
+    if (!createVoice(i, pcmBytes, false) || !fillVoice(i)) {
+      freeVoices();
+      return false;
+    }
+  }
+  setPan(0);
+  return true;
+}
+
+bool KSound::loadStream(const char* fileName) {
+  isStream = true;
+  stopThread();
+  freeVoices();
+  if (loadFileToMemory(fileName) == 0) return false;
+
+  if (decoder == nullptr) decoder = new OggVorbis_File();
+  const ov_callbacks callbacks = {
+      memRead, [](void* sound, ogg_int64_t offset, int whence) { return memSeek(sound, offset, whence); },
+      memClose, memTell};
+  memPos = 0;
+  bool opened = ov_open_callbacks(this, decoder, nullptr, 0, callbacks) == 0;
+  const vorbis_info* info = opened ? ov_info(decoder, -1) : nullptr;
+  if (info == nullptr || !makePcmFormat(info->channels, info->rate, &streamFormat)) {
+    if (opened) ov_clear(decoder);
+    showMessageBox("error", "error could not detect ogg file");
+    return false;
+  }
+  format = &streamFormat;
+  decoderOpen = true;
+
+  if (!createVoice(0, K_STREAM_VOICE_BYTES, true)) return false;
+  streamEnded = 0;
+  rewindDecoder();
+  setPan(0);
+  return true;
+}
+
+void KSound::rewindDecoder() {
+  if (decoderOpen) ov_time_seek(decoder, 0.0);
+}
+
+// --- The decoder's data source -------------------------------------------------------------------
+
+namespace {
+
+// The sound's file as a memory source; the position goes back into the sound afterwards.
+template <typename Fn>
+auto onMemory(uint8_t* data, uint32_t size, uint32_t* pos, Fn fn) {
+  KMemorySource source{data, size, *pos};
+  auto result = fn(&source);
+  *pos = source.pos;
+  return result;
+}
+
+}  // namespace
+
+size_t KSound::memRead(void* destination, size_t itemSize, size_t itemCount, void* sound) {
+  KSound* s = static_cast<KSound*>(sound);
+  return onMemory(s->fileData, s->memSize, &s->memPos, [&](KMemorySource* m) {
+    return memorySourceRead(m, destination, itemSize, itemCount);
+  });
+}
+
+int KSound::memSeek(void* sound, int64_t offset, int whence) {
+  KSound* s = static_cast<KSound*>(sound);
+  return onMemory(s->fileData, s->memSize, &s->memPos,
+                  [&](KMemorySource* m) { return memorySourceSeek(m, offset, whence); });
+}
+
+int KSound::memClose(void*) { return -1; }
+
+long KSound::memTell(void* sound) {
+  const KSound* s = static_cast<const KSound*>(sound);
+  return static_cast<long>(s->memPos);
+}

@@ -1,0 +1,126 @@
+// One sound of the engine: a sample (a WAV or Ogg Vorbis file decoded whole into 1 to 9 voices,
+// started from its beginning on the next voice in turn at every play) or a music stream (an Ogg
+// Vorbis file held in memory and decoded into one looping voice of two halves by a refill
+// thread). All sounds share one sound device: the first sound sets it up, the last one releases
+// it. Without a device every load fails and the sound stays silent; the program goes on.
+//
+// The Windows build plays through DirectSound; the native build has no device.
+// Main thread only, except the refill thread of each playing stream.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "KSoundFormat.h"
+
+struct IDirectSoundBuffer;
+struct IDirectSoundNotify;
+struct OggVorbis_File;
+
+class KSound {
+ public:
+  static constexpr int K_MAX_VOICES = 9;
+  /** The stream voice: a ring of two halves. */
+  static constexpr uint32_t K_STREAM_HALF_BYTES = 65536;
+  static constexpr uint32_t K_STREAM_VOICE_BYTES = 2 * K_STREAM_HALF_BYTES;
+
+  KSound();
+  ~KSound();
+  KSound(const KSound&) = delete;
+  KSound& operator=(const KSound&) = delete;
+
+  /**
+   * Loads a WAV file, or an Ogg Vorbis file when the name contains ".ogg", as a sample with
+   * `voices` voices (limited to 1 ... 9). `volume` is kept as given and limited when played.
+   */
+  bool loadSample(const char* fileName, int32_t volume, bool loop, int16_t voices);
+  /** Starts the sample from its beginning on the next voice. */
+  void playSample();
+  /** Limits the volume to 0 ... 100, stores it and applies it to every voice. */
+  void setVolume(int32_t volume);
+  /** Pan -100 (left) ... 100 (right) for every voice; outside that range: full right. */
+  void setPan(int32_t pan);
+  /** A voice is playing. */
+  bool isPlaying();
+
+  /** Loads an Ogg Vorbis file as a stream: stopped, rewound and ready to play. */
+  bool loadStream(const char* fileName);
+  /** Plays the stream from its start; with `loop` it starts again at its end. */
+  void playStream(bool loop);
+
+  int32_t getVolume() const { return volume.load(); }
+  int16_t getVoiceCount() const { return voiceCount; }
+
+  /** A sound device is set up. */
+  static bool hasDevice();
+  /** Sounds counted against the device. */
+  static int32_t getInstanceCount();
+
+ private:
+  friend struct KSoundTestAccess;
+  friend struct KSoundBackend;
+
+  // Device (back end).
+  static bool initDevice();
+  static void releaseDevice();
+
+  // Voices (back end).
+  bool createVoice(int index, uint32_t bytes, bool notify);
+  void clearVoice(int index, uint32_t bytes);
+  /** Copies the sample into a voice, zeroing what the sample does not cover. */
+  bool fillVoice(int index);
+  void releaseNotify();
+  /** Releases the notification interface and stops and releases every voice. */
+  void releaseVoices();
+  void restoreVoices();
+
+  // Loading (portable).
+  void freeVoices();
+  uint32_t loadFileToMemory(const char* fileName);
+  bool loadOggSample(const char* fileName);
+  /** Creates and fills every voice of a loaded sample; frees everything on failure. */
+  bool createSampleVoices();
+
+  // Stream (back end).
+  void stopThread();
+  bool startThread();
+  void streamThreadProc();
+  void fillHalfFromOgg(int half);
+  void stopStreamAtEnd();
+  void rewindDecoder();
+
+  // The decoder's data source: the file in fileData.
+  static size_t memRead(void* destination, size_t itemSize, size_t itemCount, void* sound);
+  static int memSeek(void* sound, int64_t offset, int whence);
+  static int memClose(void* sound);
+  static long memTell(void* sound);
+
+  int16_t voiceCount = 1;
+  std::atomic<int32_t> volume{80};
+  std::atomic<int32_t> playLooping{0};
+  bool isStream = false;
+  int32_t nextVoice = 0;
+  const KWaveFormat* format = nullptr;
+  const uint8_t* pcm = nullptr;
+  uint32_t pcmBytes = 0;
+  KWaveFormat streamFormat{};    ///< format of a stream and of an Ogg Vorbis sample
+  KWaveFormatStore waveFormat{};  ///< format of a WAV sample, copied from its "fmt " chunk
+  OggVorbis_File* decoder = nullptr;
+  bool decoderOpen = false;
+  IDirectSoundBuffer* voices[K_MAX_VOICES] = {};
+  IDirectSoundNotify* notify = nullptr;
+  void* events[2] = {};
+  void* thread = nullptr;
+  uint32_t threadId = 0;
+  std::atomic<uint8_t> stopRequest{0};
+  std::atomic<uint8_t> streamReady{0};
+  std::atomic<uint8_t> streamEnded{0};
+  /**
+   * Refill thread only: the half that holds the end of a stream played without loop, -1 while
+   * the end is not reached. The voice stops once that half has been played.
+   */
+  int endHalf = -1;
+  uint32_t memPos = 0;
+  uint32_t memSize = 0;
+  uint8_t* fileData = nullptr;
+};

@@ -1,0 +1,9 @@
+// Constructors of the OpenGL renderer's objects for the factories, without exposing Win32 or GL
+// headers. Windows build only.
+#pragma once
+
+class KWindow;
+class KGraphic;
+
+KWindow* newWindowGL(bool useDepthBuffer);
+KGraphic* newGraphicGL();

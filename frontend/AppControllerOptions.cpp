@@ -1,0 +1,145 @@
+// The options file of the AppController: data\options.txt, one "key:value" line per option.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "AppController.h"
+#include "GamePaths.h"
+#include "KLog.h"
+#include "KeyValueReader.h"
+#include "TextFields.h"
+
+namespace {
+
+constexpr const char* kOptionsFile = "data\\options.txt";
+constexpr size_t kValueSize = 256;
+
+/** TRUE or FALSE when the value begins with that word; otherwise unchanged. */
+void ReadSwitch(const char* value, uint8_t* field) {
+  if (std::strncmp(value, "TRUE", 4) == 0) *field = 1;
+  else if (std::strncmp(value, "FALSE", 5) == 0) *field = 0;
+}
+
+bool HasDigit(const char* value) {
+  for (const char* p = value; *p; ++p) {
+    if (std::isdigit(static_cast<unsigned char>(*p))) return true;
+  }
+  return false;
+}
+
+const char* Switch(bool on) { return on ? "TRUE" : "FALSE"; }
+
+}  // namespace
+
+void AppController::LoadOptions() { LoadOptionsFrom(GameFilePath(kOptionsFile)); }
+
+void AppController::LoadOptionsFrom(const char* path) {
+  KeyValueReader reader;
+  reader.Read(path, [this](const char* line) { ParseOptionLine(line); });
+  // Keep the size usable: a broken width or height would open a window nobody can play in.
+  if (screenWidth < kMinimumScreenWidth || screenWidth > kMaximumScreenSide ||
+      screenHeight < kMinimumScreenHeight || screenHeight > kMaximumScreenSide) {
+    logMessage("Options: screen size %dx%d is out of range, using 1024x768 WARNING", screenWidth, screenHeight);
+    screenWidth = 1024;
+    screenHeight = 768;
+  }
+}
+
+void AppController::ParseOptionLine(const char* line) {
+  static const char* const keys[] = {"fullscreen:", "power0:", "power1:", "width:", "height:",
+                                     "splash_delay:", "renderer:", "msgbox:", "multistatusbar:",
+                                     "timeover:", "teams:", "msgbox_enough_unit:", "sound_on:"};
+  int key = -1;
+  const char* rest = nullptr;
+  for (int i = 0; i < 13 && key < 0; ++i) {
+    if ((rest = AfterKey(line, keys[i])) != nullptr) key = i;
+  }
+  if (key < 0) return;
+
+  char value[kValueSize];
+  CopyText(value, rest);
+  for (char* p = value; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+
+  switch (key) {
+    case 0: ReadSwitch(value, &fullscreen); break;
+    case 1: power0 = ParseDecimal(value); break;
+    case 2: power1 = ParseDecimal(value); break;
+    case 3: screenWidth = ParseDecimal(value); break;
+    case 4: screenHeight = ParseDecimal(value); break;
+    case 5: splashDelayMs = static_cast<float>(ParseDecimalValue(value) * 1000.0); break;
+    case 6: rendererKind = std::strcmp(value, "OPENGL") == 0 ? 1 : 0; break;
+    case 7: ReadSwitch(value, &msgboxOn); break;
+    case 8: {
+      uint8_t on = statusLines == 3;
+      ReadSwitch(value, &on);
+      statusLines = on ? 3 : 1;
+      break;
+    }
+    case 9:
+      if (std::strncmp(value, "FALSE", 5) == 0) {
+        timeoverOn = 0;
+        timeoverMs = kDefaultTimeoverMs;
+      } else if (std::strncmp(value, "TRUE", 4) == 0) {
+        timeoverOn = 1;
+        timeoverMs = kDefaultTimeoverMs;
+      } else if (HasDigit(value)) {
+        timeoverOn = 1;
+        timeoverMs = ParseDecimal(value);
+        if (timeoverMs < kMinimumTimeoverMs) {
+          logMessage("Options: turn clock of %d ms is too short, using %d ms WARNING", timeoverMs, kMinimumTimeoverMs);
+          timeoverMs = kMinimumTimeoverMs;
+        }
+      } else {
+        logMessage("Options: timeover value %.32s is no number, ignored WARNING", value);
+      }
+      break;
+    case 10: ReadSwitch(value, &teamsOn); break;
+    case 11: ReadSwitch(value, &msgboxEnoughUnit); break;
+    case 12: ReadSwitch(value, &soundOn); break;
+  }
+}
+
+bool AppController::WriteOptions(std::FILE* out) const {
+  char timeover[32];
+  if (!timeoverOn) std::snprintf(timeover, sizeof timeover, "FALSE");
+  else if (timeoverMs == kDefaultTimeoverMs) std::snprintf(timeover, sizeof timeover, "TRUE");
+  else std::snprintf(timeover, sizeof timeover, "%d", timeoverMs);
+
+  const int n = std::fprintf(out,
+                             "fullscreen:%s\rpower0:%d\rpower1:%d\rwidth:%d\rheight:%d\rsplash_delay:%f\r"
+                             "renderer:%s\rmsgbox:%s\rmultistatusbar:%s\rtimeover:%s\rteams:%s\r"
+                             "msgbox_enough_unit:%s\rsound_on:%s\r",
+                             Switch(fullscreen), power0, power1, screenWidth, screenHeight,
+                             splashDelayMs * 0.001, rendererKind == 1 ? "OPENGL" : "DIRECTX", Switch(msgboxOn),
+                             Switch(statusLines == 3), timeover, Switch(teamsOn), Switch(msgboxEnoughUnit),
+                             Switch(soundOn));
+  return n > 0 && std::ferror(out) == 0;
+}
+
+bool AppController::SaveOptions() { return SaveOptionsTo(GameFilePath(kOptionsFile)); }
+
+bool AppController::SaveOptionsTo(const char* path) {
+  if (!optionsChanged) return true;
+  // Write a new file beside the old one and replace it only once it is complete, so a failed
+  // write never leaves a truncated options file behind.
+  char temp[512];
+  std::snprintf(temp, sizeof temp, "%s.new", path);
+  std::FILE* out = std::fopen(temp, "wb");
+  if (!out) {
+    logMessage("Options: cannot create %s FAILED", temp);
+    return false;
+  }
+  const bool written = WriteOptions(out);
+  const bool closed = std::fclose(out) == 0;
+  if (!written || !closed) {
+    std::remove(temp);
+    logMessage("Options: writing %s FAILED", temp);
+    return false;
+  }
+  std::remove(path);
+  if (std::rename(temp, path) != 0) {
+    logMessage("Options: replacing %s FAILED", path);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,173 @@
+#include "GameMain.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "AppController.h"
+#include "GameClock.h"
+#include "GameGlyphs.h"
+#include "GamePaths.h"
+#include "GameRandom.h"
+#include "GameSession.h"
+#include "KFactory.h"
+#include "KFont.h"
+#include "KGraphic.h"
+#include "KSound.h"
+#include "KSystem.h"
+#include "KWindow.h"
+#include "ProgramObjects.h"
+#include "ScreenChain.h"
+
+namespace {
+
+GlyphRecord gameGlyphs[kGameGlyphCount + 1];
+
+KGraphic* LoadGamePicture(const char* relative) {
+  KGraphic* picture = createGraphic();
+  if (picture) picture->loadImageFile(GameFilePath(relative), true, true, false, 0, nullptr);
+  return picture;
+}
+
+/** Replaces the playing music by `track` (looped at `volume`), or by nothing when track is null. */
+void SwitchMusic(AppController* app, const char* track, int volume) {
+  delete app->music;
+  app->music = nullptr;
+  if (!track) return;
+  app->music = new KSound();
+  if (app->music->loadStream(GameFilePath(track))) app->music->playStream(true);
+  app->music->setVolume(volume);
+}
+
+void ShowFirstSplash(KWindow* window) {
+  KGraphic* splash = LoadGamePicture("data\\splash1.jpg");
+  window->setClearColor(0, 0, 0, 0);
+  window->setWorldView(0, 0, 0, 0, true);
+  window->flipBackBuffer(true, true);
+  window->setDefaultView();
+  if (splash) {
+    splash->setColor(1, 1, 1, 1);
+    splash->renderSubAreaBlended(0, 0, 1024.0f, 768.0f, 0, 0, false, false);
+  }
+  window->flipBackBuffer(true, true);
+  delete splash;
+}
+
+/** The first frame: singletons, the second splash, the font and the screens. */
+void RunFirstFrame(KWindow* window, AppController* app, uint32_t splashStart) {
+  NewGameSession();
+  CreateScreens();
+  GameSession* session = GetGameSession();
+  session->ClearMapLoaded();
+  session->backgroundPicture = LoadGamePicture("data\\splash_screen.png");
+
+  const int delay = static_cast<int>(app->splashDelayMs);
+  const int32_t shown = TickSince(GameTickCount(), splashStart);
+  if (shown >= 0 && shown < delay) waitWithEvents(delay - shown, false);
+
+  session->splashPicture = LoadGamePicture("data\\splash2.jpg");
+  if (KGraphic* splash = session->splashPicture) {
+    const int w = static_cast<int>(splash->imageWidth());
+    const int h = static_cast<int>(splash->imageHeight());
+    const int W = app->screenWidth, H = app->screenHeight;
+    splash->setColor(1, 1, 1, 1);
+    splash->renderSubAreaBlended(0, 0, static_cast<float>(W), static_cast<float>(H),
+                                 static_cast<short>(static_cast<int>(W * 0.5 - w * 0.5)),
+                                 static_cast<short>(static_cast<int>(H * 0.5 - h * 0.5)), false, false);
+  }
+  window->flipBackBuffer(true, true);
+
+  app->PollInput();
+  BuildGameGlyphTable(gameGlyphs);
+  SetGameFont(new KFont(GameFilePath("data\\font.png"), gameGlyphs));
+  SeedGameRandom(GameTickCount());
+  InitScreens();
+  session->ClearRequests();
+}
+
+/** The screen chain: the first active screen takes the frame; with none, the game runs. */
+void RunScreenChain(AppController* app) {
+  const float power = static_cast<float>(app->power0);
+  if (!RunActiveScreen(app, power)) {
+    app->wantedMenuVolume = 0;
+    app->wantedCampaignVolume = 0;
+    GetGameSession()->Update();
+    app->CountFrame();
+  }
+}
+
+/** Plays the track that the screen of this frame wants; silent while sound is off. */
+void UpdateMusic(AppController* app) {
+  if (!app->soundOn) {
+    if (app->music) app->music->setVolume(0);
+    return;
+  }
+  if (app->wantedMenuVolume == app->appliedMenuVolume && app->wantedCampaignVolume == app->appliedCampaignVolume)
+    return;
+  app->appliedMenuVolume = app->wantedMenuVolume;
+  app->appliedCampaignVolume = app->wantedCampaignVolume;
+  const float power = static_cast<float>(app->power0);
+  if (power == app->wantedMenuVolume) SwitchMusic(app, "data\\mainmenu.ogg", app->power0);
+  else if (power == app->wantedCampaignVolume) SwitchMusic(app, "data\\campaign.ogg", app->power0);
+  else SwitchMusic(app, nullptr, 0);
+}
+
+}  // namespace
+
+bool OpenGameWindow(short width, short height, short depth, bool windowed, const char* title) {
+  KWindow* window = GetGameWindow();
+  return window && window->createGameWindow(width, height, depth, windowed, title, 0, 0) == K_WINDOW_OK;
+}
+
+int RunGame() {
+  initEngineSystem();
+  NewAppController();
+  AppController* app = GetAppController();
+
+  SetGameWindow(createWindow(app->rendererKind, false));
+  if (!OpenGameWindow(static_cast<short>(app->screenWidth), static_cast<short>(app->screenHeight), 32,
+                      !app->fullscreen, "Kelvarn")) {
+    char text[160];
+    std::snprintf(text, sizeof text, "The game window (%dx%d) could not be opened.", app->screenWidth,
+                  app->screenHeight);
+    showMessageBox("Kelvarn", text);
+    DeleteGameWindow();
+    DeleteAppController();
+    return 1;
+  }
+  KWindow* window = GetGameWindow();
+
+  ShowFirstSplash(window);
+  const uint32_t splashStart = GameTickCount();
+
+  // The start-up music streams silently until the first menu frame switches to the menu track.
+  app->wantedMenuVolume = app->wantedCampaignVolume = 0;
+  SwitchMusic(app, "data\\mainmenu.ogg", 0);
+
+  app->LoadCursorsAndSounds();
+  app->ResetFps();
+
+  bool firstFrame = true;
+  do {
+    window->setDefaultView();
+    if (firstFrame) {
+      RunFirstFrame(window, app, splashStart);
+      firstFrame = false;
+      continue;
+    }
+    RunScreenChain(app);
+    UpdateMusic(app);
+    window->flipBackBuffer(true, true);
+  } while (!window->isQuit());
+
+  GetGameSession()->Shutdown();
+  DeleteGameWindow();
+  DeleteGameSession();
+  DeleteScreens();
+  delete app->music;
+  app->music = nullptr;
+  app->SaveOptions();
+  DeleteAppController();
+  delete GetGameFont();
+  SetGameFont(nullptr);
+  return 0;
+}

@@ -1,0 +1,431 @@
+#include "CardManager.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "GameFiles.h"
+#include "GameMessages.h"
+#include "GameRandom.h"
+#include "KLog.h"
+#include "PlayerManager.h"
+#include "TextFields.h"
+
+namespace {
+
+CardManager* cardManager = nullptr;
+
+const char* const kEffectWords[7] = {"ATOMIC",  "ATTACK_INCREASE", "ARMOR_INCREASE", "SAWMILL",
+                                     "IRON_MINE", "GOLD_MINE",       "CONSCRIPTION"};
+
+CardKind blankKind() {
+  CardKind kind{};
+  kind.effect = -1;
+  kind.kind = -1;
+  return kind;
+}
+
+RegionState* regionAt(int32_t region) {
+  MapManager* map = GetMapManager();
+  if (map == nullptr || !map->IsValidRegion(region) || region >= kMaxRegions) return nullptr;
+  return &map->regions[region];
+}
+
+PlayerRecord* playerAt(int32_t player) {
+  PlayerManager* players = GetPlayerManager();
+  if (players == nullptr || !players->IsPlayer(player)) return nullptr;
+  return &players->players[player];
+}
+
+}  // namespace
+
+const char* CardEffectWord(int32_t effect) { return effect >= 0 && effect < 7 ? kEffectWords[effect] : nullptr; }
+
+// --- Lifecycle -------------------------------------------------------------------------------
+
+bool CardManager::Init() {
+  kindCount = 0;
+  catalogueFull_ = false;
+  for (int k = 0; k < kMaxCardKinds; ++k) {
+    kinds[k] = blankKind();
+    displayNames[k][0] = '\0';
+  }
+  LoadCatalogue();
+  chosenKind = -1;
+  for (int s = 0; s < kMaxCardKinds; ++s) shop[s] = CardShopSlot{s, 0, 1};
+  if (kindCount > 0) shop[0].highlighted = shop[0].highlightValue;
+  for (CardInstance& instance : instances) {
+    instance.type = GameRandomBelow(7);
+    instance.selected = 0;
+    instance.used = 0;
+    instance.amount = 1;
+  }
+  instanceCount = 0;
+  for (CardWarehouse& warehouse : warehouses) ClearList(warehouse, kWaitingCapacity);
+  computerChoice = 0;
+  parsedPlayer = -1;
+  return true;
+}
+
+// --- cards_info.txt --------------------------------------------------------------------------
+
+bool CardManager::LoadCatalogue() {
+  return ReadMapDataFile(cardsReader, "cards_info.txt", [this](const char* line) { ParseCatalogueLine(line); });
+}
+
+bool CardManager::LoadSavedCatalogue() {
+  return ReadSaveFile(
+      cardsReader, "cards_info.txt", [this](const char* line) { ParseCatalogueLine(line); },
+      [this] {
+        kindCount = 0;
+        catalogueFull_ = false;
+      });
+}
+
+void CardManager::ParseCatalogueLine(const char* line) {
+  if (kindCount < 0 || kindCount >= kMaxCardKinds) {
+    if (!catalogueFull_ && AfterKey(line, "id:")) {
+      catalogueFull_ = true;
+      logMessage("Cards: more than %d card kinds, the rest skipped FAILED", kMaxCardKinds);
+    }
+    return;
+  }
+  CardKind& kind = kinds[kindCount];
+  const char* v = nullptr;
+  if (AfterKey(line, "id:")) {
+    // A new kind: what its lines leave out is none or 0. The increase and the shooting range,
+    // which a saved catalogue gives only for the kinds that use them, stay as they were.
+    kind.effect = -1;
+    kind.kind = -1;
+    for (int32_t& cost : kind.costs) cost = 0;
+  } else if ((v = AfterKey(line, "name:"))) {
+    for (int e = 0; e < 7; ++e) {
+      if (std::strcmp(v, kEffectWords[e]) == 0) kind.effect = e;
+    }
+  } else if ((v = AfterKey(line, "display_name:"))) {
+    CopyText(displayNames[kindCount], v);
+  } else if ((v = AfterKey(line, "kind:"))) {
+    if (std::strcmp(v, "ONE_TURN") == 0) kind.kind = kOneTurnCard;
+    if (std::strcmp(v, "UNLIMITED") == 0) kind.kind = kUnlimitedCard;
+  } else if (readCatalogueLine(line)) {
+  } else if ((v = AfterKey(line, "increase:"))) {
+    ParseValue(v, &kind.increase);
+  } else if ((v = AfterKey(line, "shooting_range:"))) {
+    ParseValue(v, &kind.shootingRange);
+  } else if (AfterKey(line, "---")) {
+    ++kindCount;
+  }
+}
+
+bool CardManager::readCatalogueLine(const char* line) {
+  for (int i = 0; i < 3; ++i) {
+    const std::string key = std::string(MapResourceName(i)) + ":";
+    if (const char* v = AfterKey(line, key.c_str())) {
+      int32_t cost = 0;
+      ParseValue(v, &cost);
+      kinds[kindCount].costs[i] = NonNegative(cost, "card cost");
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CardManager::SaveCatalogue() {
+  SaveFileWriter out("cards_info.txt");
+  for (int k = 0; k < kindCount && k < kMaxCardKinds; ++k) {
+    const CardKind& kind = kinds[k];
+    out.line("id:%d", k);
+    if (const char* word = CardEffectWord(kind.effect)) out.line("name:%s", word);
+    if (kind.kind == kOneTurnCard) out.line("kind:ONE_TURN");
+    if (kind.kind == kUnlimitedCard) out.line("kind:UNLIMITED");
+    for (int i = 0; i < 3; ++i) out.line("%s:%d", MapResourceName(i), kind.costs[i]);
+    if (kind.effect == ATOMIC) {
+      out.line("shooting_range:%d", kind.shootingRange);
+    } else {
+      out.line("increase:%d", kind.increase);
+    }
+    out.line("---");
+  }
+  out.finish();
+  return true;
+}
+
+// --- Slots, lists and prices -----------------------------------------------------------------
+
+const CardKind* CardManager::KindOfInstance(int32_t id) const {
+  if (!IsLiveInstance(id)) return nullptr;
+  const int32_t type = instances[id].type;
+  return type >= 0 && type < kindCount && type < kMaxCardKinds ? &kinds[type] : nullptr;
+}
+
+int32_t CardManager::newInstance(int32_t type, int32_t selected) {
+  const int32_t id = TakeSlot(instanceCount, kMaxCardInstances, [this](int32_t slot) { return instances[slot].used != 0; });
+  if (id < 0) {
+    logMessage("Cards: all %d card slots are taken FAILED", kMaxCardInstances);
+    return -1;
+  }
+  instances[id] = CardInstance{type, 0, selected, 1};
+  return id;
+}
+
+void CardManager::appendToWarehouse(int32_t player, int32_t id) {
+  int32_t* warehouse = warehouses[player];
+  for (int i = 0; i < kWaitingCapacity && warehouse[i] != -1; ++i) {
+    if (IsLiveInstance(warehouse[i])) instances[warehouse[i]].selected = 0;
+  }
+  AppendToList(warehouse, kWaitingCapacity, id);
+}
+
+bool CardManager::AddCardToRegion(int32_t region, int32_t type, int32_t selected) {
+  RegionState* state = regionAt(region);
+  if (state == nullptr) return false;
+  return AddToRegionList(
+      state->cards, kMaxCardsPerRegion, type,
+      [this](int32_t id) { return IsLiveInstance(id) ? instances[id].type : -1; },
+      [this](int32_t id) { instances[id].amount = SaturatedAdd(instances[id].amount, 1); },
+      [&] { return newInstance(type, selected); });
+}
+
+int CardManager::ChosenWarehouseEntry(int32_t player) const {
+  if (player < 0 || player >= kMaxPlayers) return -1;
+  const int32_t* warehouse = warehouses[player];
+  for (int i = 0; i < kWaitingCapacity && warehouse[i] != -1; ++i) {
+    if (IsLiveInstance(warehouse[i]) && instances[warehouse[i]].selected != 0) return i;
+  }
+  return -1;
+}
+
+int64_t CardManager::HeldCards(int32_t player, int32_t kind) const {
+  int64_t held = 0;
+  auto count = [&](const int32_t* list, int capacity) {
+    for (int i = 0; i < capacity && list[i] != -1; ++i) {
+      if (IsLiveInstance(list[i]) && instances[list[i]].type == kind) held += instances[list[i]].amount;
+    }
+  };
+  if (const MapManager* map = GetMapManager()) {
+    for (int k = 0; k < map->RegionCount() && k < kMaxRegions; ++k) {
+      if (map->regions[k].owner == player) count(map->regions[k].cards, kMaxCardsPerRegion);
+    }
+  }
+  if (player >= 0 && player < kMaxPlayers) count(warehouses[player], kWaitingCapacity);
+  return held;
+}
+
+int32_t CardManager::Price(int32_t player, int32_t kind, int resource) const {
+  if (kind < 0 || kind >= kindCount || kind >= kMaxCardKinds || resource < 0 || resource > 2) return 0;
+  const int64_t held = HeldCards(player, kind);
+  const int64_t price = static_cast<int64_t>(kinds[kind].costs[resource]) * (held + 1);
+  return price > INT32_MAX ? INT32_MAX : price < 0 ? 0 : static_cast<int32_t>(price);
+}
+
+bool CardManager::IsAffordable(int32_t player, int32_t kind) const {
+  const PlayerRecord* record = playerAt(player);
+  if (record == nullptr || kind < 0 || kind >= kindCount || kind >= kMaxCardKinds) return false;
+  for (int i = 0; i < 3; ++i) {
+    if (Price(player, kind, i) > record->resources[i]) return false;
+  }
+  return true;
+}
+
+// --- Shop and purchase -----------------------------------------------------------------------
+
+bool CardManager::RefreshShop() {
+  const int32_t p = CurrentPlayer();
+  const int count = kindCount < kMaxCardKinds ? kindCount : kMaxCardKinds;
+  return RefreshShopEntries(
+      shop, count, chosenKind, [&](int s) { return IsAffordable(p, shop[s].type); },
+      [&] {
+        PlayRuleSound(false);
+        PostGameMessage(kMsgUnavailableCard, kRefusalMessage, p);
+      });
+}
+
+void CardManager::ChooseForComputer() {
+  const int32_t p = CurrentPlayer();
+  const int count = kindCount < kMaxCardKinds ? kindCount : kMaxCardKinds;
+  ChooseShopEntry(
+      shop, count, computerChoice, [&](int s) { return IsAffordable(p, shop[s].type); },
+      [&](int s) {
+        return static_cast<int64_t>(Price(p, shop[s].type, 0)) + Price(p, shop[s].type, 1) + Price(p, shop[s].type, 2);
+      });
+}
+
+bool CardManager::BuyCard() {
+  const int32_t p = CurrentPlayer();
+  PlayerRecord* record = playerAt(p);
+  const bool human = IsHumanPlayer(p);
+  auto refuse = [&](int32_t code) {
+    if (human && code >= 0) PostGameMessage(code, kRefusalMessage, p);
+    if (human) PlayRuleSound(false);
+    return false;
+  };
+  if (record == nullptr || !IsPlacementPhase()) return refuse(-1);
+  if (ListLength(warehouses[p], kWaitingCapacity) >= kWaitingCapacity) return refuse(kMsgNoSpotForCard);
+  const int count = kindCount < kMaxCardKinds ? kindCount : kMaxCardKinds;
+  const int entry = HighlightedEntry(shop, count);
+  if (entry < 0 || !IsAffordable(p, shop[entry].type)) return refuse(kMsgCardTooDear);
+
+  const int32_t type = shop[entry].type;
+  int32_t prices[3];
+  for (int i = 0; i < 3; ++i) prices[i] = Price(p, type, i);
+  const int32_t id = newInstance(type, 1);
+  if (id < 0) return refuse(kMsgNoSpotForCard);
+  for (int i = 0; i < 3; ++i) record->resources[i] -= prices[i];
+  appendToWarehouse(p, id);
+  if (human) {
+    PlayRuleSound(true);
+    PostGameMessage(kMsgCardCreated, kInfoMessage, p);
+  }
+  return true;
+}
+
+// --- Placement and deliveries ----------------------------------------------------------------
+
+bool CardManager::PlaceCardOnRegion() {
+  const int32_t p = CurrentPlayer();
+  const MapManager* map = GetMapManager();
+  const int32_t r = map != nullptr ? map->selectedRegion : -1;
+  const RegionState* region = regionAt(r);
+  const int entry = ChosenWarehouseEntry(p);
+  if (region == nullptr || region->owner != p || !IsPlacementPhase() || entry < 0) {
+    PlayRuleSound(false);
+    PostGameMessage(kMsgCardsOnYourColour, kRefusalMessage, p);
+    return false;
+  }
+  const int32_t id = warehouses[p][entry];
+  if (!AddCardToRegion(r, instances[id].type, 1)) {
+    // The region holds ten cards of other kinds: the card stays in the warehouse.
+    PlayRuleSound(false);
+    return false;
+  }
+  if (--instances[id].amount < 1) {
+    instances[id].used = 1;
+    RemoveFromList(warehouses[p], kWaitingCapacity, entry);
+  }
+  PlayRuleSound(true);
+  PostGameMessage(kMsgCardAdded, kInfoMessage, p);
+  return true;
+}
+
+bool CardManager::DeliverToWarehouse(int32_t player, DeliveryChannel& channel) {
+  if (!HasDeliveryItem(channel) || player < 0 || player >= kMaxPlayers) {
+    StopDelivery(channel);
+    return false;
+  }
+  const int32_t type = channel.items[channel.position];
+  if (type < 0 || type >= kindCount) {
+    logMessage("Cards: a reinforcement names the card kind %d outside 0..%d, skipped FAILED", type, kindCount - 1);
+    ++channel.position;
+    return false;
+  }
+  const int32_t id = ListLength(warehouses[player], kWaitingCapacity) < kWaitingCapacity ? newInstance(type, 1) : -1;
+  if (id < 0) {
+    PlayRuleSound(false);
+    PostGameMessage(kMsgNoSpaceForReinforcement, kRefusalMessage, player);
+    StopDelivery(channel);
+    return false;
+  }
+  ++channel.position;
+  appendToWarehouse(player, id);
+  PlayRuleSound(true);
+  PostGameMessage(kMsgReinforcementReceived, kInfoMessage, player);
+  return true;
+}
+
+bool CardManager::DeliverToRegion(int32_t region, DeliveryChannel& channel) {
+  RegionState* state = regionAt(region);
+  if (!HasDeliveryItem(channel) || state == nullptr) {
+    StopDelivery(channel);
+    return false;
+  }
+  const int32_t type = channel.items[channel.position++];
+  if (type < 0 || type >= kindCount) {
+    logMessage("Cards: a reinforcement names the card kind %d outside 0..%d, skipped FAILED", type, kindCount - 1);
+    return false;
+  }
+  if (!AddCardToRegion(region, type, 0)) {
+    // Ten cards of other kinds already lie there: this card cannot be received.
+    PlayRuleSound(false);
+    PostGameMessage(kMsgNoSpaceForReinforcement, kRefusalMessage, state->owner);
+    return false;
+  }
+  state->selected = 1;
+  for (int i = 0; i < kMaxCardsPerRegion && state->cards[i] != -1; ++i) {
+    if (IsLiveInstance(state->cards[i])) instances[state->cards[i]].selected = instances[state->cards[i]].amount;
+  }
+  PlayRuleSound(true);
+  PostGameMessage(kMsgReinforcementReceived, kInfoMessage, state->owner);
+  return true;
+}
+
+// --- cards.txt and cards_to_be_added.txt -----------------------------------------------------
+
+bool CardManager::SaveInstances() {
+  SaveFileWriter out("cards.txt");
+  const SlotTableView view{"nbCardsAvailable:", "used:", kMaxCardInstances,
+                           [this](int32_t s) { return instances[s].used != 0; },
+                           [this](int32_t s) { return instances[s].amount; },
+                           [this](int32_t s) { return instances[s].type; }};
+  WriteSlotTable(out, view, instanceCount);
+  out.finish();
+  return true;
+}
+
+bool CardManager::LoadInstances() {
+  const bool read = ReadSaveFile(
+      cardsReader, "cards.txt", [this](const char* line) { ParseInstanceLine(line); },
+      [this] {
+        instanceCount = -1;
+        instancesFull_ = false;
+      });
+  if (instanceCount < 0) instanceCount = 0;  // a file without its header's "---"
+  return read;
+}
+
+void CardManager::ParseInstanceLine(const char* line) {
+  const SlotTableReader reader{
+      "used:", "card", kMaxCardInstances, [this](int32_t s) { instances[s] = CardInstance{0, 0, 0, 0}; },
+      [this](int32_t s, bool free) { instances[s].used = free ? 1 : 0; },
+      [this](int32_t s, int32_t amount) { instances[s].amount = amount; },
+      [this](int32_t s, int32_t type) { instances[s].type = type; },
+      [this](int32_t s) {
+        CardInstance& instance = instances[s];
+        if (!instance.used && (instance.type < 0 || instance.type >= kindCount)) {
+          logMessage("Cards: saved card %d has the kind %d outside 0..%d, kind 0 taken FAILED", s, instance.type,
+                     kindCount - 1);
+          instance.type = 0;
+        }
+      }};
+  reader.parse(line, instanceCount, instancesFull_);
+}
+
+bool CardManager::SaveWarehouses() {
+  SaveFileWriter out("cards_to_be_added.txt");
+  WritePlayerLists(out, "Cards:", warehouses, CurrentPlayerCount());
+  out.finish();
+  return true;
+}
+
+bool CardManager::LoadWarehouses() {
+  for (CardWarehouse& warehouse : warehouses) ClearList(warehouse, kWaitingCapacity);
+  parsedPlayer = -1;
+  return ReadSaveFile(cardsReader, "cards_to_be_added.txt", [this](const char* line) { ParseWarehouseLine(line); });
+}
+
+void CardManager::ParseWarehouseLine(const char* line) {
+  ParsePlayerListLine(line, "Cards:", parsedPlayer, warehouses, [this](int32_t id) { return IsLiveInstance(id); }, "card");
+}
+
+// --- The singleton ---------------------------------------------------------------------------
+
+CardManager* GetCardManager() { return cardManager; }
+
+CardManager* NewCardManager() {
+  cardManager = new CardManager();
+  return cardManager;
+}
+
+void DeleteCardManager() {
+  delete cardManager;
+  cardManager = nullptr;
+}

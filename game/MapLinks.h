@@ -1,0 +1,33 @@
+// What the map reads from the parts of the game built around it: the application controller's
+// screen, the in-game interface's view scroll and the menus' chosen settings and map lists.
+// Each is one function that its owner installs when it exists; until then the defaults hold
+// (a 1024 x 768 screen with its folder "1024x768", no scroll, the default settings, no listed
+// map name).
+#pragma once
+
+#include <cstddef>
+
+#include "GameTypes.h"
+
+struct MapLinks {
+  /** AppController screenWidth and screenHeight. */
+  void (*screenSize)(int* width, int* height);
+  /** AppController resolutionText: the drawing's folder, "%dx%d". */
+  const char* (*resolutionText)();
+  /** GameInterface viewScrollX and viewScrollY. */
+  void (*viewScroll)(float* x, float* y);
+  /** QuickBattleMenu chosenSettings: the settings of the game in play. */
+  GameSettings (*chosenSettings)();
+  /**
+   * The current map's name from the menus' lists (the campaign screen's preview of
+   * CampaignMapChoice in a campaign, the quick battle list's map MapNumber otherwise); false
+   * when no listed map has it.
+   */
+  bool (*listedMapName)(char* out, size_t size);
+};
+
+/** The installed links (every member set; the defaults where nothing was installed). */
+const MapLinks& GetMapLinks();
+
+/** Installs links; members left null keep their defaults. nullptr restores all defaults. */
+void SetMapLinks(const MapLinks* links);

@@ -1,0 +1,571 @@
+#include "MapManager.h"
+
+#include <tinyxml2.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "GamePaths.h"
+#include "GamePictures.h"
+#include "KLog.h"
+#include "MapLinks.h"
+#include "TextFields.h"
+
+namespace {
+
+MapManager* mapManager = nullptr;
+
+const char* kDefaultResourceNames[3] = {"res0", "res1", "res2"};
+
+void clearIdList(int32_t* list, int capacity) {
+  for (int i = 0; i <= capacity; ++i) list[i] = -1;
+}
+
+// Copies a text value into a fixed field; a value that does not fit is cut, with a log line.
+void copyField(char* out, size_t size, const char* value, const char* what) {
+  if (std::strlen(value) >= size) {
+    logMessage("Map: %s longer than %u characters, cut WARNING", what, static_cast<unsigned>(size - 1));
+  }
+  CopyText(out, size, value);
+}
+
+// A list of ids each followed by ','; the kept ids (within 0 .. limit - 1, at most `capacity`)
+// replace `list` from its first entry, -1 after the last. `digitsOnly` keeps only digits and
+// '-' in an item (the save files); otherwise every character but ',' belongs to the item.
+// Returns false when the line gave no id at all (the list is then left as it was).
+bool readIdList(const char* value, int32_t* list, int capacity, int32_t limit, bool digitsOnly, const char* what) {
+  int32_t ids[64];
+  int count = 0;
+  bool any = false;
+  bool warnedFull = false;
+  std::string item;
+  for (const char* p = value; *p; ++p) {
+    const char c = *p;
+    if (c != ',') {
+      if (!digitsOnly || (c >= '0' && c <= '9') || c == '-') item.push_back(c);
+      continue;
+    }
+    const int32_t id = ParseDecimal(item.c_str());
+    item.clear();
+    any = true;
+    if (id < 0 || id >= limit) {
+      logMessage("Map: %s id %d outside 0..%d, skipped FAILED", what, id, limit - 1);
+    } else if (count >= capacity) {
+      if (!warnedFull) logMessage("Map: more than %d %s ids on one line, the rest skipped FAILED", capacity, what);
+      warnedFull = true;
+    } else {
+      ids[count++] = id;
+    }
+  }
+  if (!any) return false;
+  for (int i = 0; i < count; ++i) list[i] = ids[i];
+  list[count] = -1;
+  return true;
+}
+
+void writeIdList(std::FILE* file, const char* key, const int32_t* list, int capacity) {
+  if (list[0] == -1) return;
+  std::fputs(key, file);
+  for (int i = 0; i < capacity && list[i] != -1; ++i) std::fprintf(file, "%d,", list[i]);
+  std::fputs("\r", file);
+}
+
+void resetRegion(RegionState& region, RegionInfo& info) {
+  region.owner = -1;
+  region.mayAct = 1;
+  region.moveMode = MoveMode::Normal;
+  region.selected = 0;
+  region.hovered = 0;
+  region.hoveredBefore = 0;
+  clearIdList(region.units, kMaxStacksPerRegion);
+  clearIdList(region.cards, kMaxCardsPerRegion);
+  info.resources = RegionResources();
+  info.name[0] = '\0';
+  info.defense = 0;
+  CopyText(info.text, "nop");
+  clearIdList(info.unitTypes, kMaxStartingUnits);
+}
+
+int16_t scrollPixel(float value) { return static_cast<int16_t>(TruncateToInt(value)); }
+
+// The drawing reader hands every image here.
+void onDrawingImage(void* owner, DrawingImageKind kind, int region, const tinyxml2::XMLElement* image) {
+  MapManager& map = *static_cast<MapManager*>(owner);
+  const char* href = image->Attribute("xlink:href");
+  switch (kind) {
+    case DrawingImageKind::Background:
+      map.backgroundSeen = true;
+      map.LoadBackgroundImage(href);
+      break;
+    case DrawingImageKind::Foreground:
+      map.LoadForegroundImage(href);
+      break;
+    case DrawingImageKind::Region: {
+      map.regionCounter = region;  // the loaders fill the slots of the region being read
+      const char* id = image->Attribute("id");
+      if (id != nullptr && std::strncmp(id, "outline", 7) == 0) {
+        map.LoadOutlineImage(href);
+      } else {
+        map.greyPositions[region] = ReadImagePosition(image);
+        map.LoadGreyImage(href);
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+// --- Scaled productions ----------------------------------------------------------------------
+
+float RegResFactor() {
+  if (GameMode == 1) return 1.0f;
+  switch (GetMapLinks().chosenSettings().RegRes) {
+    case 1:
+      return 0.75f;
+    case 3:
+      return 1.5f;
+    default:
+      return 1.0f;
+  }
+}
+
+namespace {
+int32_t scaled(int32_t value) { return TruncateToInt(static_cast<double>(value) * RegResFactor()); }
+}  // namespace
+
+int32_t RegionResources::GetScaledResource0() const { return scaled(resource0); }
+int32_t RegionResources::GetScaledResource1() const { return scaled(resource1); }
+int32_t RegionResources::GetScaledResource2() const { return scaled(resource2); }
+int32_t RegionResources::GetScaledRecruits() const { return scaled(recruitsPerTurn); }
+
+// --- Lifecycle -------------------------------------------------------------------------------
+
+MapManager::MapManager() {
+  for (int k = 0; k < kMaxRegions; ++k) {
+    greyPictures[k] = nullptr;
+    outlinePictures[k] = nullptr;
+    greyPositions[k] = Vec3(0.0f, 0.0f, 0.0f);
+    resetRegion(regions[k], regionInfos[k]);
+  }
+  mapName[0] = '\0';
+  mapBrief[0] = '\0';
+  for (int i = 0; i < 3; ++i) CopyText(resourceNames[i], kDefaultResourceNames[i]);
+}
+
+MapManager::~MapManager() {
+  // The session releases the map before deleting it; a map deleted without that release still
+  // gives its pictures back.
+  releasePictures();
+  DestroyDrawing();
+}
+
+bool MapManager::LoadMap() {
+  for (int i = 0; i < 3; ++i) CopyText(resourceNames[i], kDefaultResourceNames[i]);
+  if (!LoadMapDrawing()) return true;  // no drawing: no regions and no pictures
+  LoadImages();
+  ResetRegions();
+  return true;
+}
+
+void MapManager::releasePictures() {
+  for (int k = 0; k < kMaxRegions; ++k) {
+    DeletePicture(greyPictures[k]);
+    DeletePicture(outlinePictures[k]);
+  }
+  DeletePicture(backgroundPicture);
+  DeletePicture(foregroundPicture);
+  DeletePicture(flagPicture);
+  DeletePicture(shieldPicture);
+  DeletePicture(arrowPicture);
+  DeletePicture(diskPicture);
+  DeletePicture(minicardsPicture);
+}
+
+bool MapManager::ReleaseMap() {
+  releasePictures();
+  for (RegionState& region : regions) region.neighbours.clear();
+  DestroyDrawing();
+  return true;
+}
+
+bool MapManager::ReloadMap() {
+  ReleaseMap();
+  return LoadMap();
+}
+
+bool MapManager::LoadImages() {
+  mapWidth = TruncateToInt(PictureWidth(backgroundPicture));
+  mapHeight = TruncateToInt(PictureHeight(backgroundPicture));
+  ReplacePicture(flagPicture, LoadPicture(GameFilePath("data\\flag.png")));
+  ReplacePicture(shieldPicture, LoadPicture(GameFilePath("data\\shield.png")));
+  ReplacePicture(arrowPicture, LoadPicture(GameFilePath("data\\arrow.png")));
+  ReplacePicture(diskPicture, LoadPicture(GameFilePath("data\\disk.png")));
+  char path[kFolderTextSize + 32];
+  char folder[kFolderTextSize];
+  MapDataFolder(folder);
+  std::snprintf(path, sizeof path, "%sminicards.png", folder);
+  ReplacePicture(minicardsPicture, LoadPicture(GameFilePath(path)));
+  return true;
+}
+
+bool MapManager::ResetRegions() {
+  // Start from empty lists also when the map is loaded twice without a release.
+  for (RegionState& region : regions) region.neighbours.clear();
+  LoadConnections();
+  for (int k = 0; k < kMaxRegions; ++k) resetRegion(regions[k], regionInfos[k]);
+  selectedRegion = -1;
+  LoadRegions();
+  started = 0;
+  loadedFromSave = 0;
+  return true;
+}
+
+// --- The map's files -------------------------------------------------------------------------
+
+bool MapManager::readMapFile(const char* name, void (*parse)(void*, const char*)) {
+  char folder[kFolderTextSize];
+  char path[kFolderTextSize + 64];
+  MapDataFolder(folder);
+  std::snprintf(path, sizeof path, "%s%s", folder, name);
+  return reader.ReadFile(GameFilePath(path), parse, this);
+}
+
+void MapManager::LoadConnections() {
+  readMapFile("connections.txt", [](void* self, const char* line) { static_cast<MapManager*>(self)->ParseConnectionLine(line); });
+}
+
+void MapManager::ParseConnectionLine(const char* line) {
+  int32_t region = -1;
+  std::vector<int32_t> found;
+  std::string number;
+  for (const char* p = line; *p; ++p) {
+    const char c = *p;
+    if ((c >= '0' && c <= '9') || c == '-') {
+      number.push_back(c);
+    } else if (c == ':') {
+      region = ParseDecimal(number.c_str());
+      number.clear();
+    } else if (c == ',') {
+      found.push_back(ParseDecimal(number.c_str()));
+      number.clear();
+    }
+  }
+  if (region == -1) return;  // no region on this line
+  if (!IsValidRegion(region)) {
+    logMessage("Map: connections.txt names region %d outside 0..%d, line skipped FAILED", region, regionCounter - 1);
+    return;
+  }
+  for (int32_t neighbour : found) {
+    if (!IsValidRegion(neighbour)) {
+      logMessage("Map: connections.txt gives region %d the neighbour %d outside 0..%d, skipped FAILED", region,
+                 neighbour, regionCounter - 1);
+      continue;
+    }
+    regions[region].neighbours.push_back(neighbour);
+  }
+}
+
+void MapManager::LoadRegions() {
+  readingRegion = 0;
+  mapBrief[0] = '\0';
+  readMapFile("regions.txt", [](void* self, const char* line) { static_cast<MapManager*>(self)->ParseRegionLine(line); });
+  if (GameMode == 0 || GameMode == 1) {
+    char name[sizeof mapName];
+    if (GetMapLinks().listedMapName(name, sizeof name)) CopyText(mapName, name);
+  }
+}
+
+void MapManager::ParseRegionLine(const char* line) {
+  char keys[3][sizeof resourceNames[0] + 1];
+  for (int i = 0; i < 3; ++i) std::snprintf(keys[i], sizeof keys[i], "%s:", resourceNames[i]);
+
+  const char* value = nullptr;
+  if (AfterKey(line, "MapName:")) return;
+  if ((value = AfterKey(line, "MapBrief:"))) {
+    const size_t length = std::strlen(mapBrief);
+    const bool space = !(length > 0 && mapBrief[length - 1] == ' ') && value[0] != ' ';
+    const std::string joined = std::string(mapBrief) + (space ? " " : "") + value;
+    copyField(mapBrief, sizeof mapBrief, joined.c_str(), "map description");
+    return;
+  }
+  static const char* const kResourceKeys[3] = {"resource0:", "resource1:", "resource2:"};
+  for (int i = 0; i < 3; ++i) {
+    if ((value = AfterKey(line, kResourceKeys[i]))) {
+      copyField(resourceNames[i], sizeof resourceNames[i], value, "resource name");
+      return;
+    }
+  }
+  if ((value = AfterKey(line, "Region:"))) {
+    ParseValue(value, &readingRegion);
+    if (!IsValidRegion(readingRegion)) {
+      logMessage("Map: regions.txt describes region %d outside 0..%d, its lines skipped FAILED", readingRegion,
+                 regionCounter - 1);
+    }
+    return;
+  }
+
+  // The lines that describe the region being read.
+  const bool valid = IsValidRegion(readingRegion);
+  RegionInfo* info = valid ? &regionInfos[readingRegion] : nullptr;
+  if ((value = AfterKey(line, "RegionName:"))) {
+    if (info) copyField(info->name, sizeof info->name, value, "region name");
+    return;
+  }
+  if ((value = AfterKey(line, "Player:"))) {
+    const int32_t owner = ParseDecimal(value);
+    if (!valid) return;
+    if (owner < -1 || owner >= kMaxPlayers) {
+      logMessage("Map: region %d has the owner %d outside -1..%d, skipped FAILED", readingRegion, owner, kMaxPlayers - 1);
+      return;
+    }
+    regions[readingRegion].owner = owner;
+    return;
+  }
+  int32_t* productions[3] = {nullptr, nullptr, nullptr};
+  if (info) {
+    productions[0] = &info->resources.resource0;
+    productions[1] = &info->resources.resource1;
+    productions[2] = &info->resources.resource2;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if ((value = AfterKey(line, keys[i]))) {
+      int32_t number = 0;
+      ParseValue(value, &number);
+      if (info) *productions[i] = number;
+      return;
+    }
+  }
+  if ((value = AfterKey(line, "recruits:"))) {
+    int32_t number = 0;
+    ParseValue(value, &number);
+    if (info) info->resources.recruitsPerTurn = number;
+    return;
+  }
+  if ((value = AfterKey(line, "defense:"))) {
+    int32_t number = 0;
+    ParseValue(value, &number);
+    if (info) info->defense = number;
+    return;
+  }
+  if ((value = AfterKey(line, "text:"))) {
+    if (info) copyField(info->text, sizeof info->text, value, "region text");
+    return;
+  }
+  if ((value = AfterKey(line, "units:"))) {
+    if (info) readIdList(value, info->unitTypes, kMaxStartingUnits, kMaxUnitTypes, false, "starting unit type");
+    return;
+  }
+}
+
+// --- The save files --------------------------------------------------------------------------
+
+namespace {
+
+// A save file of the map opened for writing in the folder of the save being written.
+std::FILE* openSaveFile(const char* name, std::string& path) {
+  char folder[kFolderTextSize];
+  MakeSaveFolder(folder, -1);
+  path = std::string(folder) + name;
+  return std::fopen(GameFilePath(path.c_str()), "wb");
+}
+
+// Closes it; false, with a log line, when it was not written whole.
+bool closeSaveFile(std::FILE* file, const std::string& path) {
+  const bool ok = !std::ferror(file);
+  if (std::fclose(file) != 0 || !ok) {
+    logMessage("Map: writing %s FAILED", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MapManager::SaveCurrentRegions() {
+  std::string path;
+  std::FILE* file = openSaveFile("current_regions.txt", path);
+  if (file == nullptr) return false;
+  for (int k = 0; k < regionCounter; ++k) {
+    std::fprintf(file, "Region:%d\r", k);
+    std::fprintf(file, "Player:%d\r", regions[k].owner);
+    writeIdList(file, "Units:", regions[k].units, kMaxStacksPerRegion);
+    writeIdList(file, "Cards:", regions[k].cards, kMaxCardsPerRegion);
+    std::fputs("---\r", file);
+  }
+  return closeSaveFile(file, path);
+}
+
+bool MapManager::SaveRegions() {
+  std::string path;
+  std::FILE* file = openSaveFile("regions.txt", path);
+  if (file == nullptr) return false;
+  std::fprintf(file, "MapName:%s\r", mapName);
+  for (int i = 0; i < 3; ++i) std::fprintf(file, "resource%d:%s\r", i, resourceNames[i]);
+  std::fputs("---\r", file);
+  for (int k = 0; k < regionCounter; ++k) {
+    const RegionInfo& info = regionInfos[k];
+    std::fprintf(file, "Region:%d\r", k);
+    std::fprintf(file, "RegionName:%s\r", info.name);
+    std::fprintf(file, "%s:%d\r", resourceNames[0], info.resources.resource0);
+    std::fprintf(file, "%s:%d\r", resourceNames[1], info.resources.resource1);
+    std::fprintf(file, "%s:%d\r", resourceNames[2], info.resources.resource2);
+    std::fprintf(file, "recruits:%d\r", info.resources.recruitsPerTurn);
+    std::fprintf(file, "defense:%d\r", info.defense);
+    std::fputs("---\r", file);
+  }
+  return closeSaveFile(file, path);
+}
+
+bool MapManager::readSaveFile(const char* name, void (*parse)(void*, const char*)) {
+  char folder[kFolderTextSize];
+  char path[kFolderTextSize + 64];
+  GetSaveFolder(folder, -1);
+  std::snprintf(path, sizeof path, "%s%s", folder, name);
+  return reader.ReadFile(GameFilePath(path), parse, this);
+}
+
+bool MapManager::LoadCurrentRegions() {
+  for (int k = 0; k < regionCounter; ++k) {
+    clearIdList(regions[k].units, kMaxStacksPerRegion);
+    clearIdList(regions[k].cards, kMaxCardsPerRegion);
+  }
+  readingCurrentRegion = -1;
+  return readSaveFile("current_regions.txt",
+                      [](void* self, const char* line) { static_cast<MapManager*>(self)->ParseCurrentRegionLine(line); });
+}
+
+bool MapManager::LoadSavedRegions() {
+  return readSaveFile("regions.txt", [](void* self, const char* line) { static_cast<MapManager*>(self)->ParseRegionLine(line); });
+}
+
+void MapManager::ParseCurrentRegionLine(const char* line) {
+  const char* value = nullptr;
+  if ((value = AfterKey(line, "Region:"))) {
+    readingCurrentRegion = ParseDecimal(value);
+    if (!IsValidRegion(readingCurrentRegion)) {
+      logMessage("Map: current_regions.txt describes region %d outside 0..%d, its lines skipped FAILED",
+                 readingCurrentRegion, regionCounter - 1);
+      readingCurrentRegion = -1;
+    }
+    return;
+  }
+  if (readingCurrentRegion < 0) return;  // before the first region, or a region refused
+  RegionState& region = regions[readingCurrentRegion];
+  if ((value = AfterKey(line, "Player:"))) {
+    const int32_t owner = ParseDecimal(value);
+    if (owner < -1 || owner >= kMaxPlayers) {
+      logMessage("Map: saved region %d has the owner %d outside -1..%d, skipped FAILED", readingCurrentRegion, owner,
+                 kMaxPlayers - 1);
+      return;
+    }
+    region.owner = owner;
+  } else if ((value = AfterKey(line, "Units:"))) {
+    if (!readIdList(value, region.units, kMaxStacksPerRegion, kMaxUnitStacks, true, "unit stack")) region.units[0] = -1;
+  } else if ((value = AfterKey(line, "Cards:"))) {
+    if (!readIdList(value, region.cards, kMaxCardsPerRegion, kMaxCardInstances, true, "card")) region.cards[0] = -1;
+  }
+}
+
+// --- The drawing -----------------------------------------------------------------------------
+
+bool MapManager::drawingFolder(char* out, size_t size) const {
+  char folder[kFolderTextSize];
+  MapDataFolder(folder);
+  const int n = std::snprintf(out, size, "%s%s\\", folder, GetMapLinks().resolutionText());
+  return n >= 0 && static_cast<size_t>(n) < size;
+}
+
+bool MapManager::LoadDrawing() {
+  releasePictures();
+  DestroyDrawing();
+  char folder[kFolderTextSize + 64];
+  char path[kFolderTextSize + 96];
+  drawingFolder(folder, sizeof folder);
+  std::snprintf(path, sizeof path, "%sdrawing.svg", folder);
+  return ParseDrawing(GameFilePath(path));
+}
+
+bool MapManager::ParseDrawing(const char* fullPath) {
+  regionCounter = 0;
+  backgroundSeen = false;
+  const bool loaded = ReadDrawing(fullPath, regionGroups, onDrawingImage, this);
+  regionCounter = static_cast<int32_t>(regionGroups.size());
+  if (loaded && !backgroundSeen) {
+    logMessage("Map: the drawing has no background picture WARNING");
+  }
+  return loaded;
+}
+
+bool MapManager::loadDrawingPicture(KGraphic*& slot, const char* href) {
+  if (!IsPictureNameInside(href)) {
+    logMessage("Map: the drawing's picture \"%.200s\" lies outside the map folder, refused FAILED", href ? href : "");
+    ReplacePicture(slot, CreatePicture());  // an empty picture that draws nothing
+    return true;
+  }
+  char folder[kFolderTextSize + 64];
+  drawingFolder(folder, sizeof folder);
+  const std::string path = std::string(folder) + href;
+  ReplacePicture(slot, LoadPicture(GameFilePath(path.c_str())));
+  return true;
+}
+
+bool MapManager::LoadGreyImage(const char* href) {
+  if (regionCounter < 0 || regionCounter >= kMaxRegions) return false;
+  return loadDrawingPicture(greyPictures[regionCounter], href);
+}
+
+bool MapManager::LoadOutlineImage(const char* href) {
+  if (regionCounter < 0 || regionCounter >= kMaxRegions) return false;
+  return loadDrawingPicture(outlinePictures[regionCounter], href);
+}
+
+bool MapManager::LoadBackgroundImage(const char* href) { return loadDrawingPicture(backgroundPicture, href); }
+bool MapManager::LoadForegroundImage(const char* href) { return loadDrawingPicture(foregroundPicture, href); }
+
+bool MapManager::IsPointInRegion(int32_t region, Vec3 point) const {
+  if (!IsValidRegion(region) || static_cast<size_t>(region) >= regionGroups.size()) return false;
+  float sx = 0.0f, sy = 0.0f;
+  GetMapLinks().viewScroll(&sx, &sy);
+  return IsPointInGroup(regionGroups[region], point, sx, sy);
+}
+
+bool MapManager::DrawBackground() {
+  int width = 0, height = 0;
+  GetMapLinks().screenSize(&width, &height);
+  float sx = 0.0f, sy = 0.0f;
+  GetMapLinks().viewScroll(&sx, &sy);
+  FillRect(backgroundPicture, 0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 1.0f, 1.0f, 1.0f, 1.0f);
+  DrawSubArea(backgroundPicture, 0.0f, 0.0f, static_cast<float>(mapWidth), static_cast<float>(mapHeight), scrollPixel(sx),
+              scrollPixel(sy));
+  return true;
+}
+
+bool MapManager::DrawForeground() {
+  float sx = 0.0f, sy = 0.0f;
+  GetMapLinks().viewScroll(&sx, &sy);
+  DrawSubArea(foregroundPicture, 0.0f, 0.0f, static_cast<float>(mapWidth), static_cast<float>(mapHeight), scrollPixel(sx),
+              scrollPixel(sy));
+  return true;
+}
+
+void MapManager::DestroyDrawing() {
+  while (!regionGroups.empty()) regionGroups.pop_back();  // last group first
+  regionGroups.shrink_to_fit();
+  regionCounter = 0;
+}
+
+// --- The singleton ---------------------------------------------------------------------------
+
+MapManager* GetMapManager() { return mapManager; }
+
+MapManager* NewMapManager() {
+  mapManager = new MapManager();
+  return mapManager;
+}
+
+void DeleteMapManager() {
+  delete mapManager;
+  mapManager = nullptr;
+}

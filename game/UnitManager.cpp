@@ -1,0 +1,427 @@
+#include "UnitManager.h"
+
+#include <cstring>
+#include <string>
+
+#include "GameFiles.h"
+#include "GameMessages.h"
+#include "GamePaths.h"
+#include "GameRandom.h"
+#include "KLog.h"
+#include "MapDrawing.h"
+#include "MapLinks.h"
+#include "PlayerManager.h"
+#include "TextFields.h"
+
+namespace {
+
+UnitManager* unitManager = nullptr;
+
+RegionState* regionAt(int32_t region) {
+  MapManager* map = GetMapManager();
+  if (map == nullptr || !map->IsValidRegion(region) || region >= kMaxRegions) return nullptr;
+  return &map->regions[region];
+}
+
+PlayerRecord* playerAt(int32_t player) {
+  PlayerManager* players = GetPlayerManager();
+  if (players == nullptr || !players->IsPlayer(player)) return nullptr;
+  return &players->players[player];
+}
+
+UnitStack freshStack(int32_t type, int32_t movable) {
+  UnitStack stack{};
+  stack.type = type;
+  stack.amount = 1;
+  stack.movable = movable;
+  return stack;
+}
+
+}  // namespace
+
+float UnitType::GetScaledHitPoints() const {
+  float factor = 1.0f;
+  if (GameMode == 0) {
+    const int32_t strength = GetMapLinks().chosenSettings().UnitStrength;
+    if (strength == 1) factor = 0.75f;
+    if (strength == 3) factor = 1.5f;
+  }
+  const float scaled = factor * hitPoints;
+  return scaled < 1.0f ? 1.0f : scaled;
+}
+
+// --- Lifecycle -------------------------------------------------------------------------------
+
+bool UnitManager::Init() {
+  computerChoice = 0;
+  typeCount = 0;
+  typesFull_ = false;
+  for (UnitType& type : types) type = UnitType{};
+  LoadTypes();
+  chosenEntry = -1;
+  for (int s = 0; s < kMaxUnitTypes; ++s) shop[s] = UnitShopSlot{s, 1, 0};
+  if (typeCount > 0) shop[0].highlighted = shop[0].highlightValue;
+  // Without unit types there is no type to draw: the slots keep type 0 and no draw is taken.
+  for (UnitStack& stack : stacks) stack = freshStack(GameRandomBelow(typeCount), 0);
+  stackCount = 0;
+  for (PendingUnitList& list : pendingUnits) ClearList(list, kWaitingCapacity);
+  parsedPlayer = -1;
+  return true;
+}
+
+// --- units_info.txt --------------------------------------------------------------------------
+
+bool UnitManager::LoadTypes() {
+  return ReadMapDataFile(unitsReader, "units_info.txt", [this](const char* line) { ParseTypeLine(line); },
+                         [this] { typeCount = 0; });
+}
+
+bool UnitManager::LoadSavedTypes() {
+  return ReadSaveFile(
+      unitsReader, "units_info.txt", [this](const char* line) { ParseTypeLine(line); },
+      [this] {
+        typeCount = 0;
+        typesFull_ = false;
+      });
+}
+
+bool UnitManager::readCostLine(const char* line) {
+  for (int i = 0; i < 3; ++i) {
+    const std::string key = std::string(MapResourceName(i)) + ":";
+    if (const char* v = AfterKey(line, key.c_str())) {
+      int32_t cost = 0;
+      ParseValue(v, &cost);
+      types[typeCount].costs[i] = NonNegative(cost, "unit cost");
+      return true;
+    }
+  }
+  return false;
+}
+
+void UnitManager::ParseTypeLine(const char* line) {
+  if (typeCount < 0 || typeCount >= kMaxUnitTypes) {
+    if (!typesFull_ && AfterKey(line, "name:")) {
+      typesFull_ = true;
+      logMessage("Units: more than %d unit types, the rest skipped FAILED", kMaxUnitTypes);
+    }
+    return;
+  }
+  UnitType& type = types[typeCount];
+  const char* v = nullptr;
+  int32_t number = 0;
+  if ((v = AfterKey(line, "name:"))) {
+    CopyText(type.name, v);
+  } else if ((v = AfterKey(line, "icon:"))) {
+    type.icon = NonNegative(ParseDecimal(v), "unit icon");
+  } else if ((v = AfterKey(line, "saleable:"))) {
+    type.saleable = 0;
+    for (int32_t player : ListNumbers(v, false)) {
+      if (player >= 0 && player < kMaxPlayers) {
+        type.saleable |= 1 << player;
+      } else {
+        logMessage("Units: unit type %d is saleable to player %d outside 0..%d, skipped FAILED", typeCount, player,
+                   kMaxPlayers - 1);
+      }
+    }
+  } else if ((v = AfterKey(line, "attack:"))) {
+    ParseValue(v, &type.attack);
+  } else if ((v = AfterKey(line, "defense:"))) {
+    ParseValue(v, &type.defense);
+  } else if ((v = AfterKey(line, "hp:"))) {
+    ParseValue(v, &number);
+    type.SetHitPoints(static_cast<float>(number));
+  } else if ((v = AfterKey(line, "speed:"))) {
+    ParseValue(v, &type.speed);
+  } else if (readCostLine(line)) {
+  } else if ((v = AfterKey(line, "recruits:"))) {
+    ParseValue(v, &number);
+    type.recruitsCost = NonNegative(number, "unit recruits cost");
+  } else if (AfterKey(line, "---")) {
+    ++typeCount;
+  }
+}
+
+bool UnitManager::SaveTypes() {
+  SaveFileWriter out("units_info.txt");
+  const int32_t players = CurrentPlayerCount();
+  for (int k = 0; k < typeCount && k < kMaxUnitTypes; ++k) {
+    const UnitType& type = types[k];
+    out.line("id:%d", k);
+    out.line("name:%s", type.name);
+    bool any = false;
+    for (int p = 0; p < players && p < kMaxPlayers; ++p) {
+      if (!(type.saleable & (1 << p))) continue;
+      if (!any) out.text("saleable:");
+      any = true;
+      out.text("%d,", p);
+    }
+    if (any) out.line("%s", "");
+    out.line("icon:%d", type.icon);
+    out.line("attack:%d", type.attack);
+    out.line("defense:%d", type.defense);
+    out.line("hp:%d", TruncateToInt(type.hitPoints));
+    out.line("speed:%d", type.speed);
+    for (int i = 0; i < 3; ++i) out.line("%s:%d", MapResourceName(i), type.costs[i]);
+    out.line("recruits:%d", type.recruitsCost);
+    out.line("---");
+  }
+  out.finish();
+  return true;
+}
+
+// --- Slots, lists and prices -----------------------------------------------------------------
+
+const UnitType* UnitManager::TypeOfStack(int32_t id) const {
+  if (!IsLiveStack(id)) return nullptr;
+  const int32_t type = stacks[id].type;
+  return type >= 0 && type < typeCount && type < kMaxUnitTypes ? &types[type] : nullptr;
+}
+
+int32_t UnitManager::newStack(int32_t type, int32_t movable) {
+  const int32_t id = TakeSlot(stackCount, kMaxUnitStacks, [this](int32_t slot) { return stacks[slot].killed != 0; });
+  if (id < 0) {
+    logMessage("Units: all %d stack slots are taken FAILED", kMaxUnitStacks);
+    return -1;
+  }
+  stacks[id] = freshStack(type, movable);
+  return id;
+}
+
+void UnitManager::appendToPending(int32_t player, int32_t id) {
+  int32_t* list = pendingUnits[player];
+  for (int i = 0; i < kWaitingCapacity && list[i] != -1; ++i) {
+    if (IsLiveStack(list[i])) stacks[list[i]].movable = 0;
+  }
+  AppendToList(list, kWaitingCapacity, id);
+}
+
+bool UnitManager::AddUnitToRegion(int32_t region, int32_t type, int32_t movable) {
+  RegionState* state = regionAt(region);
+  if (state == nullptr) return false;
+  return AddToRegionList(
+      state->units, kMaxStacksPerRegion, type, [this](int32_t id) { return IsLiveStack(id) ? stacks[id].type : -1; },
+      [this](int32_t id) { stacks[id].amount = SaturatedAdd(stacks[id].amount, 1); },
+      [&] { return newStack(type, movable); });
+}
+
+int UnitManager::ChosenPendingEntry(int32_t player) const {
+  if (player < 0 || player >= kMaxPlayers) return -1;
+  const int32_t* list = pendingUnits[player];
+  for (int i = 0; i < kWaitingCapacity && list[i] != -1; ++i) {
+    if (IsLiveStack(list[i]) && stacks[list[i]].movable != 0) return i;
+  }
+  return -1;
+}
+
+bool UnitManager::CanPay(int32_t player, int32_t type) const {
+  const PlayerRecord* record = playerAt(player);
+  if (record == nullptr || type < 0 || type >= typeCount || type >= kMaxUnitTypes) return false;
+  const UnitType& t = types[type];
+  for (int i = 0; i < 3; ++i) {
+    if (t.costs[i] > record->resources[i]) return false;
+  }
+  return t.recruitsCost <= record->recruits;
+}
+
+bool UnitManager::IsAffordable(int32_t player, int32_t type) const {
+  return CanPay(player, type) && player >= 0 && player < kMaxPlayers && (types[type].saleable & (1 << player));
+}
+
+// --- Shop and purchase -----------------------------------------------------------------------
+
+bool UnitManager::RefreshShop() {
+  const int32_t p = CurrentPlayer();
+  const int count = typeCount < kMaxUnitTypes ? typeCount : kMaxUnitTypes;
+  return RefreshShopEntries(
+      shop, count, chosenEntry, [&](int s) { return IsAffordable(p, shop[s].type); }, [] {});
+}
+
+void UnitManager::ChooseForComputer() {
+  const int32_t p = CurrentPlayer();
+  const int count = typeCount < kMaxUnitTypes ? typeCount : kMaxUnitTypes;
+  ChooseShopEntry(
+      shop, count, computerChoice, [&](int s) { return IsAffordable(p, shop[s].type); },
+      [&](int s) {
+        const UnitType& t = types[shop[s].type];
+        return static_cast<int64_t>(t.costs[0]) + t.costs[1] + t.costs[2] + t.recruitsCost;
+      });
+}
+
+bool UnitManager::BuyUnit() {
+  const int32_t p = CurrentPlayer();
+  PlayerRecord* record = playerAt(p);
+  const bool human = IsHumanPlayer(p);
+  auto refuse = [&](int32_t code) {
+    if (human && code >= 0) PostGameMessage(code, kRefusalMessage, p);
+    if (human) PlayRuleSound(false);
+    return false;
+  };
+  if (record == nullptr || !IsPlacementPhase()) return refuse(-1);
+  if (ListLength(pendingUnits[p], kWaitingCapacity) >= kWaitingCapacity) return refuse(kMsgNoSpotForUnit);
+  const int count = typeCount < kMaxUnitTypes ? typeCount : kMaxUnitTypes;
+  const int entry = HighlightedEntry(shop, count);
+  if (entry < 0 || !CanPay(p, shop[entry].type)) return refuse(kMsgUnitTooDear);
+
+  const UnitType& type = types[shop[entry].type];
+  const int32_t id = newStack(shop[entry].type, 1);
+  if (id < 0) return refuse(kMsgNoSpotForUnit);
+  for (int i = 0; i < 3; ++i) record->resources[i] -= type.costs[i];
+  record->recruits -= type.recruitsCost;
+  appendToPending(p, id);
+  if (human) {
+    PlayRuleSound(true);
+    PostGameMessage(kMsgUnitCreated, kInfoMessage, p);
+  }
+  return true;
+}
+
+// --- Placement and deliveries ----------------------------------------------------------------
+
+bool UnitManager::PlacePendingUnit() {
+  const int32_t p = CurrentPlayer();
+  const MapManager* map = GetMapManager();
+  const int32_t r = map != nullptr ? map->selectedRegion : -1;
+  const RegionState* region = regionAt(r);
+  const int entry = ChosenPendingEntry(p);
+  if (region == nullptr || region->owner != p || !IsPlacementPhase() || entry < 0) {
+    PlayRuleSound(false);
+    PostGameMessage(kMsgUnitsOnYourColour, kRefusalMessage, p);
+    return false;
+  }
+  const int32_t id = pendingUnits[p][entry];
+  if (!AddUnitToRegion(r, stacks[id].type, 0)) {
+    // The region holds ten stacks of other types: the unit keeps waiting.
+    PlayRuleSound(false);
+    return false;
+  }
+  if (--stacks[id].amount < 1) {
+    stacks[id].killed = 1;
+    RemoveFromList(pendingUnits[p], kWaitingCapacity, entry);
+  }
+  PlayRuleSound(true);
+  PostGameMessage(kMsgUnitAdded, kInfoMessage, p);
+  return true;
+}
+
+bool UnitManager::DeliverToPending(int32_t player, DeliveryChannel& channel) {
+  if (!HasDeliveryItem(channel) || player < 0 || player >= kMaxPlayers) {
+    StopDelivery(channel);
+    return false;
+  }
+  const int32_t type = channel.items[channel.position];
+  if (type < 0 || type >= typeCount) {
+    logMessage("Units: a reinforcement names the unit type %d outside 0..%d, skipped FAILED", type, typeCount - 1);
+    ++channel.position;
+    return false;
+  }
+  const int32_t id = ListLength(pendingUnits[player], kWaitingCapacity) < kWaitingCapacity ? newStack(type, 1) : -1;
+  if (id < 0) {
+    PlayRuleSound(false);
+    PostGameMessage(kMsgNoSpaceForReinforcement, kRefusalMessage, player);
+    StopDelivery(channel);
+    return false;
+  }
+  ++channel.position;
+  appendToPending(player, id);
+  PlayRuleSound(true);
+  PostGameMessage(kMsgReinforcementReceived, kInfoMessage, player);
+  return true;
+}
+
+bool UnitManager::DeliverToRegion(int32_t region, DeliveryChannel& channel) {
+  RegionState* state = regionAt(region);
+  if (!HasDeliveryItem(channel) || state == nullptr) {
+    StopDelivery(channel);
+    return false;
+  }
+  const int32_t type = channel.items[channel.position++];
+  if (type < 0 || type >= typeCount) {
+    logMessage("Units: a reinforcement names the unit type %d outside 0..%d, skipped FAILED", type, typeCount - 1);
+    return false;
+  }
+  if (!AddUnitToRegion(region, type, 0)) {
+    // Ten stacks of other types already stand there: this unit cannot be received.
+    PlayRuleSound(false);
+    PostGameMessage(kMsgNoSpaceForReinforcement, kRefusalMessage, state->owner);
+    return false;
+  }
+  state->selected = 1;
+  for (int i = 0; i < kMaxStacksPerRegion && state->units[i] != -1; ++i) {
+    if (IsLiveStack(state->units[i])) stacks[state->units[i]].movable = stacks[state->units[i]].amount;
+  }
+  PlayRuleSound(true);
+  PostGameMessage(kMsgReinforcementReceived, kInfoMessage, state->owner);
+  return true;
+}
+
+// --- units.txt and units_to_be_added.txt -----------------------------------------------------
+
+bool UnitManager::SaveStacks() {
+  SaveFileWriter out("units.txt");
+  const SlotTableView view{"nbUnitsAvailable:", "killed:", kMaxUnitStacks,
+                           [this](int32_t s) { return stacks[s].killed != 0; },
+                           [this](int32_t s) { return stacks[s].amount; }, [this](int32_t s) { return stacks[s].type; }};
+  WriteSlotTable(out, view, stackCount);
+  out.finish();
+  return true;
+}
+
+bool UnitManager::LoadStacks() {
+  const bool read = ReadSaveFile(
+      unitsReader, "units.txt", [this](const char* line) { ParseStackLine(line); },
+      [this] {
+        stackCount = -1;
+        stacksFull_ = false;
+      });
+  if (stackCount < 0) stackCount = 0;  // a file without its header's "---"
+  return read;
+}
+
+void UnitManager::ParseStackLine(const char* line) {
+  const SlotTableReader reader{
+      "killed:", "unit stack", kMaxUnitStacks, [this](int32_t s) { stacks[s] = UnitStack{}; },
+      [this](int32_t s, bool free) { stacks[s].killed = free ? 1 : 0; },
+      [this](int32_t s, int32_t amount) { stacks[s].amount = amount; },
+      [this](int32_t s, int32_t type) { stacks[s].type = type; },
+      [this](int32_t s) {
+        UnitStack& stack = stacks[s];
+        if (!stack.killed && (stack.type < 0 || stack.type >= typeCount)) {
+          logMessage("Units: saved stack %d has the type %d outside 0..%d, type 0 taken FAILED", s, stack.type,
+                     typeCount - 1);
+          stack.type = 0;
+        }
+      }};
+  reader.parse(line, stackCount, stacksFull_);
+}
+
+bool UnitManager::SaveUnitsToBeAdded() {
+  SaveFileWriter out("units_to_be_added.txt");
+  WritePlayerLists(out, "Units:", pendingUnits, CurrentPlayerCount());
+  out.finish();
+  return true;
+}
+
+bool UnitManager::LoadUnitsToBeAdded() {
+  for (PendingUnitList& list : pendingUnits) ClearList(list, kWaitingCapacity);
+  parsedPlayer = -1;
+  return ReadSaveFile(unitsReader, "units_to_be_added.txt", [this](const char* line) { ParsePendingLine(line); });
+}
+
+void UnitManager::ParsePendingLine(const char* line) {
+  ParsePlayerListLine(line, "Units:", parsedPlayer, pendingUnits, [this](int32_t id) { return IsLiveStack(id); },
+                      "waiting unit");
+}
+
+// --- The singleton ---------------------------------------------------------------------------
+
+UnitManager* GetUnitManager() { return unitManager; }
+
+UnitManager* NewUnitManager() {
+  unitManager = new UnitManager();
+  return unitManager;
+}
+
+void DeleteUnitManager() {
+  delete unitManager;
+  unitManager = nullptr;
+}

@@ -1,0 +1,382 @@
+// What the sounds really play, under Wine through DirectSound into a private PulseAudio null
+// sink (44100 Hz, stereo, 16-bit) whose monitor tools/wine/sound-env.sh records into the raw
+// file named by KELVARN_SOUND_CAPTURE. The fixtures are 44100 Hz stereo, so nothing is
+// resampled and the recording must hold the very samples played (within a rounding step).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KSound.h"
+#include "KSoundFormat.h"
+#include "KSystem.h"
+#include "sound_fixtures.h"
+
+struct KSoundTestAccess {
+  static int nextVoice(const KSound& s) { return s.nextVoice; }
+  static bool hasThread(const KSound& s) { return s.thread != nullptr; }
+};
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr size_t kFrameBytes = 4;  // stereo, 16-bit
+constexpr int kTolerance = 2;      // the mixer's float round trip
+constexpr size_t kHalfFrames = KSound::K_STREAM_HALF_BYTES / kFrameBytes;
+
+using Samples = std::vector<int16_t>;
+
+size_t framesForMs(int ms) { return static_cast<size_t>(kRate) * ms / 1000; }
+
+/** The recording, read while it grows. */
+class Capture {
+ public:
+  Capture() {
+    const char* p = std::getenv("KELVARN_SOUND_CAPTURE");
+    if (p != nullptr) path_ = p;
+  }
+  bool available() const { return !path_.empty(); }
+
+  size_t frames() const {
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (!GetFileAttributesExA(path_.c_str(), GetFileExInfoStandard, &a)) return 0;
+    const uint64_t bytes = (static_cast<uint64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+    return static_cast<size_t>(bytes / kFrameBytes);
+  }
+
+  /**
+   * Where to start reading for a sound about to be played. The sink mixes a new stream into
+   * audio it has already rendered ahead, so its start can land in the recording a little
+   * before the frames counted now: begin well before (the tests leave silence between sounds).
+   */
+  size_t mark() const {
+    const size_t now = frames();
+    const size_t back = framesForMs(400);
+    return now > back ? now - back : 0;
+  }
+
+  /** Waits until the recording holds `until` frames; false after `timeoutMs`. */
+  bool waitFor(size_t until, int timeoutMs) const {
+    const DWORD start = GetTickCount();
+    while (frames() < until) {
+      if (static_cast<int>(GetTickCount() - start) > timeoutMs) return false;
+      Sleep(20);
+    }
+    return true;
+  }
+
+  /** Interleaved samples of frames [from, to). */
+  Samples read(size_t from, size_t to) const {
+    Samples out;
+    std::FILE* f = std::fopen(path_.c_str(), "rb");
+    if (f == nullptr || to <= from) {
+      if (f) std::fclose(f);
+      return out;
+    }
+    out.resize((to - from) * 2);
+    _fseeki64(f, static_cast<int64_t>(from * kFrameBytes), SEEK_SET);
+    const size_t got = std::fread(out.data(), kFrameBytes, to - from, f);
+    out.resize(got * 2);
+    std::fclose(f);
+    return out;
+  }
+
+ private:
+  std::string path_;
+};
+
+size_t firstSoundingFrame(const Samples& s, size_t fromFrame = 0) {
+  for (size_t f = fromFrame; f < s.size() / 2; ++f) {
+    if (s[2 * f] != 0 || s[2 * f + 1] != 0) return f;
+  }
+  return SIZE_MAX;
+}
+
+constexpr int kBoth = 3;  // channel mask: 1 left, 2 right
+
+/**
+ * Largest difference between the frames of `expected` from `from` on and the recording from
+ * `at` on, over the channels of `channels`; huge when the recording is too short.
+ */
+int maxDifference(const Samples& recorded, size_t at, const Samples& expected, size_t from = 0,
+                  int channels = kBoth) {
+  int worst = 0;
+  const size_t frames = expected.size() / 2;
+  if (from > frames || (at + frames - from) * 2 > recorded.size()) return 1 << 20;
+  for (size_t f = from; f < frames; ++f) {
+    for (int c = 0; c < 2; ++c) {
+      if (!(channels & (1 << c))) continue;
+      worst = std::max(worst, std::abs(recorded[2 * (at + f - from) + c] - expected[2 * f + c]));
+    }
+  }
+  return worst;
+}
+
+/**
+ * The frame of `expected` that the recording's first sounding frame `at` shows, searched from
+ * the first sounding frame of `expected` over `maxSkip` more; SIZE_MAX when none matches.
+ * A voice started while the device's stream is new can lose its first milliseconds in the
+ * recording (the sink re-renders audio it had already handed to its monitor), so samples are
+ * matched from where the recording picks them up; streams begin with a silent half and must
+ * match from their first frame.
+ */
+size_t matchingFrame(const Samples& recorded, size_t at, const Samples& expected, size_t maxSkip,
+                     int channels = kBoth) {
+  size_t lead = 0;
+  while (lead < expected.size() / 2) {
+    const int16_t l = expected[2 * lead], r = expected[2 * lead + 1];
+    if (((channels & 1) && l != 0) || ((channels & 2) && r != 0)) break;
+    ++lead;
+  }
+  for (size_t k = lead; k <= lead + maxSkip && k < expected.size() / 2; ++k) {
+    Samples head(expected.begin() + 2 * k, expected.begin() + 2 * std::min(expected.size() / 2, k + 64));
+    if (maxDifference(recorded, at, head, 0, channels) <= kTolerance) return k;
+  }
+  return SIZE_MAX;
+}
+
+int peak(const Samples& s, size_t fromFrame, size_t toFrame, int channel) {
+  int p = 0;
+  for (size_t f = fromFrame; f < toFrame && 2 * f + 1 < s.size(); ++f) p = std::max(p, std::abs(int(s[2 * f + channel])));
+  return p;
+}
+
+/** The recording holds `expected` once (allowing a start lost as matchingFrame says), then silence. */
+void expectPlayedOnce(const Samples& recorded, const Samples& expected, int channels = kBoth) {
+  const size_t at = firstSoundingFrame(recorded);
+  ASSERT_NE(at, SIZE_MAX) << "nothing was played";
+  const size_t from = matchingFrame(recorded, at, expected, framesForMs(50), channels);
+  ASSERT_NE(from, SIZE_MAX) << "the recording does not show the samples played";
+  EXPECT_LE(maxDifference(recorded, at, expected, from, channels), kTolerance) << "from frame " << from;
+  EXPECT_EQ(firstSoundingFrame(recorded, at + expected.size() / 2 - from), SIZE_MAX) << "played more than once";
+}
+
+Samples decodeFile(const soundfix::Bytes& ogg) {
+  KDecodedPcm pcm;
+  Samples out;
+  if (!decodeOggToPcm(ogg.data(), ogg.size(), &pcm)) {
+    ADD_FAILURE() << "fixture does not decode";
+    return out;
+  }
+  out.assign(reinterpret_cast<int16_t*>(pcm.bytes), reinterpret_cast<int16_t*>(pcm.bytes) + pcm.size / 2);
+  std::free(pcm.bytes);
+  return out;
+}
+
+bool waitUntilQuiet(KSound& s, int timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (s.isPlaying()) {
+    if (static_cast<int>(GetTickCount() - start) > timeoutMs) return false;
+    Sleep(10);
+  }
+  return true;
+}
+
+class SoundCapture : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!capture.available()) GTEST_SKIP() << "KELVARN_SOUND_CAPTURE is not set (run through sound-env.sh capture)";
+    tone = soundfix::toneSignal(static_cast<int>(framesForMs(300)), 2, kRate);
+    wavPath = soundfix::writeTempFile("capture-tone.wav", soundfix::pcmWav(tone, 2, kRate));
+    // Leave the recording a quiet stretch longer than Capture::mark looks back, so that what the
+    // test before played cannot be taken for this test's sound.
+    ASSERT_TRUE(capture.waitFor(capture.frames() + framesForMs(500), 5000)) << "the recording does not grow";
+  }
+
+  /**
+   * Plays through `start`, then records until `sound` is quiet plus `tailMs`; returns the
+   * recording from the moment before the start.
+   */
+  template <typename Start>
+  Samples record(KSound& sound, Start start, int playMs, int tailMs) {
+    const size_t mark = capture.mark();
+    start();
+    EXPECT_TRUE(waitUntilQuiet(sound, playMs + 5000)) << "the sound never ended";
+    const size_t until = capture.frames() + framesForMs(tailMs);
+    EXPECT_TRUE(capture.waitFor(until, tailMs + 5000)) << "the recording stopped growing";
+    return capture.read(mark, until);
+  }
+
+  Capture capture;
+  Samples tone;
+  std::string wavPath;
+};
+
+TEST_F(SoundCapture, DeviceLivesFromTheFirstSoundToTheLast) {
+  {
+    KSound a;
+    ASSERT_TRUE(KSound::hasDevice()) << "DirectSound found no device on the capture sink";
+    KSound b;
+    EXPECT_EQ(KSound::getInstanceCount(), 2);
+  }
+  EXPECT_EQ(KSound::getInstanceCount(), 0);
+  EXPECT_FALSE(KSound::hasDevice()) << "the last sound releases the device";
+  KSound c;
+  EXPECT_TRUE(KSound::hasDevice()) << "the next sound sets it up again";
+  EXPECT_TRUE(c.loadSample(wavPath.c_str(), 80, false, 1));
+}
+
+TEST_F(SoundCapture, WavSamplePlaysOnceExactly) {
+  KSound sound;
+  ASSERT_TRUE(sound.loadSample(wavPath.c_str(), 100, false, 1));
+  EXPECT_FALSE(sound.isPlaying());
+  const Samples rec = record(sound, [&] {
+    sound.playSample();
+    EXPECT_TRUE(sound.isPlaying());
+  }, 300, 450);
+  expectPlayedOnce(rec, tone);
+}
+
+TEST_F(SoundCapture, OggSamplePlaysItsDecodedSamples) {
+  const soundfix::Bytes ogg = soundfix::encodeOgg(tone, 2, kRate);
+  const std::string path = soundfix::writeTempFile("capture-tone.ogg", ogg);
+  const Samples expected = decodeFile(ogg);
+  ASSERT_FALSE(expected.empty());
+  KSound sound;
+  ASSERT_TRUE(sound.loadSample(path.c_str(), 100, false, 2));
+  const Samples rec = record(sound, [&] { sound.playSample(); }, 300, 450);
+  expectPlayedOnce(rec, expected);
+}
+
+TEST_F(SoundCapture, VolumeZeroIsSilentAndVolumeFiftyScales) {
+  KSound sound;
+  ASSERT_TRUE(sound.loadSample(wavPath.c_str(), 0, false, 1));
+  Samples rec = record(sound, [&] {
+    sound.playSample();
+    EXPECT_TRUE(sound.isPlaying()) << "a silent sample still plays";
+  }, 300, 450);
+  EXPECT_EQ(firstSoundingFrame(rec), SIZE_MAX) << "volume 0 must be silent";
+
+  sound.setVolume(50);
+  rec = record(sound, [&] { sound.playSample(); }, 300, 450);
+  const size_t at = firstSoundingFrame(rec);
+  ASSERT_NE(at, SIZE_MAX);
+  const double gain = std::pow(10.0, soundTables().volume[50] / 2000.0);
+  const double measured = static_cast<double>(peak(rec, at, at + tone.size() / 2, 0)) / peak(tone, 0, tone.size() / 2, 0);
+  EXPECT_NEAR(measured, gain, 0.03) << "volume 50 attenuates by " << soundTables().volume[50] / 100.0 << " dB";
+}
+
+TEST_F(SoundCapture, PanSendsTheSampleToOneSide) {
+  struct Case { int32_t pan; int silentChannel; };
+  const Case cases[] = {{100, 0}, {-150, 0}, {-100, 1}};
+  KSound sound;
+  ASSERT_TRUE(sound.loadSample(wavPath.c_str(), 100, false, 1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pan);
+    sound.setPan(c.pan);
+    const Samples rec = record(sound, [&] { sound.playSample(); }, 300, 450);
+    EXPECT_EQ(peak(rec, 0, rec.size() / 2, c.silentChannel), 0) << "the far side must be silent";
+    expectPlayedOnce(rec, tone, 1 << (1 - c.silentChannel));  // the near side plays unchanged
+  }
+}
+
+TEST_F(SoundCapture, VoicesTakeTurnsAndCountsAreLimited) {
+  KSound sound;
+  ASSERT_TRUE(sound.loadSample(wavPath.c_str(), 0, false, 3));
+  std::vector<int> order;
+  for (int i = 0; i < 4; ++i) {
+    sound.playSample();
+    order.push_back(KSoundTestAccess::nextVoice(sound));
+  }
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 0, 1}));
+  ASSERT_TRUE(sound.loadSample(wavPath.c_str(), 0, false, 0));
+  EXPECT_EQ(sound.getVoiceCount(), 1);
+  ASSERT_TRUE(sound.loadSample(wavPath.c_str(), 0, false, 12));
+  EXPECT_EQ(sound.getVoiceCount(), 9);
+  sound.setVolume(150);
+  EXPECT_EQ(sound.getVolume(), 100);
+}
+
+TEST_F(SoundCapture, ShortStreamLoopsHalfByHalfOverThreeWraps) {
+  // 0.2 s: one copy per half, the rest of each half silent.
+  const Samples signal = soundfix::toneSignal(static_cast<int>(framesForMs(200)), 2, kRate);
+  const soundfix::Bytes ogg = soundfix::encodeOgg(signal, 2, kRate);
+  const std::string path = soundfix::writeTempFile("capture-loop.ogg", ogg);
+  const Samples expected = decodeFile(ogg);
+  ASSERT_FALSE(expected.empty());
+  ASSERT_LT(expected.size() / 2, kHalfFrames);
+
+  KSound sound;
+  ASSERT_TRUE(sound.loadStream(path.c_str()));
+  EXPECT_FALSE(sound.isPlaying()) << "loaded, not yet played";
+  sound.setVolume(100);
+  const size_t mark = capture.mark();
+  sound.playStream(false);
+  sound.playStream(true);  // the second call ends the first refill thread before its own starts
+  EXPECT_TRUE(sound.isPlaying());
+  EXPECT_TRUE(KSoundTestAccess::hasThread(sound));
+
+  const size_t halves = 7;  // three wraps of the ring and one half more
+  const size_t until = mark + (halves + 2) * kHalfFrames + framesForMs(500);
+  ASSERT_TRUE(capture.waitFor(until, 15000));
+  EXPECT_TRUE(sound.isPlaying());
+  const Samples rec = capture.read(mark, until);
+
+  const size_t lead = firstSoundingFrame(expected);
+  const size_t first = firstSoundingFrame(rec);
+  ASSERT_NE(first, SIZE_MAX) << "the stream played nothing";
+  ASSERT_GE(first, lead);
+  const size_t start = first - lead;
+  const Samples silence((kHalfFrames - expected.size() / 2) * 2, 0);
+  for (size_t h = 0; h < halves; ++h) {
+    SCOPED_TRACE("half " + std::to_string(h));
+    const size_t at = start + h * kHalfFrames;
+    EXPECT_LE(maxDifference(rec, at, expected), kTolerance) << "each half starts with the whole stream";
+    EXPECT_LE(maxDifference(rec, at + expected.size() / 2, silence), 0) << "and is silent after it";
+  }
+
+  // Loading a sample into the sound ends the refill thread.
+  ASSERT_TRUE(sound.loadSample(wavPath.c_str(), 0, false, 1));
+  EXPECT_FALSE(KSoundTestAccess::hasThread(sound));
+  EXPECT_FALSE(sound.isPlaying());
+}
+
+TEST_F(SoundCapture, StreamPlayedOncePlaysAllOfItThenStops) {
+  // 1 s: the end lies in the third half.
+  const Samples signal = soundfix::toneSignal(static_cast<int>(framesForMs(1000)), 2, kRate);
+  const soundfix::Bytes ogg = soundfix::encodeOgg(signal, 2, kRate);
+  const std::string path = soundfix::writeTempFile("capture-once.ogg", ogg);
+  const Samples expected = decodeFile(ogg);
+  ASSERT_FALSE(expected.empty());
+
+  KSound sound;
+  ASSERT_TRUE(sound.loadStream(path.c_str()));
+  sound.setVolume(100);
+  const Samples rec = record(sound, [&] { sound.playStream(false); }, 2500, 600);
+  EXPECT_FALSE(sound.isPlaying());
+  EXPECT_TRUE(KSoundTestAccess::hasThread(sound)) << "the refill thread idles until stopped";
+
+  const size_t lead = firstSoundingFrame(expected);
+  const size_t first = firstSoundingFrame(rec);
+  ASSERT_NE(first, SIZE_MAX);
+  ASSERT_GE(first, lead);
+  const size_t start = first - lead;
+  EXPECT_LE(maxDifference(rec, start, expected), kTolerance) << "every sample of the stream, in order";
+  EXPECT_EQ(firstSoundingFrame(rec, start + expected.size() / 2), SIZE_MAX) << "then silence";
+
+  // Played again, it starts from the beginning.
+  const Samples again = record(sound, [&] { sound.playStream(false); }, 2500, 450);
+  const size_t second = firstSoundingFrame(again);
+  ASSERT_NE(second, SIZE_MAX);
+  ASSERT_GE(second, lead);
+  EXPECT_LE(maxDifference(again, second - lead, expected), kTolerance);
+}
+
+TEST_F(SoundCapture, StreamThatIsNoOggShowsTheMessageOnce) {
+  int boxes = 0;
+  setMessageBoxHook([](void* user, const char*, const char*) { return ++*static_cast<int*>(user); }, &boxes);
+  const std::string path = soundfix::writeTempFile("capture-bad.ogg", soundfix::pcmWav(tone, 2, kRate));
+  KSound sound;
+  EXPECT_FALSE(sound.loadStream(path.c_str()));
+  setMessageBoxHook(nullptr, nullptr);
+  EXPECT_EQ(boxes, 1);
+  sound.playStream(true);
+  EXPECT_FALSE(sound.isPlaying());
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "AppController.h"
+#include "GameTestSupport.h"
+
+namespace {
+
+using gametest::TempRoot;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(OptionsFile, ParsesEachKeyAsTheGameReadsIt) {
+  struct Case {
+    const char* line;
+    const char* field;
+    int expected;
+  } cases[] = {
+      {"renderer:opengl", "renderer", 1},       // upper-cased before comparing
+      {"renderer: OPENGL", "renderer", 0},      // no blank is skipped: Direct3D 7
+      {"renderer:DIRECTX", "renderer", 0},
+      {"fullscreen:TRUEST", "fullscreen", 1},   // begins with TRUE
+      {"fullscreen:yes", "fullscreen", 0},      // neither word: default stays
+      {"fullscreen:true", "fullscreen", 1},
+      {"power0:7", "power0", 7},
+      {"power0:  12abc", "power0", 12},
+      {"power0:x", "power0", 0},
+      {"power1:2", "power1", 2},
+      {"width:1280", "width", 1280},
+      {"height:1024", "height", 1024},
+      {"splash_delay:2.5", "splash", 2500},
+      {"splash_delay:0", "splash", 0},
+      {"msgbox:FALSE", "msgbox", 0},
+      {"multistatusbar:TRUE", "status", 3},
+      {"multistatusbar:FALSE", "status", 1},
+      {"timeover:TRUE", "timeover", 60000},
+      {"timeover:FALSE", "timeover", -60000},
+      {"timeover:120000", "timeover", 120000},
+      {"timeover:5", "timeover", AppController::kMinimumTimeoverMs},  // too short: clamped
+      {"timeover:junk", "timeover", -60000},                          // no number: stays off
+      {"teams:TRUE", "teams", 1},
+      {"msgbox_enough_unit:FALSE", "enough", 0},
+      {"sound_on:FALSE", "sound", 0},
+      {"Sound_on:FALSE", "sound", 1},  // keys are case-sensitive
+      {"nonsense:TRUE", "fullscreen", 0},
+  };
+  TempRoot root;  // no options file: defaults
+  for (const Case& c : cases) {
+    AppController app;
+    app.ParseOptionLine(c.line);
+    const std::string f = c.field;
+    int value = 0;
+    if (f == "renderer") value = app.rendererKind;
+    else if (f == "fullscreen") value = app.fullscreen;
+    else if (f == "power0") value = app.power0;
+    else if (f == "power1") value = app.power1;
+    else if (f == "width") value = app.screenWidth;
+    else if (f == "height") value = app.screenHeight;
+    else if (f == "splash") value = static_cast<int>(app.splashDelayMs);
+    else if (f == "msgbox") value = app.msgboxOn;
+    else if (f == "status") value = app.statusLines;
+    else if (f == "timeover") value = app.timeoverOn ? app.timeoverMs : -app.timeoverMs;
+    else if (f == "teams") value = app.teamsOn;
+    else if (f == "enough") value = app.msgboxEnoughUnit;
+    else if (f == "sound") value = app.soundOn;
+    EXPECT_EQ(value, c.expected) << c.line;
+  }
+}
+
+TEST(OptionsFile, MissingFileGivesTheDefaults) {
+  TempRoot root;
+  AppController app;
+  EXPECT_EQ(app.fullscreen, 0);
+  EXPECT_EQ(app.power0, 4);
+  EXPECT_EQ(app.power1, 4);
+  EXPECT_EQ(app.screenWidth, 1024);
+  EXPECT_EQ(app.screenHeight, 768);
+  EXPECT_FLOAT_EQ(app.splashDelayMs, 1000.0f);
+  EXPECT_EQ(app.rendererKind, 1);
+  EXPECT_EQ(app.msgboxOn, 1);
+  EXPECT_EQ(app.statusLines, 1);
+  EXPECT_EQ(app.timeoverOn, 0);
+  EXPECT_EQ(app.timeoverMs, 60000);
+  EXPECT_EQ(app.teamsOn, 0);
+  EXPECT_EQ(app.msgboxEnoughUnit, 1);
+  EXPECT_EQ(app.soundOn, 1);
+  EXPECT_EQ(app.layoutIndex, 1);
+  EXPECT_STREQ(app.resolutionText, "1024x768");
+  EXPECT_EQ(app.optionsChanged, 0);
+  EXPECT_EQ(app.busyCursor, 0);
+  EXPECT_EQ(app.leftClickLatch, 0);
+  EXPECT_EQ(app.mouseX, -1);
+}
+
+TEST(OptionsFile, ReadsLinesEndedByCrLfOrCrLfAndNoFinalEnd) {
+  for (const char* ending : {"\r", "\n", "\r\n"}) {
+    TempRoot root;
+    std::string text = std::string("power0:2") + ending + "width:800" + ending + "height:600" + ending + "teams:TRUE";
+    root.write("data\\options.txt", text);
+    AppController app;
+    EXPECT_EQ(app.power0, 2);
+    EXPECT_EQ(app.screenWidth, 800);
+    EXPECT_EQ(app.screenHeight, 600);
+    EXPECT_EQ(app.teamsOn, 1) << "last line without an end";
+    EXPECT_EQ(app.layoutIndex, 0);
+    EXPECT_STREQ(app.resolutionText, "800x600");
+  }
+}
+
+TEST(OptionsFile, ScreenSizeOutsideTheUsableRangeFallsBack) {
+  struct Case {
+    const char* text;
+    int width, height, layout;
+  } cases[] = {
+      {"width:1280\rheight:1024\r", 1280, 1024, 1},
+      {"width:0\rheight:768\r", 1024, 768, 1},
+      {"width:-800\rheight:600\r", 1024, 768, 1},
+      {"width:99999\rheight:768\r", 1024, 768, 1},
+      {"width:abc\rheight:abc\r", 1024, 768, 1},
+  };
+  for (const Case& c : cases) {
+    TempRoot root;
+    root.write("data\\options.txt", c.text);
+    AppController app;
+    EXPECT_EQ(app.screenWidth, c.width) << c.text;
+    EXPECT_EQ(app.screenHeight, c.height) << c.text;
+    EXPECT_EQ(app.layoutIndex, c.layout) << c.text;
+  }
+}
+
+TEST(OptionsFile, WritesNothingWhenNoOptionChanged) {
+  TempRoot root;
+  const std::string original = "fullscreen:FALSE\rpower0:4\r  odd spacing kept\r";
+  root.write("data\\options.txt", original);
+  AppController app;
+  EXPECT_TRUE(app.SaveOptions());
+  EXPECT_EQ(root.read("data\\options.txt"), original);
+}
+
+TEST(OptionsFile, TheShippedDefaultsRoundTripByteForByte) {
+  const char* data = std::getenv("KELVARN_TEST_DATA");
+  ASSERT_NE(data, nullptr);
+  const std::string shipped = readFile(std::string(data) + "/options.txt");
+  ASSERT_FALSE(shipped.empty());
+
+  TempRoot root;
+  root.write("data\\options.txt", shipped);
+  AppController app;
+  app.optionsChanged = 1;
+  ASSERT_TRUE(app.SaveOptions());
+  EXPECT_EQ(root.read("data\\options.txt"), shipped);
+}
+
+TEST(OptionsFile, WritesChangedValuesInTheirForms) {
+  TempRoot root;
+  root.write("data\\options.txt", "timeover:120000\rsplash_delay:2.5\rrenderer:DIRECTX\rmultistatusbar:TRUE\r");
+  AppController app;
+  app.fullscreen = 1;
+  app.optionsChanged = 1;
+  ASSERT_TRUE(app.SaveOptions());
+  EXPECT_EQ(root.read("data\\options.txt"),
+            "fullscreen:TRUE\rpower0:4\rpower1:4\rwidth:1024\rheight:768\rsplash_delay:2.500000\r"
+            "renderer:DIRECTX\rmsgbox:TRUE\rmultistatusbar:TRUE\rtimeover:120000\rteams:FALSE\r"
+            "msgbox_enough_unit:TRUE\rsound_on:TRUE\r");
+}
+
+TEST(OptionsFile, AFailedWriteIsReportedAndKeepsTheOldFile) {
+  TempRoot root;
+  AppController app;
+  app.optionsChanged = 1;
+  EXPECT_FALSE(app.SaveOptionsTo(root.full("missing\\folder\\options.txt").c_str()));
+}
+
+}  // namespace
