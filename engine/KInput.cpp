@@ -83,7 +83,7 @@ void KInput::adaptKeyTable(bool distinguishesLeftRight) {
 }
 
 int KInput::mapMouseCoordinate(int clientPosition, int offset, float scale) {
-  const double mapped = std::trunc(double(clientPosition - offset) * double(scale));
+  const double mapped = std::trunc((double(clientPosition) - double(offset)) * double(scale));
   // Far outside any window only on nonsense input; keep the conversion defined.
   if (mapped > 2147483647.0) return 2147483647;
   if (mapped < -2147483648.0) return -2147483647 - 1;

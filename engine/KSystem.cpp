@@ -88,6 +88,11 @@ void setMessageBoxHook(KMessageBoxHook hook, void* user) {
   messageBoxHookUser = user;
 }
 
+KMessageBoxHook getMessageBoxHook(void** user) {
+  if (user) *user = messageBoxHookUser;
+  return messageBoxHook;
+}
+
 int showMessageBox(const char* caption, const char* text) {
   if (messageBoxHook) return messageBoxHook(messageBoxHookUser, caption, text);
   return kplatform::messageBox(caption, text);

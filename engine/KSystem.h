@@ -30,6 +30,8 @@ int showMessageBox(const char* caption, const char* text);
  */
 using KMessageBoxHook = int (*)(void* user, const char* caption, const char* text);
 void setMessageBoxHook(KMessageBoxHook hook, void* user);
+/** The hook in force (nullptr: the real box), and its user pointer through `user`. */
+KMessageBoxHook getMessageBoxHook(void** user);
 
 /** Spins for `ms` milliseconds; with `pumpMessages` it handles one thread message per pass. */
 void waitWithEvents(int ms, bool pumpMessages);

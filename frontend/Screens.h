@@ -59,6 +59,8 @@ bool TakeClickIn(AppController& app, const ScreenRect& rect);
 /** Sets a picture's tint, alpha 1; tolerates a null picture. */
 void SetTint(KGraphic* picture, const Vec3& tint);
 void SetWhite(KGraphic* picture, float alpha = 1.0f);
+/** The source rectangle drawn at (x, y) in `tint` (alpha 1); the picture is left white. */
+void DrawImage(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, float x, float y, const Vec3& tint);
 /**
  * A button's image: the source rectangle drawn at (x, y) in white and, when `hovered`, once
  * more in `tint`; the picture is left white.

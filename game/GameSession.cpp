@@ -5,11 +5,14 @@
 
 #include "AppController.h"
 #include "GamePaths.h"
-#include "GamePictures.h"
+#include "KGraphic.h"
 #include "KInput.h"
 #include "KeyValueReader.h"
 #include "KWindow.h"
+#include "CardManager.h"
 #include "MapManager.h"
+#include "PlayerManager.h"
+#include "UnitManager.h"
 #include "ProgramObjects.h"
 #include "TextFields.h"
 
@@ -29,8 +32,9 @@ GameSession::GameSession() = default;
 GameSession::~GameSession() {
   if (mapAndPlayersExist) UnloadMapAndPlayers();
   if (gameDataExists) UnloadGameData();
-  DeletePicture(splashPicture);
-  DeletePicture(backgroundPicture);
+  // The entry made these two with the engine's factory; they are not pictures of the rules.
+  delete splashPicture;
+  delete backgroundPicture;
 }
 
 bool GameSession::ClearMapLoaded() {
@@ -95,6 +99,10 @@ void GameSession::showMapNameInCaption() const {
 bool GameSession::UnloadMapAndPlayers() {
   trace("UnloadMapAndPlayers");
   mapAndPlayersExist = 0;
+  if (PlayerManager* players = GetPlayerManager()) {
+    players->Release();
+    DeletePlayerManager();
+  }
   if (MapManager* map = GetMapManager()) {
     map->ReleaseMap();
     DeleteMapManager();
@@ -106,17 +114,30 @@ bool GameSession::UnloadGameData() {
   trace("UnloadGameData");
   mapAndPlayersExist = 0;
   gameDataExists = 0;
+  if (UnitManager* units = GetUnitManager()) {
+    units->Release();
+    DeleteUnitManager();
+  }
+  if (CardManager* cards = GetCardManager()) {
+    cards->Release();
+    DeleteCardManager();
+  }
   return true;
 }
 
 bool GameSession::LoadMapAndPlayers() {
   trace("LoadMapAndPlayers");
   mapAndPlayersExist = 1;
-  // A map already loaded is replaced, never leaked.
+  // A map and players already loaded are replaced, never leaked.
+  if (GetPlayerManager()) {
+    GetPlayerManager()->Release();
+    DeletePlayerManager();
+  }
   if (GetMapManager()) {
     GetMapManager()->ReleaseMap();
     DeleteMapManager();
   }
+  NewPlayerManager()->Init();
   NewMapManager()->LoadMap();
   showMapNameInCaption();
   return true;
@@ -126,12 +147,19 @@ bool GameSession::CreateGameData() {
   trace("CreateGameData");
   gameDataExists = 1;
   if (AppController* app = GetAppController()) app->StampActionTime();
+  // Game data replaces any that exists.
+  if (GetUnitManager()) DeleteUnitManager();
+  if (GetCardManager()) DeleteCardManager();
+  NewUnitManager()->Init();
+  NewCardManager()->Init();
   return true;
 }
 
 bool GameSession::ResetMapAndPlayers() {
   trace("ResetMapAndPlayers");
   mapAndPlayersExist = 1;
+  if (PlayerManager* players = GetPlayerManager()) players->Reset();
+  else NewPlayerManager()->Init();
   if (MapManager* map = GetMapManager()) map->ReloadMap();
   else NewMapManager()->LoadMap();
   showMapNameInCaption();
@@ -154,11 +182,26 @@ bool GameSession::ChosenSaveFitsCurrentMap() const {
 
 bool GameSession::LoadSavedGame() {
   trace("LoadSavedGame");
+  // Types and kinds are read before the stacks and cards that refer to them.
   MapManager* map = GetMapManager();
-  if (!map) return true;
-  map->LoadCurrentRegions();
-  map->LoadSavedRegions();
-  map->loadedFromSave = 1;
+  UnitManager* units = GetUnitManager();
+  CardManager* cards = GetCardManager();
+  PlayerManager* players = GetPlayerManager();
+  if (units) units->LoadSavedTypes();
+  if (cards) cards->LoadSavedCatalogue();
+  if (units) units->LoadStacks();
+  if (cards) cards->LoadInstances();
+  if (units) units->LoadUnitsToBeAdded();
+  if (cards) cards->LoadWarehouses();
+  if (map) {
+    map->LoadCurrentRegions();
+    map->LoadSavedRegions();
+  }
+  if (players) {
+    players->LoadPlayers();
+    players->LoadColors();
+  }
+  if (map) map->loadedFromSave = 1;
   return true;
 }
 

@@ -1,18 +1,44 @@
 #include "MapLinks.h"
 
+#include <cstdio>
+
+#include "AppController.h"
+#include "GamePaths.h"
+#include "KeyValueReader.h"
+#include "TextFields.h"
+
 namespace {
 
 void defaultScreenSize(int* width, int* height) {
-  *width = 1024;
-  *height = 768;
+  const AppController* app = GetAppController();
+  *width = app ? app->screenWidth : 1024;
+  *height = app ? app->screenHeight : 768;
 }
-const char* defaultResolutionText() { return "1024x768"; }
+const char* defaultResolutionText() {
+  const AppController* app = GetAppController();
+  return app ? app->resolutionText : "1024x768";
+}
 void defaultViewScroll(float* x, float* y) {
   *x = 0.0f;
   *y = 0.0f;
 }
 GameSettings defaultChosenSettings() { return GameSettings(); }
-bool defaultListedMapName(char*, size_t) { return false; }
+/** The "Name:" of the current map's own preview, as the menus list it. */
+bool defaultListedMapName(char* out, size_t size) {
+  char folder[kFolderTextSize];
+  if (!MapDataFolder(folder)) return false;
+  char name[kFolderTextSize + 16];
+  std::snprintf(name, sizeof name, "%spreview.txt", folder);
+  bool found = false;
+  KeyValueReader reader;
+  reader.Read(GameFilePath(name), [&](const char* line) {
+    if (const char* value = AfterKey(line, "Name:"); value && !found) {
+      CopyText(out, size, value);
+      found = true;
+    }
+  });
+  return found;
+}
 
 const MapLinks kDefaults = {defaultScreenSize, defaultResolutionText, defaultViewScroll, defaultChosenSettings,
                             defaultListedMapName};

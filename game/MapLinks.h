@@ -1,8 +1,8 @@
 // What the map reads from the parts of the game built around it: the application controller's
 // screen, the in-game interface's view scroll and the menus' chosen settings and map lists.
-// Each is one function that its owner installs when it exists; until then the defaults hold
-// (a 1024 x 768 screen with its folder "1024x768", no scroll, the default settings, no listed
-// map name).
+// Each is one function that its owner installs when it exists; until then the defaults hold:
+// the AppController's screen size and drawing folder (1024 x 768 without a controller), no
+// scroll, the default settings, and the "Name:" of the map's own preview.txt.
 #pragma once
 
 #include <cstddef>

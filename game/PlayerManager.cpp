@@ -19,11 +19,15 @@ PlayerManager* playerManager = nullptr;
 
 const char* const kDefaultTeamNames[2] = {"Team 1", "Team 2"};
 
-// Colours of the table entries that a map's playerinfo.txt leaves out.
-const float kDefaultColors[kMaxPlayers][3] = {
-    {0.18f, 0.36f, 0.66f}, {0.71f, 0.16f, 0.18f}, {0.20f, 0.55f, 0.25f},
-    {0.85f, 0.70f, 0.15f}, {0.50f, 0.25f, 0.60f}, {0.90f, 0.50f, 0.15f},
+// Colours of the table entries that a map's playerinfo.txt leaves out, as the bytes of colors.txt.
+const int kDefaultColors[kMaxPlayers][3] = {
+    {47, 93, 168}, {181, 40, 46}, {51, 140, 64}, {217, 178, 38}, {128, 64, 153}, {230, 128, 38},
 };
+
+Vec3 defaultColor(int index) {
+  return Vec3(static_cast<float>(kDefaultColors[index][0] / 255.0), static_cast<float>(kDefaultColors[index][1] / 255.0),
+              static_cast<float>(kDefaultColors[index][2] / 255.0));
+}
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -67,7 +71,7 @@ PlayerManager::PlayerManager() {
   for (int p = 0; p < kMaxPlayers; ++p) {
     players[p] = PlayerRecord{};
     resetRecord(p);
-    PlayerColorTable[p] = Vec3(kDefaultColors[p][0], kDefaultColors[p][1], kDefaultColors[p][2]);
+    PlayerColorTable[p] = defaultColor(p);
     teamNames[p][0] = '\0';
     SavedPlayerNames[p][0] = '\0';
   }
@@ -114,7 +118,7 @@ bool PlayerManager::Init() {
     resetRecord(p);
     players[p].armyPicture = sharedArmyPicture;
     players[p].shieldPicture = nullptr;
-    PlayerColorTable[p] = Vec3(kDefaultColors[p][0], kDefaultColors[p][1], kDefaultColors[p][2]);
+    PlayerColorTable[p] = defaultColor(p);
     teamNames[p][0] = '\0';
     SavedPlayerNames[p][0] = '\0';
   }

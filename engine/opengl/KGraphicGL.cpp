@@ -364,66 +364,71 @@ bool KGraphicGL::decode(KImage* image, KImage* mask, bool splice, const SpliceRe
   return true;
 }
 
-void KGraphicGL::uploadImage(const KImage* image, uint8_t* buffer, int x1, int y1, int x2, int y2, int dx, int dy,
-                             int bitsPerPixel, int pitch, int bufferHeight) {
-  const int w = static_cast<int>(pictureWidth), h = static_cast<int>(pictureHeight);
-  auto alphaAt = [&](int x, int y) { return image->getPixelColor(x, h - 1 - y, true).a; };
+namespace {
+
+// Calls put(x, y, texel) for every image pixel of (x1, y1)-(x2, y2) that lies inside the image
+// of w x h and whose place (dx + x - x1, dy + y - y1) lies inside the buffer of pitch x rows.
+template <typename Put>
+void walkPlacedPixels(uint8_t* buffer, int w, int h, int x1, int y1, int x2, int y2, int dx, int dy, int pitch,
+                      int rows, Put put) {
   for (int y = std::max(y1, 0); y < std::min(y2, h); ++y) {
     const int by = dy + y - y1;
-    if (by < 0 || by >= bufferHeight) continue;
+    if (by < 0 || by >= rows) continue;
     for (int x = std::max(x1, 0); x < std::min(x2, w); ++x) {
       const int bx = dx + x - x1;
       if (bx < 0 || bx >= pitch) continue;
-      const bool withAlpha = bitsPerPixel == 32;
-      const KImageColor c = image->getPixelColor(x, h - 1 - y, withAlpha);
-      uint8_t r = c.r, g = c.g, b = c.b;
-      const bool keyed = keyMatches(r, g, b);
-      const uint8_t a = keyed ? 0 : (withAlpha ? c.a : 255);
-      if (a == 0) {
-        // Transparent texels take a visible neighbour's colour, so filtering shows no dark fringe.
-        bool found = false;
-        auto take = [&](int nx, int ny) {
-          if (nx < 0 || ny < 0 || nx >= w || ny >= h || alphaAt(nx, ny) == 0) return false;
-          const KImageColor n = image->getPixelColor(nx, h - 1 - ny, true);
-          r = n.r;
-          g = n.g;
-          b = n.b;
-          return true;
-        };
-        found = take(x, y + 1) || take(x - 1, y + 1) || take(x + 1, y + 1);
-        if (take(x, y - 1)) found = true;
-        if (!found) found = take(x - 1, y - 1) || take(x + 1, y - 1) || take(x - 1, y) || take(x + 1, y);
-      }
-      uint8_t* out = buffer + (size_t(by) * pitch + bx) * 4;
-      out[0] = r;
-      out[1] = g;
-      out[2] = b;
-      out[3] = a;
+      put(x, y, buffer + (size_t(by) * pitch + bx) * 4);
     }
   }
+}
+
+}  // namespace
+
+void KGraphicGL::uploadImage(const KImage* image, uint8_t* buffer, int x1, int y1, int x2, int y2, int dx, int dy,
+                             int bitsPerPixel, int pitch, int bufferHeight) {
+  const int w = static_cast<int>(pictureWidth), h = static_cast<int>(pictureHeight);
+  const bool withAlpha = bitsPerPixel == 32;
+  auto alphaAt = [&](int x, int y) { return image->getPixelColor(x, h - 1 - y, true).a; };
+  walkPlacedPixels(buffer, w, h, x1, y1, x2, y2, dx, dy, pitch, bufferHeight, [&](int x, int y, uint8_t* out) {
+    const KImageColor c = image->getPixelColor(x, h - 1 - y, withAlpha);
+    uint8_t r = c.r, g = c.g, b = c.b;
+    const bool keyed = keyMatches(r, g, b);
+    const uint8_t a = keyed ? 0 : (withAlpha ? c.a : 255);
+    if (a == 0) {
+      // Transparent texels take a visible neighbour's colour, so filtering shows no dark fringe.
+      auto take = [&](int nx, int ny) {
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h || alphaAt(nx, ny) == 0) return false;
+        const KImageColor n = image->getPixelColor(nx, h - 1 - ny, true);
+        r = n.r;
+        g = n.g;
+        b = n.b;
+        return true;
+      };
+      bool found = take(x, y + 1) || take(x - 1, y + 1) || take(x + 1, y + 1);
+      if (take(x, y - 1)) found = true;
+      if (!found) found = take(x - 1, y - 1) || take(x + 1, y - 1) || take(x - 1, y) || take(x + 1, y);
+    }
+    out[0] = r;
+    out[1] = g;
+    out[2] = b;
+    out[3] = a;
+  });
 }
 
 void KGraphicGL::uploadImageWithMask(const KImage* image, const KImage* mask, uint8_t* buffer, int x1, int y1,
                                      int x2, int y2, int dx, int dy, int bitsPerPixel, int pitch,
                                      int bufferHeight) {
   const int w = static_cast<int>(pictureWidth), h = static_cast<int>(pictureHeight);
-  for (int y = std::max(y1, 0); y < std::min(y2, h); ++y) {
-    const int by = dy + y - y1;
-    if (by < 0 || by >= bufferHeight) continue;
-    for (int x = std::max(x1, 0); x < std::min(x2, w); ++x) {
-      const int bx = dx + x - x1;
-      if (bx < 0 || bx >= pitch) continue;
-      const KImageColor c = image->getPixelColor(x, h - 1 - y, false);
-      uint8_t a = 255;
-      if (bitsPerPixel == 32) a = mask->getPixelColor(x, h - 1 - y, false).g;
-      if (keyMatches(c.r, c.g, c.b)) a = 0;
-      uint8_t* out = buffer + (size_t(by) * pitch + bx) * 4;
-      out[0] = c.r;
-      out[1] = c.g;
-      out[2] = c.b;
-      out[3] = a;
-    }
-  }
+  walkPlacedPixels(buffer, w, h, x1, y1, x2, y2, dx, dy, pitch, bufferHeight, [&](int x, int y, uint8_t* out) {
+    const KImageColor c = image->getPixelColor(x, h - 1 - y, false);
+    uint8_t a = 255;
+    if (bitsPerPixel == 32) a = mask->getPixelColor(x, h - 1 - y, false).g;
+    if (keyMatches(c.r, c.g, c.b)) a = 0;
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = a;
+  });
 }
 
 bool KGraphicGL::upload(bool trueColour, bool alpha) {

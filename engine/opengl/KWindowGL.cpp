@@ -124,12 +124,15 @@ int KWindowGL::createGameWindow(short w, short h, short d, bool windowed, const 
   const int desktopW = GetSystemMetrics(SM_CXSCREEN), desktopH = GetSystemMetrics(SM_CYSCREEN);
   const char* className = testMode ? title : getWindowClassName();
   std::snprintf(registeredClass, sizeof(registeredClass), "%s", className);
-  registerEngineWindowClass(className, windowProcedure,
-                            static_cast<HBRUSH>(GetStockObject(testMode ? NULL_BRUSH : BLACK_BRUSH)));
+  if (!registerEngineWindowClass(className, windowProcedure,
+                                 static_cast<HBRUSH>(GetStockObject(testMode ? NULL_BRUSH : BLACK_BRUSH)))) {
+    logMessage("OpenGL: RegisterClass FAILED (error %lu)", static_cast<unsigned long>(GetLastError()));
+  }
 
   RECT outer = {0, 0, sizeW, sizeH};
   AdjustWindowRect(&outer, style, FALSE);
   const int outerW = outer.right - outer.left, outerH = outer.bottom - outer.top;
+  SetLastError(0);
   if (testMode) {
     window = CreateWindowExA(0, className, title, WS_POPUP, 30, 30, 256, 256, nullptr, nullptr,
                              GetModuleHandleA(nullptr), nullptr);
@@ -138,7 +141,7 @@ int KWindowGL::createGameWindow(short w, short h, short d, bool windowed, const 
                              outerH, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   }
   if (!window) {
-    logMessage("OpenGL: CreateWindowEx FAILED");
+    logMessage("OpenGL: CreateWindowEx FAILED (error %lu)", static_cast<unsigned long>(GetLastError()));
     return K_WINDOW_NO_DEVICE;
   }
   setWindowObject(window, this);
@@ -388,6 +391,13 @@ void KWindowGL::setWorldView(float tx, float ty, float angle, float zoom, bool c
     glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
     glClear(GL_COLOR_BUFFER_BIT);
   };
+  // Turned by angle and scaled by zoom about the centre of the game area; z flattened to 0.
+  auto turnAndZoom = [&]() {
+    glTranslatef(halfW, halfH, 0);
+    glRotatef(angle, 0, 0, 1);
+    glScalef(zoom, zoom, 0);
+    glTranslatef(-halfW, -halfH, 0);
+  };
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   if (!renderTargetActive) {
@@ -396,10 +406,7 @@ void KWindowGL::setWorldView(float tx, float ty, float angle, float zoom, bool c
     if (clearScreen) clear();
     glLoadIdentity();
     glTranslatef(tx, ty, 0);
-    glTranslatef(halfW, halfH, 0);
-    glRotatef(angle, 0, 0, 1);
-    glScalef(zoom, zoom, 0);
-    glTranslatef(-halfW, -halfH, 0);
+    turnAndZoom();
     glDisable(GL_DEPTH_TEST);
   } else {
     glOrtho(0, viewWidth, viewHeight, 0, -100, 100);
@@ -407,10 +414,7 @@ void KWindowGL::setWorldView(float tx, float ty, float angle, float zoom, bool c
     glLoadIdentity();
     glTranslatef(0, static_cast<float>(viewHeight - height), 0);
     glTranslatef(tx, ty, 0);
-    glTranslatef(halfW, halfH, 0);
-    glRotatef(angle, 0, 0, 1);
-    glScalef(zoom, zoom, 0);
-    glTranslatef(-halfW, -halfH, 0);
+    turnAndZoom();
     glTranslatef(0, static_cast<float>(height), 0);
     glDisable(GL_DEPTH_TEST);
     if (clearScreen) clear();

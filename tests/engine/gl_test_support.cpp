@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "KFactory.h"
 #include "KGraphic.h"
 #include "KImage.h"
+#include "KLog.h"
 #include "KSystem.h"
 #include "KWindow.h"
 
@@ -18,6 +20,8 @@ namespace gltest {
 namespace {
 
 KWindow* theWindow = nullptr;
+std::string windowLog;
+void keepLine(void*, const char* line) { windowLog += line; }
 int answerBox(void*, const char* caption, const char* text) {
   std::fprintf(stderr, "message box: %s / %s\n", caption, text);
   return IDOK;
@@ -28,11 +32,17 @@ int answerBox(void*, const char* caption, const char* text) {
 KWindow* window(int width, int height) {
   if (theWindow) return theWindow;
   setMessageBoxHook(answerBox, nullptr);
+  // The log of the window's creation is shown when it fails.
+  std::FILE* sink = std::tmpfile();
+  setLogOutput(sink, keepLine, nullptr);
   theWindow = createWindow(K_RENDERER_OPENGL, false);
-  if (!theWindow) return nullptr;
-  if (theWindow->createGameWindow(static_cast<short>(width), static_cast<short>(height), 32, true, "Vorle GL test", 0,
-                                  0) != K_WINDOW_OK) {
-    std::fprintf(stderr, "the OpenGL window could not be made\n");
+  const int result = theWindow ? theWindow->createGameWindow(static_cast<short>(width), static_cast<short>(height), 32,
+                                                             true, "Vorle GL test", 0, 0)
+                               : K_WINDOW_NO_DEVICE;
+  setLogOutput(nullptr);
+  if (sink) std::fclose(sink);
+  if (result != K_WINDOW_OK) {
+    std::fprintf(stderr, "the OpenGL window could not be made (result %d):\n%s", result, windowLog.c_str());
     std::exit(2);
   }
   return theWindow;

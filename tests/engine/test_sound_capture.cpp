@@ -90,6 +90,20 @@ class Capture {
   std::string path_;
 };
 
+/**
+ * With KELVARN_SOUND_DUMP naming a folder, a failed test leaves its recording there as raw
+ * 44100 Hz stereo s16le, for a look with any audio tool.
+ */
+void dumpIfFailed(const char* name, const Samples& recorded) {
+  const char* folder = std::getenv("KELVARN_SOUND_DUMP");
+  if (folder == nullptr || !testing::Test::HasFailure()) return;
+  const std::string path = std::string(folder) + "\\" + name + ".raw";
+  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(recorded.data(), sizeof(int16_t), recorded.size(), f);
+    std::fclose(f);
+  }
+}
+
 size_t firstSoundingFrame(const Samples& s, size_t fromFrame = 0) {
   for (size_t f = fromFrame; f < s.size() / 2; ++f) {
     if (s[2 * f] != 0 || s[2 * f + 1] != 0) return f;
@@ -122,8 +136,7 @@ int maxDifference(const Samples& recorded, size_t at, const Samples& expected, s
  * the first sounding frame of `expected` over `maxSkip` more; SIZE_MAX when none matches.
  * A voice started while the device's stream is new can lose its first milliseconds in the
  * recording (the sink re-renders audio it had already handed to its monitor), so samples are
- * matched from where the recording picks them up; streams begin with a silent half and must
- * match from their first frame.
+ * matched from where the recording picks them up; streams begin with a silent half.
  */
 size_t matchingFrame(const Samples& recorded, size_t at, const Samples& expected, size_t maxSkip,
                      int channels = kBoth) {
@@ -140,6 +153,78 @@ size_t matchingFrame(const Samples& recorded, size_t at, const Samples& expected
   return SIZE_MAX;
 }
 
+/** How the recording follows `expected`. */
+struct Follow {
+  size_t unmatchedBlocks = 0;  ///< 64-frame blocks found nowhere near their place
+  size_t gaps = 0;             ///< stretches of silence the output path put in (underruns)
+  long drift = 0;              ///< frames the recording ended up ahead (+) or behind (-)
+  size_t end = 0;              ///< recording frame after the last one of `expected`
+};
+
+/**
+ * Follows `expected` from frame `from` through the recording from `at` on, in blocks of 64
+ * frames, each looked for near where the block before it was found (at most 64 frames off its
+ * place). The output path under Wine now and then drops a handful of frames (seen: 7 and 20
+ * within a few seconds); a voice or a refill that loses or repeats data (a decoded packet is 128
+ * to 1024 frames, a half 16384) leaves every block after it unmatched instead.
+ */
+Follow followExpected(const Samples& recorded, size_t at, const Samples& expected, size_t from = 0,
+                      int channels = kBoth) {
+  constexpr size_t kBlock = 64;
+  constexpr long kMaxDrift = 64;
+  Follow out;
+  long gapDrift = 0;
+  const size_t frames = expected.size() / 2;
+  for (size_t f = from; f < frames; f += kBlock) {
+    const Samples block(expected.begin() + 2 * f, expected.begin() + 2 * std::min(frames, f + kBlock));
+    bool found = false;
+    // Nearest to the drift so far first: after a slip the blocks settle at the new drift. Slips
+    // add up to at most kMaxDrift around the drift that the gaps so far explain.
+    for (long d = 0; d <= 2 * kMaxDrift && !found; ++d) {
+      for (long o : {out.drift + d, out.drift - d}) {
+        const long position = static_cast<long>(at + (f - from)) + o;
+        if (o < gapDrift - kMaxDrift || o > gapDrift + kMaxDrift || position < 0) continue;
+        if (maxDifference(recorded, static_cast<size_t>(position), block, 0, channels) <= kTolerance) {
+          out.drift = o;
+          found = true;
+          break;
+        }
+      }
+    }
+    if (!found) {
+      // An underrun of the output path inserts silence and then goes on with the data: step
+      // over recorded silence (never over sound) up to 100 ms and look there again.
+      const long here = static_cast<long>(at + (f - from)) + out.drift;
+      const size_t blockLead = firstSoundingFrame(block);
+      const size_t next = here >= 0 ? firstSoundingFrame(recorded, static_cast<size_t>(here)) : SIZE_MAX;
+      if (blockLead != SIZE_MAX && next != SIZE_MAX && next > static_cast<size_t>(here) + blockLead &&
+          next - static_cast<size_t>(here) <= framesForMs(100)) {
+        const long jumped = out.drift + static_cast<long>(next - static_cast<size_t>(here) - blockLead);
+        for (long d = 0; d <= kMaxDrift && !found; ++d) {
+          for (long o : {jumped + d, jumped - d}) {
+            const long position = static_cast<long>(at + (f - from)) + o;
+            if (position < 0 || o < out.drift) continue;
+            if (maxDifference(recorded, static_cast<size_t>(position), block, 0, channels) <= kTolerance) {
+              gapDrift += o - out.drift;
+              out.drift = o;
+              found = true;
+              ++out.gaps;
+              break;
+            }
+          }
+        }
+      }
+    }
+    if (!found) ++out.unmatchedBlocks;
+  }
+  out.end = static_cast<size_t>(static_cast<long>(at + (frames - from)) + out.drift);
+  return out;
+}
+
+/** Each slip of the output path spoils a block or two; losing or repeating data spoils many. */
+constexpr size_t kAllowedUnmatched = 8;
+constexpr size_t kAllowedGaps = 3;
+
 int peak(const Samples& s, size_t fromFrame, size_t toFrame, int channel) {
   int p = 0;
   for (size_t f = fromFrame; f < toFrame && 2 * f + 1 < s.size(); ++f) p = std::max(p, std::abs(int(s[2 * f + channel])));
@@ -148,12 +233,47 @@ int peak(const Samples& s, size_t fromFrame, size_t toFrame, int channel) {
 
 /** The recording holds `expected` once (allowing a start lost as matchingFrame says), then silence. */
 void expectPlayedOnce(const Samples& recorded, const Samples& expected, int channels = kBoth) {
-  const size_t at = firstSoundingFrame(recorded);
-  ASSERT_NE(at, SIZE_MAX) << "nothing was played";
-  const size_t from = matchingFrame(recorded, at, expected, framesForMs(50), channels);
+  const size_t first = firstSoundingFrame(recorded);
+  ASSERT_NE(first, SIZE_MAX) << "nothing was played";
+  // A slip of the output path within the first frames: pick the samples up a block later.
+  size_t at = first, from = SIZE_MAX;
+  for (int tries = 0; tries < 4 && from == SIZE_MAX; ++tries, at += 64) {
+    from = matchingFrame(recorded, at, expected, framesForMs(50) + (at - first), channels);
+  }
+  at -= 64;
   ASSERT_NE(from, SIZE_MAX) << "the recording does not show the samples played";
-  EXPECT_LE(maxDifference(recorded, at, expected, from, channels), kTolerance) << "from frame " << from;
-  EXPECT_EQ(firstSoundingFrame(recorded, at + expected.size() / 2 - from), SIZE_MAX) << "played more than once";
+  const Follow f = followExpected(recorded, at, expected, from, channels);
+  EXPECT_LE(f.unmatchedBlocks, kAllowedUnmatched) << "from frame " << from << ", drift " << f.drift;
+  EXPECT_LE(f.gaps, kAllowedGaps);
+  EXPECT_EQ(firstSoundingFrame(recorded, f.end + 16), SIZE_MAX) << "played more than once";
+}
+
+/**
+ * Where the recording shows the stream from its first frame, looking from `fromFrame` on. A
+ * stream starts after a silent half, so nothing of its start may be missing.
+ */
+size_t streamStart(const Samples& recorded, const Samples& expected, size_t fromFrame) {
+  const size_t lead = firstSoundingFrame(expected);
+  const size_t first = firstSoundingFrame(recorded, fromFrame);
+  if (first == SIZE_MAX || lead == SIZE_MAX || first < lead) return SIZE_MAX;
+  return first - lead;
+}
+
+/** The first 64 frames of the stream at `at`. */
+bool streamHeadAt(const Samples& recorded, size_t at, const Samples& expected) {
+  const Samples head(expected.begin(), expected.begin() + std::min<size_t>(expected.size(), 128));
+  return maxDifference(recorded, at, head) <= kTolerance;
+}
+
+/** The recording holds the whole stream once, from its first frame, then silence. */
+void expectStreamOnce(const Samples& recorded, const Samples& expected) {
+  const size_t at = streamStart(recorded, expected, 0);
+  ASSERT_NE(at, SIZE_MAX) << "the stream played nothing";
+  EXPECT_TRUE(streamHeadAt(recorded, at, expected)) << "the stream starts with its first frame";
+  const Follow f = followExpected(recorded, at, expected);
+  EXPECT_LE(f.unmatchedBlocks, kAllowedUnmatched) << "every sample of the stream, in order; drift " << f.drift;
+  EXPECT_LE(f.gaps, kAllowedGaps);
+  EXPECT_EQ(firstSoundingFrame(recorded, f.end + 16), SIZE_MAX) << "then silence";
 }
 
 Samples decodeFile(const soundfix::Bytes& ogg) {
@@ -317,18 +437,23 @@ TEST_F(SoundCapture, ShortStreamLoopsHalfByHalfOverThreeWraps) {
   EXPECT_TRUE(sound.isPlaying());
   const Samples rec = capture.read(mark, until);
 
-  const size_t lead = firstSoundingFrame(expected);
-  const size_t first = firstSoundingFrame(rec);
-  ASSERT_NE(first, SIZE_MAX) << "the stream played nothing";
-  ASSERT_GE(first, lead);
-  const size_t start = first - lead;
-  const Samples silence((kHalfFrames - expected.size() / 2) * 2, 0);
+  size_t at = streamStart(rec, expected, 0);
+  ASSERT_NE(at, SIZE_MAX) << "the stream played nothing";
   for (size_t h = 0; h < halves; ++h) {
     SCOPED_TRACE("half " + std::to_string(h));
-    const size_t at = start + h * kHalfFrames;
-    EXPECT_LE(maxDifference(rec, at, expected), kTolerance) << "each half starts with the whole stream";
-    EXPECT_LE(maxDifference(rec, at + expected.size() / 2, silence), 0) << "and is silent after it";
+    EXPECT_TRUE(streamHeadAt(rec, at, expected)) << "each half starts with the stream's first frame";
+    const Follow f = followExpected(rec, at, expected);
+    EXPECT_LE(f.unmatchedBlocks, kAllowedUnmatched) << "and holds the whole stream";
+    EXPECT_LE(f.gaps, kAllowedGaps);
+    // The rest of the half is silent: the next sound is the next copy, one half on.
+    const size_t next = streamStart(rec, expected, f.end + 16);
+    ASSERT_NE(next, SIZE_MAX);
+    // Never sooner (that would be data repeated or lost); later only by an underrun's silence.
+    EXPECT_GE(next - at + 64, kHalfFrames);
+    EXPECT_LE(next - at, kHalfFrames + framesForMs(100));
+    at = next;
   }
+  dumpIfFailed("stream-loop", rec);
 
   // Loading a sample into the sound ends the refill thread.
   ASSERT_TRUE(sound.loadSample(wavPath.c_str(), 0, false, 1));
@@ -347,24 +472,17 @@ TEST_F(SoundCapture, StreamPlayedOncePlaysAllOfItThenStops) {
   KSound sound;
   ASSERT_TRUE(sound.loadStream(path.c_str()));
   sound.setVolume(100);
-  const Samples rec = record(sound, [&] { sound.playStream(false); }, 2500, 600);
+  const Samples rec = record(sound, [&] { sound.playStream(false); }, 2500, 450);
   EXPECT_FALSE(sound.isPlaying());
   EXPECT_TRUE(KSoundTestAccess::hasThread(sound)) << "the refill thread idles until stopped";
 
-  const size_t lead = firstSoundingFrame(expected);
-  const size_t first = firstSoundingFrame(rec);
-  ASSERT_NE(first, SIZE_MAX);
-  ASSERT_GE(first, lead);
-  const size_t start = first - lead;
-  EXPECT_LE(maxDifference(rec, start, expected), kTolerance) << "every sample of the stream, in order";
-  EXPECT_EQ(firstSoundingFrame(rec, start + expected.size() / 2), SIZE_MAX) << "then silence";
+  expectStreamOnce(rec, expected);
+  dumpIfFailed("stream-once", rec);
 
   // Played again, it starts from the beginning.
   const Samples again = record(sound, [&] { sound.playStream(false); }, 2500, 450);
-  const size_t second = firstSoundingFrame(again);
-  ASSERT_NE(second, SIZE_MAX);
-  ASSERT_GE(second, lead);
-  EXPECT_LE(maxDifference(again, second - lead, expected), kTolerance);
+  expectStreamOnce(again, expected);
+  dumpIfFailed("stream-again", again);
 }
 
 TEST_F(SoundCapture, StreamThatIsNoOggShowsTheMessageOnce) {

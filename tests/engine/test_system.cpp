@@ -142,9 +142,11 @@ int recordBox(void* user, const char* caption, const char* text) {
 }
 
 TEST(MessageBox, HookObservesInsteadOfBlocking) {
+  void* previousUser = nullptr;
+  const KMessageBoxHook previous = getMessageBoxHook(&previousUser);
   setMessageBoxHook(recordBox, &boxCalls);
   EXPECT_EQ(showMessageBox("Could not initialize openGL", "Please install your video drivers"), 42);
-  setMessageBoxHook(nullptr, nullptr);
+  setMessageBoxHook(previous, previousUser);
   EXPECT_EQ(boxCalls, 1);
   EXPECT_EQ(boxSeen, "Could not initialize openGL|Please install your video drivers");
   EXPECT_STREQ(getWindowClassName(), "KWindowClass");

@@ -1,6 +1,6 @@
 // A small game for the tests of the players, units and cards: a map of square regions written
 // into a private folder with its players, unit types and card kinds, the four managers made from
-// it, and links that record every posted message and interface sound and let the test choose
+// it with pictures that record instead of drawing, and links that record every posted message and interface sound and let the test choose
 // whose turn and which phase it is.
 #pragma once
 
@@ -164,6 +164,7 @@ class World {
     return {r.resources[0], r.resources[1], r.resources[2], r.recruits};
   }
 
+  gametest::FakePictures pictures;  // first made, last gone: it outlives every picture of the world
   gametest::SelectionGuard guard;
   gametest::TempRoot root;
   Recorder record;
@@ -173,11 +174,47 @@ class World {
   GameLinks links_{};
 };
 
+/**
+ * What a purchase told: exactly `messages`, and for a human player the one sound of its outcome;
+ * player 0's stocks are all spent when it succeeded and unchanged otherwise.
+ */
+inline void expectPurchaseOutcome(World& world, bool bought, bool human, const std::vector<Posted>& messages,
+                                  const std::vector<int32_t>& stocksBefore) {
+  EXPECT_EQ(world.record.messages, messages);
+  EXPECT_EQ(world.record.sounds, human ? std::vector<bool>{bought} : std::vector<bool>{});
+  EXPECT_EQ(world.stocksOf(0), bought ? std::vector<int32_t>(4, 0) : stocksBefore);
+}
+
 /** The ids of a list ended by -1 (at most `capacity`). */
 inline std::vector<int32_t> ids(const int32_t* list, int capacity) {
   std::vector<int32_t> out;
   for (int i = 0; i < capacity && list[i] != -1; ++i) out.push_back(list[i]);
   return out;
+}
+
+/**
+ * A table of slots read back from a save: the same count, the same free slots, and in each slot
+ * in use the same type and amount, with nothing chosen (`chosen` gives a slot's chosen field).
+ */
+template <typename Record, typename IsFree, typename Chosen>
+void expectSameSlots(const Record* saved, const Record* loaded, int32_t savedCount, int32_t loadedCount, IsFree isFree,
+                     Chosen chosen) {
+  ASSERT_EQ(loadedCount, savedCount);
+  for (int s = 0; s < savedCount; ++s) {
+    SCOPED_TRACE("slot " + std::to_string(s));
+    EXPECT_EQ(isFree(saved[s]), isFree(loaded[s]));
+    if (isFree(saved[s])) continue;
+    EXPECT_EQ(saved[s].type, loaded[s].type);
+    EXPECT_EQ(saved[s].amount, loaded[s].amount);
+    EXPECT_EQ(chosen(loaded[s]), 0);
+  }
+}
+
+/** Every player's waiting list read back from a save. */
+inline void expectSameLists(const WaitingList* saved, const WaitingList* loaded) {
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    EXPECT_EQ(ids(saved[p], kWaitingCapacity), ids(loaded[p], kWaitingCapacity)) << "player " << p;
+  }
 }
 
 }  // namespace rulestest

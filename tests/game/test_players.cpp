@@ -2,7 +2,9 @@
 // and the players, units and cards of every default map.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -140,7 +142,7 @@ TEST(PlayerInfo, TeamsAndTheTeamOption) {
 
 TEST(PlayerInfo, ArmyAndShieldPictures) {
   World world;
-  gametest::FakePictures pictures;
+  gametest::FakePictures& pictures = world.pictures;
   world.write("playerinfo.txt", file({"NBPLAYERS:4", "PLAYERSBITMAPS:ARMY.PNG,army.png,..\\..\\secret.png,",
                                       "PLAYERS_SHIELD_BITMAPS:shield0.png,,"}));
   world.load();
@@ -162,12 +164,15 @@ TEST(PlayerInfo, ArmyAndShieldPictures) {
 
   // Reset gives every picture back and loads the new map's; release leaves none.
   world.write("playerinfo.txt", file({"NBPLAYERS:2", "PLAYERSBITMAPS:ARMY.PNG,ARMY.PNG,", "PLAYERSBITMAPS:x.png,"}));
+  const int ofTheMap = pictures.live() - 4;  // the players held the shared picture, two own ones and a shield
   pm.Reset();
-  EXPECT_EQ(pictures.live(), 3);  // shared, player 1's own, player 0's second (the first one freed)
+  // The shared picture, player 1's own and player 0's second (its first one freed).
+  EXPECT_EQ(pictures.live(), ofTheMap + 3);
   EXPECT_EQ(pm.players[0].tintArmy, 0);
   EXPECT_EQ(pm.players[1].tintArmy, 1);
+  EXPECT_TRUE(pictures.loaded("x.png"));
   pm.Release();
-  EXPECT_EQ(pictures.live(), 0);
+  EXPECT_EQ(pictures.live(), ofTheMap);
   EXPECT_EQ(pm.players[0].armyPicture, nullptr);
 }
 
@@ -212,7 +217,7 @@ TEST(Income, RegionsAndResourceCards) {
   SetMapLinks(&links);
   pm.ComputeIncome();
   SetMapLinks(nullptr);
-  EXPECT_EQ(pm.players[0].incomes[0], 3 + 15);  // 2 x 1.5, and the sawmill
+  EXPECT_EQ(pm.players[0].incomes[0], 3 + 10);  // 2 x 1.5, and the sawmill
   EXPECT_EQ(pm.players[1].incomes[0], 1 + 4);   // 1 x 1.5 truncated, and 3 x 1.5 truncated
 }
 
@@ -223,7 +228,7 @@ TEST(Income, CardsOfMissingKindsOrFreedSlotsAddNothing) {
   ASSERT_TRUE(cards.AddCardToRegion(0, 0, 0));
   const int32_t id = world.map().regions[0].cards[0];
   world.players().ComputeIncome();
-  EXPECT_EQ(world.player(0).incomes[0], 15);
+  EXPECT_EQ(world.player(0).incomes[0], 10);
   cards.instances[id].used = 1;  // freed, though still listed
   world.players().ComputeIncome();
   EXPECT_EQ(world.player(0).incomes[0], 5);
@@ -362,7 +367,11 @@ TEST(DefaultData, PlayersUnitsAndCardsOfEveryMapLoad) {
     for (int p = 0; p < pm.playerCount; ++p) {
       EXPECT_NE(pm.players[p].name[0], '\0') << p;
       EXPECT_NE(pm.players[p].armyPicture, nullptr) << p;
-      EXPECT_TRUE(std::filesystem::exists(gametest::FakePictures::pathOf(pm.players[p].armyPicture))) << p;
+      // The maps name "ARMY.PNG", which Windows finds in any case.
+      const std::filesystem::path army(gametest::FakePictures::pathOf(pm.players[p].armyPicture));
+      std::string lower = army.filename().string();
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_TRUE(std::filesystem::exists(army.parent_path() / lower)) << army;
     }
     const UnitManager& units = *GetUnitManager();
     EXPECT_GE(units.typeCount, 1);

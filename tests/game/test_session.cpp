@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AppController.h"
+#include "GamePaths.h"
+#include "GameSession.h"
+#include "GameTestSupport.h"
+#include "KNullRenderer.h"
+#include "MapManager.h"
+#include "ProgramObjects.h"
+
+namespace {
+
+class TitleWindow : public KWindowNull {
+ public:
+  void setTitle(const char* title) override { titles.push_back(title); }
+  std::vector<std::string> titles;
+};
+
+void record(void* user, const char* work) { static_cast<std::vector<std::string>*>(user)->push_back(work); }
+
+/** The default data's folder as the game's file root, a controller, a window and a session. */
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* data = std::getenv("KELVARN_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    std::string root = data;
+    root.erase(root.find_last_of("/\\"));
+    SetGameFileRoot(root.c_str());
+    gametest::selectQuickBattle(0);
+    NewAppController();
+    SetGameWindow(&window);
+    NewGameSession();
+    GetGameSession()->ClearRequests();
+    GetGameSession()->SetTraceHook(record, &works);
+  }
+  void TearDown() override {
+    DeleteGameSession();
+    SetGameWindow(nullptr);
+    DeleteAppController();
+    SetGameFileRoot(nullptr);
+  }
+
+  gametest::SelectionGuard selection;
+  gametest::FakePictures pictures;  // no renderer: the map's pictures are recorded, not made
+  TitleWindow window;
+  std::vector<std::string> works;
+};
+
+TEST_F(SessionTest, PerformsAllPendingRequestsInTheirFixedOrder) {
+  GameSession* s = GetGameSession();
+  s->mapAndPlayersExist = 1;
+  s->unloadMapAndPlayersRequested = s->unloadGameDataRequested = s->loadMapAndPlayersRequested = 1;
+  s->createGameDataRequested = s->resetMapAndPlayersRequested = s->loadSavedGameRequested = 1;
+  GetAppController()->busyCursor = 1;
+
+  EXPECT_FALSE(s->ProcessRequests());
+  const std::vector<std::string> expected = {"UnloadMapAndPlayers", "UnloadGameData", "LoadMapAndPlayers",
+                                             "ResetMapAndPlayers",  "CreateGameData", "LoadSavedGame"};
+  EXPECT_EQ(works, expected);
+  EXPECT_EQ(s->unloadMapAndPlayersRequested + s->unloadGameDataRequested + s->loadMapAndPlayersRequested +
+                s->createGameDataRequested + s->resetMapAndPlayersRequested + s->loadSavedGameRequested,
+            0);
+  EXPECT_EQ(GetAppController()->busyCursor, 0);
+  EXPECT_EQ(s->mapAndPlayersExist, 1);
+  EXPECT_EQ(s->gameDataExists, 1);
+
+  // Nothing pending: nothing done.
+  works.clear();
+  s->ProcessRequests();
+  EXPECT_TRUE(works.empty());
+}
+
+TEST_F(SessionTest, LoadingAndResettingTheMapShowItsNameInTheCaption) {
+  GameSession* s = GetGameSession();
+  s->loadMapAndPlayersRequested = 1;
+  s->ProcessRequests();
+  ASSERT_NE(GetMapManager(), nullptr);
+  EXPECT_GT(GetMapManager()->RegionCount(), 0);
+  ASSERT_EQ(window.titles.size(), 1u);
+  EXPECT_EQ(window.titles[0], GetMapManager()->mapName);
+  EXPECT_FALSE(window.titles[0].empty());
+
+  // Unload game data and reset: the managers go first, then the map is reset and named again.
+  s->gameDataExists = 1;
+  s->unloadGameDataRequested = 1;
+  s->resetMapAndPlayersRequested = 1;
+  works.clear();
+  s->ProcessRequests();
+  EXPECT_EQ(works, (std::vector<std::string>{"UnloadGameData", "ResetMapAndPlayers"}));
+  EXPECT_EQ(s->gameDataExists, 0);
+  EXPECT_EQ(s->mapAndPlayersExist, 1);
+  EXPECT_EQ(window.titles.size(), 2u);
+
+  s->unloadMapAndPlayersRequested = 1;
+  s->ProcessRequests();
+  EXPECT_EQ(GetMapManager(), nullptr);
+  EXPECT_EQ(s->mapAndPlayersExist, 0);
+}
+
+TEST_F(SessionTest, KeyLLoadsOnlyASaveOfTheMapInPlay) {
+  gametest::TempRoot root;  // a private program folder for the saves
+  GameSession* s = GetGameSession();
+  s->loadMapAndPlayersRequested = 1;
+  s->ProcessRequests();
+
+  ChosenSaveSlot = -1;
+  EXPECT_FALSE(s->ChosenSaveFitsCurrentMap()) << "no save chosen";
+
+  root.write("save\\QuickBattle\\save0\\preview.txt", "Name:Twin\rCurrentMap:1\r");
+  ChosenSaveSlot = 0;
+  EXPECT_FALSE(s->ChosenSaveFitsCurrentMap()) << "the save is of another map";
+
+  root.write("save\\QuickBattle\\save0\\preview.txt", "Name:Twin\rCurrentMap:0\r");
+  EXPECT_TRUE(s->ChosenSaveFitsCurrentMap());
+}
+
+}  // namespace
