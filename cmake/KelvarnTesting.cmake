@@ -1,4 +1,8 @@
 # kelvarn_add_test(NAME SOURCES files... [LIBS libs...] [NATIVE_ONLY] [WINDOWS_ONLY] [DISPLAY])
+#
+# DISPLAY marks a program that opens windows on the shared virtual display: it runs alone, since
+# another test's window would take the focus and a window in the background waits to be in
+# front again.
 #   [WRAPPER command args...]
 #
 # One GoogleTest program. Natively each test case becomes a ctest test; in the Windows build the
@@ -48,6 +52,9 @@ function(kelvarn_add_test name)
     _kelvarn_wine_fixture()
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 120
       ENVIRONMENT "KELVARN_TEST_DATA=${CMAKE_SOURCE_DIR}/data")
+    if(T_DISPLAY)
+      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "KELVARN_TEST_DATA=${CMAKE_SOURCE_DIR}/data")

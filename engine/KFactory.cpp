@@ -63,6 +63,9 @@ KGraphic* createGraphic() {
 }
 
 KDrawBatch* createDrawBatch() {
-  // No renderer of this program has its own draw batch yet: a batch draws nothing.
+#if defined(_WIN32)
+  return newDrawBatchGL();
+#else
   return new (std::nothrow) KDrawBatchNull();
+#endif
 }

@@ -212,8 +212,8 @@ bool GameSession::Update() {
 
   if (started && app) app->PollInput();
 
-  if (KInput::isKeyDown(K_L)) {
-    KInput::waitKeyReleased(K_L);
+  if (app && app->KeyDown(K_L)) {
+    app->WaitKeyReleased(K_L);
     if (ChosenSaveFitsCurrentMap()) {
       loadSavedGameRequested = 1;
       if (app) app->busyCursor = 1;

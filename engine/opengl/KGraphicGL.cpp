@@ -27,11 +27,11 @@ bool KGraphicGL::multitextureSupported = false;
 bool KGraphicGL::renderToTextureSupported = false;
 PFNGLMULTITEXCOORD2FARBPROC KGraphicGL::multiTexCoord2f = nullptr;
 PFNGLACTIVETEXTUREARBPROC KGraphicGL::activeTexture = nullptr;
+HDC KGraphicGL::windowDC = nullptr;
+HGLRC KGraphicGL::windowContext = nullptr;
 
 namespace {
 
-HDC windowDC = nullptr;
-HGLRC windowContext = nullptr;
 bool extensionsChecked = false;
 
 bool hasExtension(const char* extensions, const char* name) {
@@ -60,6 +60,7 @@ void checkExtensions() {
     KGraphicGL::activeTexture = lookUpGLFunction<PFNGLACTIVETEXTUREARBPROC>("glActiveTextureARB");
     KGraphicGL::multitextureSupported = KGraphicGL::multiTexCoord2f && KGraphicGL::activeTexture;
   }
+  KGraphicGL::lookUpTargetFunctions(extensions);
 }
 
 GLint internalFormatFor(bool alpha, bool trueColour) {
@@ -127,13 +128,6 @@ void KGraphicGL::releaseAll() {
 
 void KGraphicGL::resetRectangleTextures(bool) {}
 
-void KGraphicGL::resetRenderTargets() {}
-
-bool KGraphicGL::reserveRenderTarget(int, int, bool, bool, bool) { return false; }
-void KGraphicGL::requestTargetClear() { clearRequested = true; }
-void KGraphicGL::setRenderingTarget() {}
-void KGraphicGL::stopRenderingTarget() {}
-bool KGraphicGL::wasRenderTargetLost() { return false; }
 
 // --- Texture state -----------------------------------------------------------------------------
 
@@ -234,6 +228,7 @@ void KGraphicGL::freePageBuffers() {
 }
 
 void KGraphicGL::releaseImage() {
+  releaseTarget();
   freePageBuffers();
   decodedPending = false;
   auto forget = [](GLuint& name) {

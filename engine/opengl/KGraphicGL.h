@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <GL/wglext.h>
 
 #include <cstdint>
 #include <vector>
@@ -92,8 +93,7 @@ class KGraphicGL : public KGraphic {
   bool createFromPixels(uint32_t* pixels, int width, int height, bool trueColour) override;
   void reuploadPixels() override;
   void bindTexture() override;
-  // Render targets (pbuffers with render-to-texture) are built in their own step of the
-  // renderer; until then a picture cannot become a target and these answer accordingly.
+  // Render targets: a WGL pbuffer whose contents the picture's texture shows (render-to-texture).
   bool reserveRenderTarget(int width, int height, bool trueColour, bool alpha, bool depthBuffer) override;
   void requestTargetClear() override;
   void setRenderingTarget() override;
@@ -105,7 +105,18 @@ class KGraphicGL : public KGraphic {
   static void setWindow(HDC dc, HGLRC context, KWindowGL* window);
   static void releaseAll();
   static void resetRectangleTextures(bool ignored);
+  /** Looks up the pbuffer and render-to-texture entry points (a context is current). */
+  static void lookUpTargetFunctions(const char* extensions);
+  /** Ends drawing into a target still active and empties the target stack. */
   static void resetRenderTargets();
+  /** The plain-colour rectangle of renderColorRect, for the pictures and the draw batch. */
+  static void fillColorRect(float x1, float y1, float x2, float y2, float r, float g, float b, float a);
+
+  static constexpr int kTargetStackSize = 4;
+  /** The pictures being drawn into, newest first (null = empty); not owned. */
+  static KGraphicGL* renderTargetStack[kTargetStackSize];
+  /** The target drawn into now, or null when drawing goes to the window. */
+  static KGraphicGL* currentTarget;
 
   // --- Shared with the OpenGL draw batch ------------------------------------------------------
   void bindTextureCached();
@@ -156,6 +167,13 @@ class KGraphicGL : public KGraphic {
   void useBlending();
   void setTintColour(float alpha);
   bool copyScreen(GLenum buffer, PixelFilter pixelFilter, bool applyKey, bool opaque);
+  /** Steps out of this target to the window: its texture shows the pbuffer again. */
+  void leaveTarget();
+  /** Destroys the pbuffer, its DC and context, and forgets the picture on the target stack. */
+  void releaseTarget();
+
+  static HDC windowDC;
+  static HGLRC windowContext;
 
   bool tinted = false;
   float colorRed = 1, colorGreen = 1, colorBlue = 1, colorAlpha = 1;
@@ -174,6 +192,9 @@ class KGraphicGL : public KGraphic {
   uint8_t colorKeyRed = 0, colorKeyGreen = 0, colorKeyBlue = 0;
   float pictureWidth = 0, pictureHeight = 0;
   bool clearRequested = false;
+  HPBUFFERARB pbuffer = nullptr;
+  HDC pbufferDC = nullptr;
+  HGLRC pbufferContext = nullptr;
   uint32_t* keptPixels = nullptr;
   bool keptTrueColour = false;
   /** A phase-1 decode is waiting for its phase-2 upload. */

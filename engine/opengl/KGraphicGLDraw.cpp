@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "KGraphicGL.h"
+#include "KQuadGeometry.h"
 
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
@@ -12,33 +13,25 @@
 
 namespace {
 
-// One textured quad whose top-left corner is (left, top) in OpenGL's upward y: corners
-// top-left, bottom-left, bottom-right, top-right, texture coordinates swapped per flip.
-void emitQuad(float left, float top, float w, float h, float u1, float v1, float u2, float v2, bool flipX, bool flipY,
-              bool integer) {
-  if (flipX) std::swap(u1, u2);
-  if (flipY) std::swap(v1, v2);
-  glBegin(GL_QUADS);
+// One textured quad whose top-left corner is (left, top) in OpenGL's upward y, its corners and
+// texture coordinates laid out by quadCorners; the integer form sends whole-pixel corners.
+void emitQuad(float left, float top, float w, float h, const KTexRect& t, bool integer) {
   if (integer) {
-    const int x = static_cast<int>(left), y = static_cast<int>(top);
-    const int wi = static_cast<int>(w), hi = static_cast<int>(h);
-    glTexCoord2f(u1, v1);
-    glVertex3i(x, y, 0);
-    glTexCoord2f(u1, v2);
-    glVertex3i(x, y - hi, 0);
-    glTexCoord2f(u2, v2);
-    glVertex3i(x + wi, y - hi, 0);
-    glTexCoord2f(u2, v1);
-    glVertex3i(x + wi, y, 0);
-  } else {
-    glTexCoord2f(u1, v1);
-    glVertex3f(left, top, 0);
-    glTexCoord2f(u1, v2);
-    glVertex3f(left, top - h, 0);
-    glTexCoord2f(u2, v2);
-    glVertex3f(left + w, top - h, 0);
-    glTexCoord2f(u2, v1);
-    glVertex3f(left + w, top, 0);
+    left = static_cast<float>(static_cast<int>(left));
+    top = static_cast<float>(static_cast<int>(top));
+    w = static_cast<float>(static_cast<int>(w));
+    h = static_cast<float>(static_cast<int>(h));
+  }
+  KQuadCorner corners[4];
+  quadCorners(left, top, w, h, t, corners);
+  glBegin(GL_QUADS);
+  for (const KQuadCorner& c : corners) {
+    glTexCoord2f(c.u, c.v);
+    if (integer) {
+      glVertex3i(static_cast<int>(c.x), static_cast<int>(c.y), 0);
+    } else {
+      glVertex3f(c.x, c.y, 0);
+    }
   }
   glEnd();
 }
@@ -68,6 +61,10 @@ void KGraphicGL::setTintColour(float alpha) {
 // --- Plain colour ------------------------------------------------------------------------------
 
 void KGraphicGL::renderColorRect(float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
+  fillColorRect(x1, y1, x2, y2, r, g, b, a);
+}
+
+void KGraphicGL::fillColorRect(float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
   plainColourState();
   if (a == 1.0f) {
     glDisable(GL_BLEND);
@@ -147,8 +144,8 @@ void KGraphicGL::subArea(float sx1, float sy1, float sx2, float sy2, float dx, f
     glDisable(GL_BLEND);
   }
   const float top = integer ? upward16(static_cast<short>(dy)) : upward(dy);
-  emitQuad(dx, top, sx2 - sx1, sy2 - sy1, sx1 / texWidth, sy1 / texHeight, sx2 / texWidth, sy2 / texHeight, flipX,
-           flipY, integer);
+  emitQuad(dx, top, sx2 - sx1, sy2 - sy1, textureRectFor(sx1, sy1, sx2, sy2, texWidth, texHeight, flipX, flipY),
+           integer);
 }
 
 void KGraphicGL::subAreaTransformed(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle,
@@ -164,7 +161,7 @@ void KGraphicGL::subAreaTransformed(float sx1, float sy1, float sx2, float sy2, 
   } else {
     glDisable(GL_BLEND);
   }
-  const float u1 = sx1 / texWidth, v1 = sy1 / texHeight, u2 = sx2 / texWidth, v2 = sy2 / texHeight;
+  const KTexRect t = textureRectFor(sx1, sy1, sx2, sy2, texWidth, texHeight, flipX, flipY);
   // The blended forms skip the matrix work when neither turned nor scaled.
   const bool transform = !blended || angle != 0.0f || zoom != 1.0f;
   if (transform) {
@@ -174,12 +171,11 @@ void KGraphicGL::subAreaTransformed(float sx1, float sy1, float sx2, float sy2, 
     if (!blended || angle != 0.0f) glRotatef(angle, 0, 0, 1);
     if (!blended || zoom != 1.0f) glScalef(zoom, zoom, 0);
     emitQuad(integer ? static_cast<float>(static_cast<int>(-halfW)) : -halfW,
-             integer ? static_cast<float>(static_cast<int>(halfH)) : halfH, w, h, u1, v1, u2, v2, flipX, flipY,
-             integer);
+             integer ? static_cast<float>(static_cast<int>(halfH)) : halfH, w, h, t, integer);
     glPopMatrix();
   } else {
     const float top = integer ? upward16(static_cast<short>(dy)) : upward(dy);
-    emitQuad(dx, top, w, h, u1, v1, u2, v2, flipX, flipY, integer);
+    emitQuad(dx, top, w, h, t, integer);
   }
   if (blended) glColor4f(1, 1, 1, 1);
 }
@@ -327,8 +323,8 @@ void KGraphicGL::splicedDraw(float sx1, float sy1, float sx2, float sy2, float d
               const float py = flipY ? sourceHeight - (y - sy1) - h + offY : (y - sy1) + offY + skip;
               const float page512 = static_cast<float>(kPageSide);
               glPushMatrix();
-              emitQuad(px + halfW, -(py + halfH), w, vEnd - (v + skip), u / page512, (v + skip) / page512,
-                       (u + w) / page512, vEnd / page512, flipX, flipY, false);
+              emitQuad(px + halfW, -(py + halfH), w, vEnd - (v + skip),
+                       textureRectFor(u, v + skip, u + w, vEnd, page512, page512, flipX, flipY), false);
               glPopMatrix();
             }
             filled[i] = vEnd;

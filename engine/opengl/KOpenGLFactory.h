@@ -4,6 +4,8 @@
 
 class KWindow;
 class KGraphic;
+class KDrawBatch;
 
 KWindow* newWindowGL(bool useDepthBuffer);
 KGraphic* newGraphicGL();
+KDrawBatch* newDrawBatchGL();

@@ -8,6 +8,7 @@
 #include "GamePaths.h"
 #include "GameSession.h"
 #include "GameTestSupport.h"
+#include "KInput.h"
 #include "KNullRenderer.h"
 #include "MapManager.h"
 #include "ProgramObjects.h"
@@ -117,6 +118,42 @@ TEST_F(SessionTest, KeyLLoadsOnlyASaveOfTheMapInPlay) {
 
   root.write("save\\QuickBattle\\save0\\preview.txt", "Name:Twin\rCurrentMap:0\r");
   EXPECT_TRUE(s->ChosenSaveFitsCurrentMap());
+}
+
+/** Holds one key down until the session waits for its release. */
+struct KeyHeld : AppController::InputSource {
+  int key;
+  bool down = true;
+  explicit KeyHeld(int k) : key(k) {}
+  bool LeftButtonDown() override { return false; }
+  bool KeyDown(int k) override { return down && k == key; }
+  void WaitKeyReleased(int k) override {
+    if (k == key) down = false;
+  }
+  int MouseX() override { return 0; }
+  int MouseY() override { return 0; }
+};
+
+TEST_F(SessionTest, KeyLAsksForTheChosenSaveOnlyWhenItFits) {
+  gametest::TempRoot root;
+  GameSession* s = GetGameSession();
+  s->loadMapAndPlayersRequested = 1;
+  s->ProcessRequests();
+  KeyHeld l(K_L);
+  GetAppController()->SetInputSource(&l);
+
+  ChosenSaveSlot = -1;
+  s->Update();
+  EXPECT_EQ(s->loadSavedGameRequested, 0) << "no save chosen: key L does nothing";
+  EXPECT_FALSE(l.down) << "the key was waited for all the same";
+
+  root.write("save\\QuickBattle\\save0\\preview.txt", "CurrentMap:0\r");
+  ChosenSaveSlot = 0;
+  l.down = true;
+  s->Update();
+  EXPECT_EQ(s->loadSavedGameRequested, 1);
+  EXPECT_EQ(GetAppController()->busyCursor, 1);
+  GetAppController()->SetInputSource(nullptr);
 }
 
 }  // namespace

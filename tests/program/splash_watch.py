@@ -15,55 +15,19 @@ Prints one line per splash seen and exits 0 once the second splash was seen, 1 w
 out or the program ended first, 2 on bad input.
 """
 import argparse
-import mmap
 import os
-import struct
-import subprocess
 import sys
 import time
 
 import numpy as np
 from PIL import Image
 
+from xscreen import Screen
+
 MARGIN = 24        # pixels of the client area's border left out of the comparison
 STEP = 4           # grid step of the sampled pixels
 MEAN_LIMIT = 28.0  # mean absolute difference (0..255, over all channels) that still "looks like" it
 TEXT_DIFF = 90     # summed channel difference that marks a pixel as telling the pictures apart
-
-
-def xwd_pixels(buf):
-    """Returns an (h, w, n) uint8 view of an XWD image with TrueColor/DirectColor pixels of 3 or 4
-    bytes and the indices of its red, green and blue bytes."""
-    h = struct.unpack(">25I", bytes(buf[:100]))
-    header_size, width, height = h[0], h[4], h[5]
-    byte_order, bits_per_pixel, bytes_per_line, ncolors = h[7], h[11], h[12], h[19]
-    masks = h[14:17]
-    # Xvfb's own file has 4-byte pixels; xwd may write packed 3-byte pixels in padded lines.
-    size = bits_per_pixel // 8
-    if size not in (3, 4) or width * size > bytes_per_line or masks != (0xFF0000, 0xFF00, 0xFF):
-        raise ValueError("unsupported XWD layout (header %s)" % (h,))
-    offset = header_size + ncolors * 12
-    raw = np.frombuffer(buf, dtype=np.uint8, count=bytes_per_line * height, offset=offset)
-    px = raw.reshape(height, bytes_per_line)[:, : width * size].reshape(height, width, size)
-    if byte_order == 0:
-        return px, [2, 1, 0]
-    return px, ([1, 2, 3] if size == 4 else [0, 1, 2])
-
-
-class Screen:
-    def __init__(self, fb_file, display):
-        self.fb_file, self.display, self.map = fb_file, display, None
-        if fb_file:
-            f = open(fb_file, "rb")
-            self.map = mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ)
-            f.close()
-
-    def grab(self):
-        if self.map is not None:
-            return xwd_pixels(self.map)
-        out = subprocess.run(["xwd", "-root", "-silent", "-display", self.display],
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=20).stdout
-        return xwd_pixels(out)
 
 
 def load_grid(path, size):

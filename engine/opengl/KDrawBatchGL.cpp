@@ -1,0 +1,51 @@
+#include "KDrawBatchGL.h"
+
+#include <new>
+
+#include "KGraphicGL.h"
+#include "KOpenGLFactory.h"
+
+KDrawBatch* newDrawBatchGL() { return new (std::nothrow) KDrawBatchGL(); }
+
+void KDrawBatchGL::renderColorRect(float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
+  KGraphicGL::fillColorRect(x1, y1, x2, y2, r, g, b, a);
+}
+
+float KDrawBatchGL::drawingHeight() { return static_cast<float>(KGraphicGL::drawingHeight); }
+
+void KDrawBatchGL::pictureTint(float rgba[4]) {
+  if (auto* gl = dynamic_cast<KGraphicGL*>(picture)) {
+    gl->tint(rgba);
+  } else {
+    rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f;
+  }
+}
+
+void KDrawBatchGL::drawQueue() {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  if (auto* gl = dynamic_cast<KGraphicGL*>(picture)) {
+    gl->bindTextureCached();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(gl->sourceBlend(), gl->destinationBlend());
+  } else {
+    KGraphicGL::boundTexture = KGraphicGL::kNoTexture;
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  glColorPointer(4, GL_FLOAT, 0, colours);
+  glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
+  if (spriteVertexCount > 0) {
+    glVertexPointer(3, GL_FLOAT, 0, positions);
+    glDrawArrays(GL_QUADS, 0, spriteVertexCount);
+  } else {
+    glVertexPointer(4, GL_FLOAT, 0, positions);
+    if (smoothShading) glShadeModel(GL_SMOOTH);
+    glDrawArrays(GL_TRIANGLES, 0, triangleVertexCount);
+    if (smoothShading) glShadeModel(GL_FLAT);
+  }
+  glColor4f(1, 1, 1, 1);
+}

@@ -1,0 +1,227 @@
+// OpenGL pictures as render targets, read back from the back buffer of a real window under
+// Wine: sizes, drawing into a target and then drawing the target, clearing, the stack of four,
+// a target left active across a flip, and what the release of a target or a copy gives back.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <GL/gl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KFactory.h"
+#include "KGraphic.h"
+#include "KWindow.h"
+#include "gl_test_support.h"
+#include "opengl/KGraphicGL.h"
+#include "opengl/KWindowGL.h"
+
+using gltest::Rgba;
+
+namespace {
+
+const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
+const Rgba kGrey{51, 51, 51, 255};
+
+Rgba quadrant(int x, int y) {
+  if (y < 16) return x < 16 ? kRed : kGreen;
+  return x < 16 ? kBlue : kWhite;
+}
+
+std::string at(int x, int y) { return gltest::describe(gltest::pixel(x, y)); }
+std::string name(const Rgba& c) { return gltest::describe(c); }
+
+KWindowGL* glWindow() { return static_cast<KWindowGL*>(gltest::window()); }
+
+class GLTarget : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(gltest::window(), nullptr);
+    ASSERT_TRUE(KGraphicGL::renderToTextureSupported) << "the driver offers no pbuffer render-to-texture";
+    gltest::clear(0.2f, 0.2f, 0.2f);
+  }
+  void TearDown() override {
+    KGraphicGL::resetRenderTargets();
+    gltest::window()->setDefaultView();
+  }
+  std::unique_ptr<KGraphic> target(int w, int h, bool alpha = true) {
+    std::unique_ptr<KGraphic> t(createGraphic());
+    EXPECT_TRUE(t->reserveRenderTarget(w, h, true, alpha, false)) << w << " x " << h;
+    return t;
+  }
+};
+
+TEST_F(GLTarget, TheTargetIsTheSmallestSquareOfAPowerOfTwo) {
+  struct Case {
+    int w, h, side;
+  };
+  for (const Case c : {Case{300, 200, 512}, Case{512, 512, 512}, Case{513, 10, 1024}, Case{1, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    auto t = target(c.w, c.h);
+    EXPECT_EQ(t->textureWidth(), c.side);
+    EXPECT_EQ(t->textureHeight(), c.side);
+    EXPECT_EQ(t->imageWidth(), c.w);
+    EXPECT_EQ(t->imageHeight(), c.h);
+    EXPECT_FALSE(t->wasRenderTargetLost());
+  }
+  std::unique_ptr<KGraphic> refused(createGraphic());
+  EXPECT_FALSE(refused->reserveRenderTarget(0, 10, true, true, false));
+  EXPECT_FALSE(refused->reserveRenderTarget(20000, 10, true, true, false));
+}
+
+TEST_F(GLTarget, APictureDrawnIntoATargetShowsUprightWhereTheTargetIsDrawn) {
+  std::unique_ptr<KGraphic> picture(gltest::makePicture(32, 32, quadrant));
+  ASSERT_NE(picture, nullptr);
+  for (bool alpha : {true, false}) {
+    SCOPED_TRACE(alpha ? "with alpha" : "without alpha");
+    gltest::clear(0.2f, 0.2f, 0.2f);
+    auto t = target(64, 64, alpha);
+    t->requestTargetClear();
+    t->setRenderingTarget();
+    EXPECT_EQ(KGraphicGL::drawingHeight, 0);
+    EXPECT_TRUE(glWindow()->renderTargetActive);
+    picture->renderSubAreaBlended(0, 0, 32, 32, 0, 0, false, false);
+    t->renderColorRect(40, 40, 60, 60, 0, 0, 1, 1);  // colour operations draw into the target too
+    t->stopRenderingTarget();
+    EXPECT_EQ(KGraphicGL::drawingHeight, gltest::window()->getHeight());
+    EXPECT_FALSE(glWindow()->renderTargetActive);
+    EXPECT_EQ(at(20, 20), name(kGrey)) << "nothing of the target's drawing reached the window";
+
+    t->renderSubAreaBlended(0, 0, 64, 64, 100, 100, false, false);
+    EXPECT_EQ(at(108, 108), name(kRed));
+    EXPECT_EQ(at(124, 108), name(kGreen));
+    EXPECT_EQ(at(108, 124), name(kBlue));
+    EXPECT_EQ(at(124, 124), name(kWhite));
+    EXPECT_EQ(at(150, 150), name(kBlue));
+    // The cleared rest of the target: transparent with alpha, opaque black without.
+    EXPECT_EQ(at(150, 110), name(alpha ? kGrey : Rgba{0, 0, 0, 255}));
+  }
+}
+
+TEST_F(GLTarget, AClearIsDoneOnceWhenAsked) {
+  auto t = target(32, 32);
+  t->requestTargetClear();
+  t->setRenderingTarget();
+  t->renderColorRect(0, 0, 32, 32, 1, 0, 0, 1);
+  t->stopRenderingTarget();
+  t->setRenderingTarget();  // no clear asked: the red stays
+  t->stopRenderingTarget();
+  t->renderSubAreaBlended(0, 0, 32, 32, 10, 10, false, false);
+  EXPECT_EQ(at(26, 26), name(kRed));
+
+  t->requestTargetClear();
+  t->setRenderingTarget();
+  t->stopRenderingTarget();
+  t->renderSubAreaBlended(0, 0, 32, 32, 50, 10, false, false);
+  EXPECT_EQ(at(66, 26), name(kGrey)) << "cleared to transparent black";
+}
+
+TEST_F(GLTarget, TargetsNestFourDeep) {
+  const Rgba colours[5] = {kRed, kGreen, kBlue, kWhite, Rgba{255, 255, 0, 255}};
+  std::vector<std::unique_ptr<KGraphic>> targets;
+  for (int i = 0; i < 5; ++i) targets.push_back(target(16, 16));
+  auto gl = [&](int i) { return static_cast<KGraphicGL*>(targets[i].get()); };
+  for (int i = 0; i < 5; ++i) {
+    targets[i]->requestTargetClear();
+    targets[i]->setRenderingTarget();
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(KGraphicGL::renderTargetStack[i], gl(4 - i)) << "entry " << i;
+  EXPECT_EQ(KGraphicGL::currentTarget, gl(4));
+
+  // Each stop returns drawing to the target below it; each target gets its own colour.
+  for (int i = 4; i >= 1; --i) {
+    targets[i]->renderColorRect(0, 0, 16, 16, colours[i].r / 255.0f, colours[i].g / 255.0f, colours[i].b / 255.0f, 1);
+    targets[i]->stopRenderingTarget();
+    if (i > 1) {
+      EXPECT_EQ(KGraphicGL::currentTarget, gl(i - 1)) << "after stopping " << i;
+      EXPECT_EQ(KGraphicGL::drawingHeight, 0);
+      EXPECT_TRUE(glWindow()->renderTargetActive);
+    }
+  }
+  EXPECT_EQ(KGraphicGL::currentTarget, nullptr) << "the first target fell off the stack";
+  EXPECT_EQ(KGraphicGL::drawingHeight, gltest::window()->getHeight());
+  EXPECT_FALSE(glWindow()->renderTargetActive);
+  for (KGraphicGL* entry : KGraphicGL::renderTargetStack) EXPECT_EQ(entry, nullptr);
+  for (int i = 1; i < 5; ++i) {
+    targets[i]->renderSubAreaBlended(0, 0, 16, 16, static_cast<short>(100 + 20 * i), 100, false, false);
+    EXPECT_EQ(at(108 + 20 * i, 108), name(colours[i])) << "target " << i;
+  }
+}
+
+TEST_F(GLTarget, ATargetLeftActiveEndsWithTheFrame) {
+  auto t = target(32, 32);
+  t->requestTargetClear();
+  t->setRenderingTarget();
+  t->renderColorRect(0, 0, 32, 32, 0, 1, 0, 1);
+  gltest::window()->flipBackBuffer(false, true);
+
+  EXPECT_EQ(KGraphicGL::currentTarget, nullptr);
+  for (KGraphicGL* entry : KGraphicGL::renderTargetStack) EXPECT_EQ(entry, nullptr);
+  EXPECT_EQ(KGraphicGL::drawingHeight, gltest::window()->getHeight());
+  EXPECT_FALSE(glWindow()->renderTargetActive);
+  EXPECT_EQ(glWindow()->viewWidth, gltest::window()->getWidth());
+  EXPECT_EQ(glWindow()->viewHeight, gltest::window()->getHeight());
+
+  // The next frame draws into the window, and the target shows what was drawn into it.
+  gltest::clear(0.2f, 0.2f, 0.2f);
+  std::unique_ptr<KGraphic> shapes(createGraphic());
+  shapes->renderColorRect(10, 10, 40, 40, 0, 0, 1, 1);
+  EXPECT_EQ(at(25, 25), name(kBlue));
+  t->renderSubAreaBlended(0, 0, 32, 32, 100, 100, false, false);
+  EXPECT_EQ(at(116, 116), name(kGreen));
+  t->stopRenderingTarget();  // a late stop changes nothing
+  EXPECT_EQ(KGraphicGL::drawingHeight, gltest::window()->getHeight());
+}
+
+TEST_F(GLTarget, ReleasingATargetLeavesItAndTheStack) {
+  auto outer = target(16, 16);
+  auto inner = target(16, 16);
+  outer->setRenderingTarget();
+  inner->setRenderingTarget();
+  inner->releaseImage();  // while being drawn into: as if stopped
+  EXPECT_EQ(KGraphicGL::currentTarget, static_cast<KGraphicGL*>(outer.get()));
+  EXPECT_EQ(KGraphicGL::renderTargetStack[0], static_cast<KGraphicGL*>(outer.get()));
+  EXPECT_EQ(KGraphicGL::renderTargetStack[1], nullptr);
+  inner->setRenderingTarget();  // no pbuffer any more: nothing happens
+  EXPECT_EQ(KGraphicGL::currentTarget, static_cast<KGraphicGL*>(outer.get()));
+  EXPECT_FALSE(inner->wasRenderTargetLost());
+  outer.reset();
+  EXPECT_EQ(KGraphicGL::renderTargetStack[0], nullptr) << "a destroyed picture does not stay on the stack";
+  EXPECT_EQ(KGraphicGL::currentTarget, nullptr);
+  EXPECT_EQ(KGraphicGL::drawingHeight, gltest::window()->getHeight());
+  EXPECT_FALSE(glWindow()->renderTargetActive);
+
+  // A released target can be reserved again, and reserving again replaces the old target.
+  ASSERT_TRUE(inner->reserveRenderTarget(64, 64, true, true, false));
+  ASSERT_TRUE(inner->reserveRenderTarget(32, 32, true, true, false));
+  EXPECT_EQ(inner->textureWidth(), 32);
+  inner->requestTargetClear();
+  inner->setRenderingTarget();
+  inner->renderColorRect(0, 0, 32, 32, 1, 0, 0, 1);
+  inner->stopRenderingTarget();
+  inner->renderSubAreaBlended(0, 0, 32, 32, 0, 0, false, false);
+  EXPECT_EQ(at(16, 16), name(kRed));
+}
+
+TEST_F(GLTarget, EachCopyOfTheScreenReleasesTheTextureItReplaces) {
+  std::unique_ptr<KGraphic> picture(gltest::makePicture(32, 32, quadrant));
+  ASSERT_NE(picture, nullptr);
+  auto* gl = static_cast<KGraphicGL*>(picture.get());
+  for (int copy = 0; copy < 3; ++copy) {
+    const GLuint before = gl->textureName();
+    ASSERT_TRUE(picture->copyBackBuffer(nullptr));
+    const GLuint after = gl->textureName();
+    // A name handed out again was free; a different name means the old one must be gone.
+    EXPECT_TRUE(after == before || !glIsTexture(before)) << "copy " << copy << ": texture " << before << " leaked";
+  }
+  // A copy into a render target gives its pbuffer back too: it is an ordinary picture afterwards.
+  auto t = target(16, 16);
+  const GLuint targetTexture = static_cast<KGraphicGL*>(t.get())->textureName();
+  ASSERT_TRUE(t->copyWholeBackBuffer());
+  EXPECT_TRUE(static_cast<KGraphicGL*>(t.get())->textureName() == targetTexture || !glIsTexture(targetTexture));
+  t->setRenderingTarget();
+  EXPECT_EQ(KGraphicGL::currentTarget, nullptr);
+  EXPECT_EQ(t->imageWidth(), gltest::window()->getWidth());
+}
+
+}  // namespace

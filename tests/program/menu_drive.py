@@ -1,0 +1,471 @@
+#!/usr/bin/python3
+"""Plays the game program's menus as a player would and checks what they draw.
+
+  menu_drive.py SCENARIO --origin X,Y --data DIR --out DIR --pid PID [--screen FILE] --display :N
+                [--timeout SECONDS]
+
+SCENARIO is one of
+  menu     the main menu at rest after the splash and the slide-in (title, five buttons,
+           background), the hover tint on a button, then Quit and its confirmation box, and the
+           press on the box's OK button (the caller checks that the program then ends);
+  options  Options from the main menu, the options screen and its toggles, a press on the sound
+           toggle and its new drawing, Back to the main menu, then Quit and OK as above.
+
+The pictures on the screen are compared with the data pictures themselves, composited over the
+background where they have alpha, on the interior pixels of each rectangle (a margin is left out,
+so filtered edges or a pixel of misplacement do not matter). A comparison passes when the mean
+difference is small and most pixels match within a generous tolerance, and the picture that should
+be there matches clearly better than the alternatives (the other button rows, the other toggle
+state, no box). The mouse is moved and pressed with xdotool (real XTEST input) in client
+coordinates; each press is preceded by a dwell until the program's hover drawing shows the mouse
+has arrived, as a player's hand would. Every wait is bounded. Screenshots go to OUT as PNG.
+
+Prints PASS/FAIL lines; exits 0 when every check passed, 1 otherwise, 2 on bad input.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+import numpy as np
+from PIL import Image
+
+from xscreen import Screen
+
+W, H = 1024, 768
+TINT = np.array([0.83984375, 0.640625, 0.1484375])
+NEUTRAL = (40, 740)          # where the mouse rests when nothing is to be hovered
+CURSOR_BOX = (48, 72)        # half-width, half-height of the area the drawn cursor may cover
+MARGIN = 4                   # rectangle border left out of comparisons
+MEAN_LIMIT = 12.0            # mean absolute difference (0..255) of a matching rectangle
+PIXEL_LIMIT = 48             # largest channel difference of a matching pixel
+SHARE_LIMIT = 0.90           # share of matching pixels in a matching rectangle
+TELLING_DIFF = 60            # channel difference that tells two candidate pictures apart
+TELLING_SHARE = 0.8          # share of those pixels that must side with the right picture
+STILL_SECONDS = 0.6          # the screen counts as still after this long without a change
+
+# The main menu at 1024 x 768: rows of data/mainmenu.png (300 x 480, six rows of 80) at rest.
+BUTTON_X, BUTTON_Y, ROW = 694, 288, 80
+BUTTONS = ["quick battle", "campaign", "load", "options", "quit"]  # rows 1..5; row 0 is resume
+TITLE_AT = (162, 50)
+QUIT_AT, OPTIONS_AT = (844, 648), (844, 568)
+BOX_AT, OK_AT, OK_CLICK = (372, 209), (402, 409), (440, 425)
+# The options screen: rows of data/options_menu.png (eight rows) at the toggles' places.
+FULLSCREEN_AT, SOUND_AT = (120, 450), (120, 500)
+SOUND_CLICK, BACK_CLICK = (300, 522), (886, 721)
+BACK_RECT = (786, 705, 986, 737)
+
+failures = 0
+
+
+def report(ok, text, details=()):
+    global failures
+    print(("PASS: " if ok else "FAIL: ") + text)
+    for d in details:
+        print("      " + d)
+    if not ok:
+        failures += 1
+    sys.stdout.flush()
+    return ok
+
+
+def load_rgba(path):
+    return np.asarray(Image.open(path).convert("RGBA"), dtype=np.float64)
+
+
+def composite(base, picture, at, src=None):
+    """base (float RGB, H x W) with picture (RGBA) blended over it at `at`; src = (x0, y0, x1, y1)
+    of the picture. Returns a new array."""
+    out = base.copy()
+    pic = picture if src is None else picture[src[1]:src[3], src[0]:src[2]]
+    x, y = at
+    h, w = pic.shape[:2]
+    a = pic[:, :, 3:4] / 255.0
+    out[y:y + h, x:x + w] = pic[:, :, :3] * a + out[y:y + h, x:x + w] * (1 - a)
+    return out
+
+
+class Program:
+    def __init__(self, a):
+        self.ox, self.oy = (int(v) for v in a.origin.split(","))
+        self.pid, self.out, self.timeout = a.pid, a.out, a.timeout
+        self.screen = Screen(a.screen if a.screen and os.path.exists(a.screen) else None, a.display)
+        self.mouse = None
+
+    def alive(self):
+        return self.pid is None or os.path.exists("/proc/%d" % self.pid)
+
+    def grab(self):
+        frame, rgb = self.screen.grab()
+        area = frame[self.oy:self.oy + H, self.ox:self.ox + W][:, :, rgb]
+        if area.shape[:2] != (H, W):
+            raise SystemExit("menu_drive: the client area at %d,%d is not inside the screen" % (self.ox, self.oy))
+        return area.astype(np.float64)
+
+    def cursor_mask(self):
+        """True where the program's cursor (drawn at the mouse) may be."""
+        m = np.zeros((H, W), bool)
+        if self.mouse:
+            x, y = self.mouse
+            m[max(0, y - CURSOR_BOX[1]):y + CURSOR_BOX[1], max(0, x - CURSOR_BOX[0]):x + CURSOR_BOX[0]] = True
+        return m
+
+    def xdo(self, *args):
+        subprocess.run(["xdotool", *[str(v) for v in args]], timeout=10, check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def move(self, pos):
+        self.mouse = pos
+        self.xdo("mousemove", self.ox + pos[0], self.oy + pos[1])
+
+    def press(self):
+        # A player's press: down, held over a few frames, up.
+        self.xdo("mousedown", 1)
+        time.sleep(0.15)
+        self.xdo("mouseup", 1)
+
+    def wait(self, what, looks_right, still=True, limit=None):
+        """Samples the client area until looks_right(frame) holds and (with still) the screen outside
+        the cursor has not changed for STILL_SECONDS. Returns the frame, or None when the time ran
+        out or the program ended."""
+        limit = limit or self.timeout
+        start = time.monotonic()
+        last, changed = None, start
+        while True:
+            t = time.monotonic()
+            frame = self.grab()
+            keep = ~self.cursor_mask()
+            if last is None or np.any(frame[keep] != last[keep]):
+                last, changed = frame, t
+            if looks_right(frame) and (not still or t - changed >= STILL_SECONDS):
+                return frame
+            if not self.alive():
+                report(False, "%s: the program ended while waiting for it" % what)
+                return None
+            if t - start > limit:
+                return None
+            time.sleep(0.03)
+
+    def save(self, frame, name):
+        path = os.path.join(self.out, name)
+        Image.fromarray(np.clip(frame, 0, 255).astype(np.uint8)).save(path)
+        return path
+
+    def dwell(self, pos, rect, before):
+        """Moves the mouse to pos and waits (bounded) until the drawing inside rect changes: the
+        program has seen the mouse there. Returns the frame then, or None."""
+        self.move(pos)
+        x0, y0, x1, y1 = rect
+        ref = before[y0:y1, x0:x1]
+        return self.wait("hover", lambda f: np.abs(f[y0:y1, x0:x1] - ref).mean() > 2.0, still=False, limit=10)
+
+
+def rect_stats(frame, expected, rect, mask=None, margin=MARGIN):
+    """Mean absolute difference and share of matching pixels over the interior of rect, leaving out
+    mask (True = left out)."""
+    x0, y0, x1, y1 = rect
+    sl = (slice(y0 + margin, y1 - margin), slice(x0 + margin, x1 - margin))
+    d = np.abs(frame[sl] - expected[sl])
+    keep = np.ones(d.shape[:2], bool) if mask is None else ~mask[sl]
+    d = d[keep]
+    if d.size == 0:
+        return 0.0, 1.0
+    return float(d.mean()), float((d.max(axis=1) <= PIXEL_LIMIT).mean())
+
+
+def matches(stats):
+    return stats[0] < MEAN_LIMIT and stats[1] >= SHARE_LIMIT
+
+
+def check_rect(what, frame, expected, rect, mask=None, others=()):
+    """One comparison: rect of frame against the expected image; others are (name, image) that
+    must match clearly worse (they tell the right picture from a wrong one)."""
+    s = rect_stats(frame, expected, rect, mask)
+    details = ["%s: mean difference %.1f (limit %.0f), %.0f%% of the pixels match (need %.0f%%)"
+               % (what, s[0], MEAN_LIMIT, 100 * s[1], 100 * SHARE_LIMIT)]
+    ok = matches(s)
+    for name, other in others:
+        # Judged on the pixels where the two pictures differ clearly (for labels on a shared
+        # background these are few, and a mean over the whole rectangle would hide them).
+        n, share = telling_share(frame, expected, other, rect, mask)
+        details.append("  against %s instead: %.0f%% of the %d pixels that tell them apart side with %s"
+                       % (name, 100 * share, n, what))
+        if n < 20 or share < TELLING_SHARE:
+            ok = False
+            details.append("  -> the screen does not show %s rather than %s here" % (what, name))
+    return ok, details
+
+
+def telling_share(frame, expected, other, rect, mask=None, margin=MARGIN):
+    """Number of interior pixels of rect where expected and other differ by more than TELLING_DIFF,
+    and the share of them that are closer to expected on the screen."""
+    x0, y0, x1, y1 = rect
+    sl = (slice(y0 + margin, y1 - margin), slice(x0 + margin, x1 - margin))
+    telling = np.abs(expected[sl] - other[sl]).max(axis=2) > TELLING_DIFF
+    if mask is not None:
+        telling &= ~mask[sl]
+    n = int(telling.sum())
+    if n == 0:
+        return 0, 0.0
+    de = np.abs(frame[sl] - expected[sl]).sum(axis=2)[telling]
+    do = np.abs(frame[sl] - other[sl]).sum(axis=2)[telling]
+    return n, float((de < do).mean())
+
+
+class Pictures:
+    def __init__(self, data):
+        p = lambda n: os.path.join(data, n)
+        self.background = load_rgba(p("splash_screen.png"))[:, :, :3]
+        self.buttons = load_rgba(p("mainmenu.png"))
+        self.title = load_rgba(p("name.png"))
+        self.box = load_rgba(p("msgbox.png"))
+        self.ok = load_rgba(p("buttonOK.png"))
+        self.options = load_rgba(p("options.png"))[:, :, :3]
+        self.toggles = load_rgba(p("options_menu.png"))
+        bw = self.buttons.shape[1]
+        self.button_rects = [(BUTTON_X, BUTTON_Y + ROW * i, BUTTON_X + bw, BUTTON_Y + ROW * (i + 1)) for i in range(5)]
+        th, tw = self.title.shape[:2]
+        self.title_rect = (TITLE_AT[0], TITLE_AT[1], TITLE_AT[0] + tw, TITLE_AT[1] + th)
+        self.toggle_h = self.toggles.shape[0] // 8
+        self.menu = self.main_menu()
+
+    def button_row(self, base, row, at):
+        bw = self.buttons.shape[1]
+        return composite(base, self.buttons, at, (0, ROW * row, bw, ROW * (row + 1)))
+
+    def main_menu(self, rows=(1, 2, 3, 4, 5)):
+        img = composite(self.background, self.title, TITLE_AT)
+        for i, row in enumerate(rows):
+            img = self.button_row(img, row, self.button_rects[i][:2])
+        return img
+
+    def menu_mask(self):
+        """True on the title and the buttons."""
+        m = np.zeros((H, W), bool)
+        for x0, y0, x1, y1 in [self.title_rect] + self.button_rects:
+            m[y0:y1, x0:x1] = True
+        return m
+
+    def toggle_row(self, base, row, at):
+        tw = self.toggles.shape[1]
+        return composite(base, self.toggles, at, (0, self.toggle_h * row, tw, self.toggle_h * (row + 1)))
+
+    def toggle_rect(self, at):
+        return (at[0], at[1], at[0] + self.toggles.shape[1], at[1] + self.toggle_h)
+
+
+def looks_like_background(frame, expected, keep):
+    d = np.abs(frame - expected)[keep]
+    return d.mean() < MEAN_LIMIT
+
+
+def check_main_menu(prog, pics, frame, name):
+    """The main menu at rest: background, title, the five buttons."""
+    cur = prog.cursor_mask()
+    outside = ~pics.menu_mask() & ~cur
+    d = float(np.abs(frame - pics.background)[outside].mean())
+    report(d < MEAN_LIMIT, "%s: the background outside the title and the buttons is data/splash_screen.png" % name,
+           ["mean difference %.1f (limit %.0f)" % (d, MEAN_LIMIT)])
+    ok, det = check_rect("title data/name.png at %d,%d" % TITLE_AT, frame, pics.menu, pics.title_rect, cur,
+                         [("the bare background", pics.background)])
+    report(ok, "%s: the title stands at %d,%d" % (name, *TITLE_AT), det)
+    for i, label in enumerate(BUTTONS):
+        rect = pics.button_rects[i]
+        others = []
+        for row in range(6):
+            if row != i + 1:
+                others.append(("row %d" % row, pics.button_row(pics.background, row, rect[:2])))
+        others.append(("the bare background", pics.background))
+        # One button row's distance from the menu's own drawing.
+        ok, det = check_rect("row %d of data/mainmenu.png" % (i + 1), frame, pics.menu, rect, cur, others)
+        report(ok, "%s: the %s button is drawn at (%d,%d)-(%d,%d)" % (name, label, *rect), det)
+
+
+def check_tint(prog, pics, before, after, index, what):
+    """The hovered button's opaque pixels are the untinted ones times the tint; the others are
+    unchanged."""
+    x0, y0, x1, y1 = pics.button_rects[index]
+    alpha = pics.buttons[ROW * (index + 1):ROW * (index + 2), :, 3]
+    opaque = np.zeros((H, W), bool)
+    opaque[y0:y1, x0:x1] = alpha == 255
+    # Interior only: away from the rectangle's border, the alpha edges and the cursor.
+    inner = opaque.copy()
+    for dy, dx in ((-2, 0), (2, 0), (0, -2), (0, 2)):
+        inner &= np.roll(opaque, (dy, dx), axis=(0, 1))
+    inner[:y0 + MARGIN] = inner[y1 - MARGIN:] = False
+    inner[:, :x0 + MARGIN] = inner[:, x1 - MARGIN:] = False
+    inner &= ~prog.cursor_mask()
+    bright = inner & (before.min(axis=2) >= 40)
+    n = int(bright.sum())
+    if n < 200:
+        return report(False, "%s: too few bright opaque pixels (%d) to measure the tint" % (what, n))
+    ratio = np.median(after[bright] / before[bright], axis=0)
+    ok = bool(np.all(np.abs(ratio - TINT) < 0.05))
+    details = ["median after/before over %d opaque pixels: (%.3f, %.3f, %.3f); tint (%.3f, %.3f, %.3f)"
+               % (n, *ratio, *TINT)]
+    for j, label in enumerate(BUTTONS):
+        if j == index:
+            continue
+        s = rect_stats(after, before, pics.button_rects[j], prog.cursor_mask())
+        if s[0] > 3.0:
+            ok = False
+            details.append("the %s button changed too (mean difference %.1f)" % (label, s[0]))
+    return report(ok, what, details)
+
+
+def menu_at_rest(prog, pics, limit=None):
+    """Waits for the main menu at rest: background in place and nothing moving."""
+    keep_bg = ~pics.menu_mask()
+    return prog.wait("main menu", lambda f: looks_like_background(f, pics.background, keep_bg & ~prog.cursor_mask())
+                     and rect_stats(f, pics.menu, pics.button_rects[4], prog.cursor_mask())[0] < MEAN_LIMIT,
+                     limit=limit)
+
+
+def quit_with_box(prog, pics, menu, shots):
+    """Quit, the confirmation box, OK. Returns after the press on OK."""
+    hovered = prog.dwell(QUIT_AT, pics.button_rects[4], menu)
+    if hovered is None:
+        report(False, "quit: the quit button did not react to the mouse at %d,%d within 10 s" % QUIT_AT)
+    prog.press()
+    bx, by = BOX_AT
+    bh, bw = pics.box.shape[:2]
+    box_rect = (bx, by, bx + bw, by + bh)
+    expected = composite(menu, pics.box, BOX_AT)
+    expected = composite(expected, pics.ok, OK_AT)
+    frame = prog.wait("quit box", lambda f: rect_stats(f, expected, box_rect)[0] < 2 * MEAN_LIMIT, limit=15)
+    if frame is None:
+        frame = prog.grab()
+        prog.save(frame, shots[0])
+        report(False, "quit box: no box at %d,%d within 15 s of the press on quit at %d,%d" % (*BOX_AT, *QUIT_AT),
+               ["screenshot %s" % os.path.join(prog.out, shots[0])])
+        return False
+    prog.save(frame, shots[0])
+    ok, det = check_rect("data/msgbox.png", frame, expected, box_rect, None, [("no box", menu)])
+    report(ok, "quit box: data/msgbox.png is drawn at (%d,%d)-(%d,%d)" % box_rect, det)
+    oh, ow = pics.ok.shape[:2]
+    ok_rect = (OK_AT[0], OK_AT[1], OK_AT[0] + ow, OK_AT[1] + oh)
+    ok, det = check_rect("data/buttonOK.png", frame, expected, ok_rect, None,
+                         [("the bare box", composite(menu, pics.box, BOX_AT))])
+    report(ok, "quit box: its OK button is drawn at (%d,%d)-(%d,%d)" % ok_rect, det)
+    # Its question: text drawn over the box picture between the box's top and its OK button.
+    band = (slice(by + 40, OK_AT[1] - 4), slice(bx + 8, bx + bw - 8))
+    text = int((np.abs(frame[band] - expected[band]).max(axis=2) > 60).sum())
+    report(text >= 100, "quit box: it shows its lines of text", ["%d pixels differ from the bare box picture" % text])
+
+    hovered = prog.dwell(OK_CLICK, ok_rect, frame)
+    if hovered is None:
+        report(False, "quit box: its OK button did not react to the mouse at %d,%d within 10 s" % OK_CLICK)
+    prog.press()
+    print("      pressed OK at %d,%d" % OK_CLICK)
+    return True
+
+
+def scenario_menu(prog, pics):
+    prog.move(NEUTRAL)
+    menu = menu_at_rest(prog, pics)
+    if menu is None:
+        frame = prog.grab()
+        prog.save(frame, "menu_timeout.png")
+        report(False, "main menu: not at rest on the screen within %.0f s" % prog.timeout,
+               ["screenshot %s" % os.path.join(prog.out, "menu_timeout.png")])
+        check_main_menu(prog, pics, frame, "main menu")
+        return
+    print("      main menu at rest; screenshot %s" % prog.save(menu, "menu.png"))
+    check_main_menu(prog, pics, menu, "main menu")
+
+    # The hover tint on the quick battle button, mouse at its right end (the cursor covers that part).
+    pos = (975, 355)
+    hovered = prog.dwell(pos, pics.button_rects[0], menu)
+    if hovered is None:
+        report(False, "hover: nothing changed on the quick battle button within 10 s of the mouse at %d,%d" % pos)
+    else:
+        time.sleep(0.2)
+        hovered = prog.grab()
+        prog.save(hovered, "menu_hover.png")
+        check_tint(prog, pics, menu, hovered, 0, "hover: the quick battle button under the mouse at %d,%d is "
+                   "redrawn tinted, the others are not" % pos)
+    quit_with_box(prog, pics, menu, ["quit_box.png"])
+
+
+def scenario_options(prog, pics):
+    prog.move(NEUTRAL)
+    menu = menu_at_rest(prog, pics)
+    if menu is None:
+        prog.save(prog.grab(), "menu_timeout.png")
+        report(False, "main menu: not at rest on the screen within %.0f s" % prog.timeout)
+        return
+    if prog.dwell(OPTIONS_AT, pics.button_rects[3], menu) is None:
+        report(False, "options: the options button did not react to the mouse at %d,%d within 10 s" % OPTIONS_AT)
+    prog.press()
+
+    fs_rect, snd_rect = pics.toggle_rect(FULLSCREEN_AT), pics.toggle_rect(SOUND_AT)
+    toggles = np.zeros((H, W), bool)
+    for x0, y0, x1, y1 in (fs_rect, snd_rect):
+        toggles[y0:y1, x0:x1] = True
+    prog.move(NEUTRAL)
+    screen = prog.wait("options screen", lambda f: looks_like_background(f, pics.options, ~toggles & ~prog.cursor_mask()),
+                       limit=15)
+    if screen is None:
+        prog.save(prog.grab(), "options_timeout.png")
+        report(False, "options: the options screen (data/options.png) did not show within 15 s of the press at %d,%d"
+               % OPTIONS_AT)
+        return
+    print("      options screen; screenshot %s" % prog.save(screen, "options.png"))
+    d = float(np.abs(screen - pics.options)[~toggles & ~prog.cursor_mask()].mean())
+    report(d < MEAN_LIMIT, "options: the screen shows data/options.png", ["mean difference %.1f" % d])
+
+    def toggle_check(frame, rect, at, row, other, label):
+        ok, det = check_rect("row %d of data/options_menu.png" % row, frame, pics.toggle_row(pics.options, row, at),
+                             rect, prog.cursor_mask(), [("row %d" % other, pics.toggle_row(pics.options, other, at))])
+        return report(ok, "options: the %s toggle at (%d,%d)-(%d,%d) shows row %d" % (label, *rect, row), det)
+
+    toggle_check(screen, fs_rect, FULLSCREEN_AT, 1, 0, "full screen (off)")
+    toggle_check(screen, snd_rect, SOUND_AT, 6, 7, "sound (on)")
+
+    if prog.dwell(SOUND_CLICK, snd_rect, screen) is None:
+        report(False, "options: the sound toggle did not react to the mouse at %d,%d within 10 s" % SOUND_CLICK)
+    prog.press()
+    prog.move(NEUTRAL)
+    off = pics.toggle_row(pics.options, 7, SOUND_AT)
+    frame = prog.wait("sound off", lambda f: rect_stats(f, off, snd_rect, prog.cursor_mask())[0] < MEAN_LIMIT, limit=10)
+    shot = frame if frame is not None else prog.grab()
+    print("      after the press on the sound toggle; screenshot %s" % prog.save(shot, "options_sound_off.png"))
+    toggle_check(shot, snd_rect, SOUND_AT, 7, 6, "sound (now off)")
+    toggle_check(shot, fs_rect, FULLSCREEN_AT, 1, 0, "full screen (still off)")
+
+    if prog.dwell(BACK_CLICK, BACK_RECT, shot) is None:
+        report(False, "options: the back button did not react to the mouse at %d,%d within 10 s" % BACK_CLICK)
+    prog.press()
+    prog.move(NEUTRAL)
+    menu = menu_at_rest(prog, pics, limit=15)
+    if menu is None:
+        prog.save(prog.grab(), "back_timeout.png")
+        report(False, "back: the main menu did not come back within 15 s of the press at %d,%d" % BACK_CLICK)
+        return
+    report(True, "back: the main menu is back, at rest")
+    quit_with_box(prog, pics, menu, ["quit_box_after_options.png"])
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("scenario", choices=["menu", "options"])
+    ap.add_argument("--origin", required=True)
+    ap.add_argument("--data", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--pid", type=int)
+    ap.add_argument("--screen")
+    ap.add_argument("--display")
+    ap.add_argument("--timeout", type=float, default=60)
+    a = ap.parse_args()
+    prog = Program(a)
+    pics = Pictures(a.data)
+    if pics.buttons.shape[:2] != (6 * ROW, 300):
+        print("menu_drive: data/mainmenu.png is not 300 x 480", file=sys.stderr)
+        return 2
+    {"menu": scenario_menu, "options": scenario_options}[a.scenario](prog, pics)
+    return 0 if failures == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

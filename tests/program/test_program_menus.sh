@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Runs the real game program under Wine on the default data and plays its menus with the mouse:
+#
+#   test_program_menus.sh menu    RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
+#     the main menu at rest after the splash and the slide-in (background, title, the five
+#     buttons where the layout puts them, compared with the data pictures), the hover tint of a
+#     button, Quit -> the confirmation box -> OK ends the program with exit code 0; the options
+#     file is left alone.
+#   test_program_menus.sh options RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
+#     Options -> the options screen, a press on the sound toggle switches its drawing to "sound
+#     off", Back -> the main menu, Quit -> OK ends the program with exit code 0; data/options.txt
+#     is then rewritten with sound_on:FALSE and every other line as before.
+#
+# The screen checks and the mouse are driven by menu_drive.py; the program folder, the fixture,
+# the start and the end are the shared pieces of program_lib.sh. Screenshots (PNG) are left in
+# WORK_DIR. Prints PASS/FAIL per check; exits non-zero when any check fails.
+#
+# Environment (seconds): KELVARN_START_TIMEOUT (window appears, default 90), KELVARN_MENU_TIMEOUT
+# (the main menu comes to rest, default 60), KELVARN_CLOSE_TIMEOUT (default 30).
+set -uo pipefail
+
+if [ $# -ne 6 ] || { [ "$1" != menu ] && [ "$1" != options ]; }; then
+  echo "usage: $0 menu|options RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
+  exit 2
+fi
+scenario=$1 run_sh=$2 state=$3 exe_src=$4 data_src=$5 work=$6
+start_limit=${KELVARN_START_TIMEOUT:-90}
+menu_limit=${KELVARN_MENU_TIMEOUT:-60}
+close_limit=${KELVARN_CLOSE_TIMEOUT:-30}
+source "$(dirname "${BASH_SOURCE[0]}")/program_lib.sh"
+
+require_tools
+make_program_folder
+attach_fixture
+
+# The runner bounds the whole run: start, menu, the driver's own bounded waits, the close.
+start_program "$start_limit" $((start_limit + 2 * menu_limit + close_limit + 120))
+pass "start: window 0x$(printf %x "$win") appeared $(since "$started") s after the start"
+if ! client_origin; then
+  fail "start: the window is $win_geometry; that does not hold a 1024 x 768 client area"
+  finish
+fi
+
+# The driver ends with the press on the quit box's OK button (or earlier, on a failure that
+# leaves nothing more to do); its own waits are bounded, and so is the driver as a whole.
+timeout $((2 * menu_limit + 90)) "$py" "$program_dir/menu_drive.py" "$scenario" --origin "$cx,$cy" \
+  --data "$work/data" --out "$work" --pid "$pid" ${screen_file:+--screen "$screen_file"} --display "$display" \
+  --timeout "$menu_limit" >"$work/drive.log" 2>&1
+drc=$?
+cat "$work/drive.log"
+# Each FAIL line of the driver is one failed check.
+failures=$((failures + $(grep -c '^FAIL' "$work/drive.log")))
+if [ $drc -gt 1 ] || { [ $drc -eq 1 ] && ! grep -q '^FAIL' "$work/drive.log"; }; then
+  fail "driver: menu_drive.py ended with exit code $drc"
+fi
+
+wait_program_end "$close_limit" "the press on the quit box's OK button"
+
+if [ "$scenario" = menu ]; then
+  check_options_untouched
+else
+  # One option changed: the file is written back at exit, with sound off and the rest as before.
+  if [ ! -f "$options" ]; then
+    fail "options: data/options.txt is gone after the run"
+  else
+    diffs=$("$py" - "$work/options.before" "$options" <<'EOF'
+import sys
+def read(p):
+    lines = open(p, "rb").read().replace(b"\r\n", b"\n").replace(b"\r", b"\n").split(b"\n")
+    return dict(l.decode("latin-1").split(":", 1) for l in lines if b":" in l)
+before, after = read(sys.argv[1]), read(sys.argv[2])
+want = dict(before, sound_on="FALSE")
+for k in sorted(set(want) | set(after)):
+    if want.get(k) != after.get(k):
+        print("%s: %r, expected %r" % (k, after.get(k), want.get(k)))
+EOF
+)
+    if [ "$(stat -c %Y.%i "$options")" = "$stamp_before" ]; then
+      fail "options: data/options.txt was not rewritten although the sound option changed"
+    elif [ -n "$diffs" ]; then
+      fail "options: data/options.txt does not hold sound_on:FALSE with every other option as before"
+      while IFS= read -r line; do note "$line"; done <<<"$diffs"
+    else
+      pass "options: data/options.txt was rewritten with sound_on:FALSE, every other option as before"
+    fi
+  fi
+fi
+
+check_leftovers
+finish
