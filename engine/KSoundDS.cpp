@@ -142,6 +142,8 @@ void KSound::restoreVoices() {
   }
   for (int i = 0; i < voiceCount; ++i) {
     if (!fillVoice(i)) {
+      // A playing stream's refill thread still uses the voice and the decoder: end it first.
+      stopThread();
       stopAndRelease(voices[i]);
       freeVoices();
       return;

@@ -60,8 +60,8 @@ SaveFileWriter::SaveFileWriter(const char* name) {
   if (!MakeSaveFolder(folder, -1)) return;
   path_ = std::string(folder) + name;
   const char* full = GameFilePath(path_.c_str());
-  if (full == nullptr || full[0] == '\0') return;
-  file_ = std::fopen(full, "wb");
+  if (full != nullptr && full[0] != '\0') file_ = std::fopen(full, "wb");
+  failed_ = file_ == nullptr;  // a file never created was not written
 }
 
 SaveFileWriter::~SaveFileWriter() { finish(); }

@@ -34,17 +34,6 @@ namespace {
 
 bool extensionsChecked = false;
 
-bool hasExtension(const char* extensions, const char* name) {
-  if (!extensions) return false;
-  const size_t n = std::strlen(name);
-  for (const char* p = std::strstr(extensions, name); p; p = std::strstr(p + 1, name)) {
-    const bool startOk = p == extensions || p[-1] == ' ';
-    const bool endOk = p[n] == '\0' || p[n] == ' ';
-    if (startOk && endOk) return true;
-  }
-  return false;
-}
-
 // Checks the extensions once a context is current (a picture made before the window's context
 // checks again at the next construction).
 void checkExtensions() {
@@ -53,9 +42,10 @@ void checkExtensions() {
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   if (!version || !extensions) return;
   extensionsChecked = true;
-  KGraphicGL::edgeClampSupported = std::atof(version) >= 1.2 || hasExtension(extensions, "GL_EXT_texture_edge_clamp") ||
-                                   hasExtension(extensions, "GL_SGIS_texture_edge_clamp");
-  if (hasExtension(extensions, "GL_ARB_multitexture")) {
+  KGraphicGL::edgeClampSupported = std::atof(version) >= 1.2 ||
+                                   KGraphicGL::hasExtension(extensions, "GL_EXT_texture_edge_clamp") ||
+                                   KGraphicGL::hasExtension(extensions, "GL_SGIS_texture_edge_clamp");
+  if (KGraphicGL::hasExtension(extensions, "GL_ARB_multitexture")) {
     KGraphicGL::multiTexCoord2f = lookUpGLFunction<PFNGLMULTITEXCOORD2FARBPROC>("glMultiTexCoord2fARB");
     KGraphicGL::activeTexture = lookUpGLFunction<PFNGLACTIVETEXTUREARBPROC>("glActiveTextureARB");
     KGraphicGL::multitextureSupported = KGraphicGL::multiTexCoord2f && KGraphicGL::activeTexture;
@@ -71,6 +61,17 @@ GLint internalFormatFor(bool alpha, bool trueColour) {
 }  // namespace
 
 KGraphic* newGraphicGL() { return new (std::nothrow) KGraphicGL(); }
+
+bool KGraphicGL::hasExtension(const char* extensions, const char* name) {
+  if (!extensions) return false;
+  const size_t n = std::strlen(name);
+  for (const char* p = std::strstr(extensions, name); p; p = std::strstr(p + 1, name)) {
+    const bool startOk = p == extensions || p[-1] == ' ';
+    const bool endOk = p[n] == '\0' || p[n] == ' ';
+    if (startOk && endOk) return true;
+  }
+  return false;
+}
 
 std::vector<KGraphicGL*>& KGraphicGL::pictureList() {
   static std::vector<KGraphicGL*> list;

@@ -105,6 +105,8 @@ class KGraphicGL : public KGraphic {
   static void setWindow(HDC dc, HGLRC context, KWindowGL* window);
   static void releaseAll();
   static void resetRectangleTextures(bool ignored);
+  /** True when the space-separated list names the extension. */
+  static bool hasExtension(const char* extensions, const char* name);
   /** Looks up the pbuffer and render-to-texture entry points (a context is current). */
   static void lookUpTargetFunctions(const char* extensions);
   /** Ends drawing into a target still active and empties the target stack. */

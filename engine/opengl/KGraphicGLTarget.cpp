@@ -1,8 +1,6 @@
 // The OpenGL picture as a render target: a WGL pbuffer, sharing the window context's textures,
 // whose contents the picture's texture shows through render-to-texture. Targets nest on a stack
 // of four; the window's flip ends whatever target is still active.
-#include <cstring>
-
 #include "KGraphicGL.h"
 #include "KLog.h"
 #include "KWindowGL.h"
@@ -25,15 +23,6 @@ PFNWGLRELEASETEXIMAGEARBPROC releaseTexImage = nullptr;
 // the texture shows.
 constexpr int kTargetBuffer = WGL_BACK_LEFT_ARB;
 
-bool listsExtension(const char* extensions, const char* name) {
-  if (!extensions) return false;
-  const size_t n = std::strlen(name);
-  for (const char* p = std::strstr(extensions, name); p; p = std::strstr(p + 1, name)) {
-    if ((p == extensions || p[-1] == ' ') && (p[n] == '\0' || p[n] == ' ')) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void KGraphicGL::lookUpTargetFunctions(const char* glExtensions) {
@@ -41,7 +30,9 @@ void KGraphicGL::lookUpTargetFunctions(const char* glExtensions) {
   if (auto getExtensions = lookUpGLFunction<PFNWGLGETEXTENSIONSSTRINGARBPROC>("wglGetExtensionsStringARB")) {
     wglExtensions = getExtensions(wglGetCurrentDC());
   }
-  auto listed = [&](const char* name) { return listsExtension(wglExtensions, name) || listsExtension(glExtensions, name); };
+  auto listed = [&](const char* name) {
+    return hasExtension(wglExtensions, name) || hasExtension(glExtensions, name);
+  };
   if (!listed("WGL_ARB_pbuffer") || !listed("WGL_ARB_render_texture") || !listed("WGL_ARB_pixel_format")) return;
   choosePixelFormat = lookUpGLFunction<PFNWGLCHOOSEPIXELFORMATARBPROC>("wglChoosePixelFormatARB");
   createPbuffer = lookUpGLFunction<PFNWGLCREATEPBUFFERARBPROC>("wglCreatePbufferARB");

@@ -95,6 +95,12 @@ KGraphic* makePicture(int width, int height, const std::function<Rgba(int, int)>
   return picture.release();
 }
 
+Rgba quadrant(int x, int y) {
+  using namespace colours;
+  if (y < 16) return x < 16 ? kRed : kGreen;
+  return x < 16 ? kBlue : kWhite;
+}
+
 Rgba pixel(int x, int y) { return area(x, y, 1, 1)[0]; }
 
 std::vector<Rgba> area(int x, int y, int w, int h) {
@@ -123,5 +129,7 @@ std::string describe(const Rgba& c) {
   std::snprintf(text, sizeof(text), "(%d, %d, %d, %d)", c.r, c.g, c.b, c.a);
   return text;
 }
+
+std::string describeAt(int x, int y) { return describe(pixel(x, y)); }
 
 }  // namespace gltest

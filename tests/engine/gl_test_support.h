@@ -17,6 +17,15 @@ struct Rgba {
   int r, g, b, a;
 };
 
+/** The colours of the generated test pictures; grey is the tests' cleared background (0.2). */
+namespace colours {
+constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
+constexpr Rgba kGrey{51, 51, 51, 255};
+}  // namespace colours
+
+/** The 32 x 32 test picture's colours: top-left red, top-right green, bottom-left blue, bottom-right white. */
+Rgba quadrant(int x, int y);
+
 /** The OpenGL window of the test program, made on first use (message boxes answered, not shown). */
 KWindow* window(int width = 1024, int height = 768);
 /** Clears the back buffer to the colour and sets the default view. */
@@ -35,5 +44,7 @@ std::vector<Rgba> area(int x, int y, int w, int h);
 /** True when red, green and blue of a and b differ by at most `tolerance` (alpha is not compared). */
 bool similar(const Rgba& a, const Rgba& b, int tolerance = 2);
 std::string describe(const Rgba& c);
+/** describe(pixel(x, y)). */
+std::string describeAt(int x, int y);
 
 }  // namespace gltest

@@ -20,14 +20,8 @@ using gltest::Rgba;
 
 namespace {
 
-const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
-const Rgba kGrey{51, 51, 51, 255};
-
-// 32 x 32, quadrants: top-left red, top-right green, bottom-left blue, bottom-right white.
-Rgba quadrant(int x, int y) {
-  if (y < 16) return x < 16 ? kRed : kGreen;
-  return x < 16 ? kBlue : kWhite;
-}
+using namespace gltest::colours;
+using gltest::quadrant;
 
 std::unique_ptr<KGraphic> quadrants() { return std::unique_ptr<KGraphic>(gltest::makePicture(32, 32, quadrant)); }
 

@@ -20,16 +20,9 @@ using gltest::Rgba;
 
 namespace {
 
-const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
-const Rgba kGrey{51, 51, 51, 255};
+using namespace gltest::colours;
+using gltest::quadrant;
 
-Rgba quadrant(int x, int y) {
-  if (y < 16) return x < 16 ? kRed : kGreen;
-  return x < 16 ? kBlue : kWhite;
-}
-
-std::string at(int x, int y) { return gltest::describe(gltest::pixel(x, y)); }
-std::string name(const Rgba& c) { return gltest::describe(c); }
 
 KWindowGL* glWindow() { return static_cast<KWindowGL*>(gltest::window()); }
 
@@ -85,16 +78,17 @@ TEST_F(GLTarget, APictureDrawnIntoATargetShowsUprightWhereTheTargetIsDrawn) {
     t->stopRenderingTarget();
     EXPECT_EQ(KGraphicGL::drawingHeight, gltest::window()->getHeight());
     EXPECT_FALSE(glWindow()->renderTargetActive);
-    EXPECT_EQ(at(20, 20), name(kGrey)) << "nothing of the target's drawing reached the window";
+    EXPECT_EQ(gltest::describeAt(20, 20), gltest::describe(kGrey))
+        << "nothing of the target's drawing reached the window";
 
     t->renderSubAreaBlended(0, 0, 64, 64, 100, 100, false, false);
-    EXPECT_EQ(at(108, 108), name(kRed));
-    EXPECT_EQ(at(124, 108), name(kGreen));
-    EXPECT_EQ(at(108, 124), name(kBlue));
-    EXPECT_EQ(at(124, 124), name(kWhite));
-    EXPECT_EQ(at(150, 150), name(kBlue));
+    EXPECT_EQ(gltest::describeAt(108, 108), gltest::describe(kRed));
+    EXPECT_EQ(gltest::describeAt(124, 108), gltest::describe(kGreen));
+    EXPECT_EQ(gltest::describeAt(108, 124), gltest::describe(kBlue));
+    EXPECT_EQ(gltest::describeAt(124, 124), gltest::describe(kWhite));
+    EXPECT_EQ(gltest::describeAt(150, 150), gltest::describe(kBlue));
     // The cleared rest of the target: transparent with alpha, opaque black without.
-    EXPECT_EQ(at(150, 110), name(alpha ? kGrey : Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(gltest::describeAt(150, 110), gltest::describe(alpha ? kGrey : Rgba{0, 0, 0, 255}));
   }
 }
 
@@ -107,13 +101,13 @@ TEST_F(GLTarget, AClearIsDoneOnceWhenAsked) {
   t->setRenderingTarget();  // no clear asked: the red stays
   t->stopRenderingTarget();
   t->renderSubAreaBlended(0, 0, 32, 32, 10, 10, false, false);
-  EXPECT_EQ(at(26, 26), name(kRed));
+  EXPECT_EQ(gltest::describeAt(26, 26), gltest::describe(kRed));
 
   t->requestTargetClear();
   t->setRenderingTarget();
   t->stopRenderingTarget();
   t->renderSubAreaBlended(0, 0, 32, 32, 50, 10, false, false);
-  EXPECT_EQ(at(66, 26), name(kGrey)) << "cleared to transparent black";
+  EXPECT_EQ(gltest::describeAt(66, 26), gltest::describe(kGrey)) << "cleared to transparent black";
 }
 
 TEST_F(GLTarget, TargetsNestFourDeep) {
@@ -144,7 +138,7 @@ TEST_F(GLTarget, TargetsNestFourDeep) {
   for (KGraphicGL* entry : KGraphicGL::renderTargetStack) EXPECT_EQ(entry, nullptr);
   for (int i = 1; i < 5; ++i) {
     targets[i]->renderSubAreaBlended(0, 0, 16, 16, static_cast<short>(100 + 20 * i), 100, false, false);
-    EXPECT_EQ(at(108 + 20 * i, 108), name(colours[i])) << "target " << i;
+    EXPECT_EQ(gltest::describeAt(108 + 20 * i, 108), gltest::describe(colours[i])) << "target " << i;
   }
 }
 
@@ -166,9 +160,9 @@ TEST_F(GLTarget, ATargetLeftActiveEndsWithTheFrame) {
   gltest::clear(0.2f, 0.2f, 0.2f);
   std::unique_ptr<KGraphic> shapes(createGraphic());
   shapes->renderColorRect(10, 10, 40, 40, 0, 0, 1, 1);
-  EXPECT_EQ(at(25, 25), name(kBlue));
+  EXPECT_EQ(gltest::describeAt(25, 25), gltest::describe(kBlue));
   t->renderSubAreaBlended(0, 0, 32, 32, 100, 100, false, false);
-  EXPECT_EQ(at(116, 116), name(kGreen));
+  EXPECT_EQ(gltest::describeAt(116, 116), gltest::describe(kGreen));
   t->stopRenderingTarget();  // a late stop changes nothing
   EXPECT_EQ(KGraphicGL::drawingHeight, gltest::window()->getHeight());
 }
@@ -200,7 +194,7 @@ TEST_F(GLTarget, ReleasingATargetLeavesItAndTheStack) {
   inner->renderColorRect(0, 0, 32, 32, 1, 0, 0, 1);
   inner->stopRenderingTarget();
   inner->renderSubAreaBlended(0, 0, 32, 32, 0, 0, false, false);
-  EXPECT_EQ(at(16, 16), name(kRed));
+  EXPECT_EQ(gltest::describeAt(16, 16), gltest::describe(kRed));
 }
 
 TEST_F(GLTarget, EachCopyOfTheScreenReleasesTheTextureItReplaces) {

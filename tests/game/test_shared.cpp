@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GameFiles.h"
 #include "GamePaths.h"
 #include "GameRandom.h"
 #include "GameTestSupport.h"
@@ -257,6 +258,26 @@ TEST(MakeSaveFolder, CampaignWritesToItsProgressFolder) {
   EXPECT_TRUE(MakeSaveFolder(out, -1));
   EXPECT_STREQ(out, "save\\Campaign\\menu2\\");
   EXPECT_TRUE(root.exists("save\\Campaign\\menu2"));
+}
+
+TEST(SaveFileWriter, FinishTellsAWrittenFileFromOneNeverCreated) {
+  SelectionGuard guard;
+  TempRoot root;
+  select(0, 1, -1, -1, -1);
+  // A folder in the file's place: the file cannot be created.
+  root.makeFolder("save\\QuickBattle\\save0\\units.txt");
+  const struct {
+    const char* name;
+    bool written;
+  } cases[] = {{"cards.txt", true}, {"units.txt", false}};
+  for (const auto& c : cases) {
+    SaveFileWriter out(c.name);
+    out.line("id:%d", 3);
+    EXPECT_EQ(out.isOpen(), c.written) << c.name;
+    EXPECT_EQ(out.finish(), c.written) << c.name;
+    EXPECT_EQ(out.finish(), c.written) << c.name << ", asked again";
+  }
+  EXPECT_EQ(root.read("save\\QuickBattle\\save0\\cards.txt"), "id:3\r");
 }
 
 // --- The reader ----------------------------------------------------------------------------
