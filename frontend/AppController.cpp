@@ -3,23 +3,17 @@
 #include <cstdio>
 
 #include "GameClock.h"
-#include "KFactory.h"
 #include "KGraphic.h"
 #include "KInput.h"
 #include "KSound.h"
 #include "KWindow.h"
 #include "GamePaths.h"
 #include "ProgramObjects.h"
+#include "Screens.h"
 
 namespace {
 
 AppController* appController = nullptr;
-
-KGraphic* LoadPicture(const char* relative) {
-  KGraphic* picture = createGraphic();
-  if (picture) picture->loadImageFile(GameFilePath(relative), true, true, false, 0, nullptr);
-  return picture;
-}
 
 KSound* LoadInterfaceSound(const char* relative, int32_t volume) {
   KSound* sound = new KSound();
@@ -62,8 +56,8 @@ void AppController::ApplyScreenLayout() {
 KWindow* AppController::GetWindow() { return GetGameWindow(); }
 
 void AppController::LoadCursorsAndSounds() {
-  arrowCursorPicture = LoadPicture("data\\Cursor.png");
-  busyCursorPicture = LoadPicture("data\\CursorBusy.png");
+  arrowCursorPicture = LoadScreenPicture("data\\Cursor.png");
+  busyCursorPicture = LoadScreenPicture("data\\CursorBusy.png");
   const int32_t volume = static_cast<int32_t>(power0 * 12.5f);
   successSound = LoadInterfaceSound("data\\success.ogg", volume);
   failureSound = LoadInterfaceSound("data\\failure.wav", volume);

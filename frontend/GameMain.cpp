@@ -17,16 +17,11 @@
 #include "KWindow.h"
 #include "ProgramObjects.h"
 #include "ScreenChain.h"
+#include "Screens.h"
 
 namespace {
 
 GlyphRecord gameGlyphs[kGameGlyphCount + 1];
-
-KGraphic* LoadGamePicture(const char* relative) {
-  KGraphic* picture = createGraphic();
-  if (picture) picture->loadImageFile(GameFilePath(relative), true, true, false, 0, nullptr);
-  return picture;
-}
 
 /** Replaces the playing music by `track` (looped at `volume`), or by nothing when track is null. */
 void SwitchMusic(AppController* app, const char* track, int volume) {
@@ -39,7 +34,7 @@ void SwitchMusic(AppController* app, const char* track, int volume) {
 }
 
 void ShowFirstSplash(KWindow* window) {
-  KGraphic* splash = LoadGamePicture("data\\splash1.jpg");
+  KGraphic* splash = LoadScreenPicture("data\\splash1.jpg");
   window->setClearColor(0, 0, 0, 0);
   window->setWorldView(0, 0, 0, 0, true);
   window->flipBackBuffer(true, true);
@@ -58,13 +53,13 @@ void RunFirstFrame(KWindow* window, AppController* app, uint32_t splashStart) {
   CreateScreens();
   GameSession* session = GetGameSession();
   session->ClearMapLoaded();
-  session->backgroundPicture = LoadGamePicture("data\\splash_screen.png");
+  session->backgroundPicture = LoadScreenPicture("data\\splash_screen.png");
 
   const int delay = static_cast<int>(app->splashDelayMs);
   const int32_t shown = TickSince(GameTickCount(), splashStart);
   if (shown >= 0 && shown < delay) waitWithEvents(delay - shown, false);
 
-  session->splashPicture = LoadGamePicture("data\\splash2.jpg");
+  session->splashPicture = LoadScreenPicture("data\\splash2.jpg");
   if (KGraphic* splash = session->splashPicture) {
     const int w = static_cast<int>(splash->imageWidth());
     const int h = static_cast<int>(splash->imageHeight());

@@ -25,18 +25,6 @@ CardKind blankKind() {
   return kind;
 }
 
-RegionState* regionAt(int32_t region) {
-  MapManager* map = GetMapManager();
-  if (map == nullptr || !map->IsValidRegion(region) || region >= kMaxRegions) return nullptr;
-  return &map->regions[region];
-}
-
-PlayerRecord* playerAt(int32_t player) {
-  PlayerManager* players = GetPlayerManager();
-  if (players == nullptr || !players->IsPlayer(player)) return nullptr;
-  return &players->players[player];
-}
-
 }  // namespace
 
 const char* CardEffectWord(int32_t effect) { return effect >= 0 && effect < 7 ? kEffectWords[effect] : nullptr; }
@@ -107,7 +95,7 @@ void CardManager::ParseCatalogueLine(const char* line) {
   } else if ((v = AfterKey(line, "kind:"))) {
     if (std::strcmp(v, "ONE_TURN") == 0) kind.kind = kOneTurnCard;
     if (std::strcmp(v, "UNLIMITED") == 0) kind.kind = kUnlimitedCard;
-  } else if (readCatalogueLine(line)) {
+  } else if (ParseCostLine(line, kind.costs, "card cost")) {
   } else if ((v = AfterKey(line, "increase:"))) {
     ParseValue(v, &kind.increase);
   } else if ((v = AfterKey(line, "shooting_range:"))) {
@@ -115,19 +103,6 @@ void CardManager::ParseCatalogueLine(const char* line) {
   } else if (AfterKey(line, "---")) {
     ++kindCount;
   }
-}
-
-bool CardManager::readCatalogueLine(const char* line) {
-  for (int i = 0; i < 3; ++i) {
-    const std::string key = std::string(MapResourceName(i)) + ":";
-    if (const char* v = AfterKey(line, key.c_str())) {
-      int32_t cost = 0;
-      ParseValue(v, &cost);
-      kinds[kindCount].costs[i] = NonNegative(cost, "card cost");
-      return true;
-    }
-  }
-  return false;
 }
 
 bool CardManager::SaveCatalogue() {
@@ -177,7 +152,7 @@ void CardManager::appendToWarehouse(int32_t player, int32_t id) {
 }
 
 bool CardManager::AddCardToRegion(int32_t region, int32_t type, int32_t selected) {
-  RegionState* state = regionAt(region);
+  RegionState* state = RegionAt(region);
   if (state == nullptr) return false;
   return AddToRegionList(
       state->cards, kMaxCardsPerRegion, type,
@@ -219,7 +194,7 @@ int32_t CardManager::Price(int32_t player, int32_t kind, int resource) const {
 }
 
 bool CardManager::IsAffordable(int32_t player, int32_t kind) const {
-  const PlayerRecord* record = playerAt(player);
+  const PlayerRecord* record = PlayerAt(player);
   if (record == nullptr || kind < 0 || kind >= kindCount || kind >= kMaxCardKinds) return false;
   for (int i = 0; i < 3; ++i) {
     if (Price(player, kind, i) > record->resources[i]) return false;
@@ -252,7 +227,7 @@ void CardManager::ChooseForComputer() {
 
 bool CardManager::BuyCard() {
   const int32_t p = CurrentPlayer();
-  PlayerRecord* record = playerAt(p);
+  PlayerRecord* record = PlayerAt(p);
   const bool human = IsHumanPlayer(p);
   auto refuse = [&](int32_t code) {
     if (human && code >= 0) PostGameMessage(code, kRefusalMessage, p);
@@ -285,7 +260,7 @@ bool CardManager::PlaceCardOnRegion() {
   const int32_t p = CurrentPlayer();
   const MapManager* map = GetMapManager();
   const int32_t r = map != nullptr ? map->selectedRegion : -1;
-  const RegionState* region = regionAt(r);
+  const RegionState* region = RegionAt(r);
   const int entry = ChosenWarehouseEntry(p);
   if (region == nullptr || region->owner != p || !IsPlacementPhase() || entry < 0) {
     PlayRuleSound(false);
@@ -333,7 +308,7 @@ bool CardManager::DeliverToWarehouse(int32_t player, DeliveryChannel& channel) {
 }
 
 bool CardManager::DeliverToRegion(int32_t region, DeliveryChannel& channel) {
-  RegionState* state = regionAt(region);
+  RegionState* state = RegionAt(region);
   if (!HasDeliveryItem(channel) || state == nullptr) {
     StopDelivery(channel);
     return false;

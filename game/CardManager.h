@@ -113,7 +113,6 @@ class CardManager {
  private:
   int32_t newInstance(int32_t type, int32_t selected);
   void appendToWarehouse(int32_t player, int32_t id);
-  bool readCatalogueLine(const char* line);
   bool catalogueFull_ = false;
   bool instancesFull_ = false;
 };

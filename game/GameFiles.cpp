@@ -133,6 +133,38 @@ std::vector<int32_t> ListNumbers(const char* value, bool digitsOnly) {
   return numbers;
 }
 
+IndexedNumbers ParseIndexedNumbers(const char* line) {
+  IndexedNumbers parsed;
+  std::string number;
+  for (const char* p = line; p != nullptr && *p; ++p) {
+    const char c = *p;
+    if ((c >= '0' && c <= '9') || c == '-') {
+      number.push_back(c);
+    } else if (c == ':') {
+      parsed.hasIndex = true;
+      parsed.index = ParseDecimal(number.c_str());
+      number.clear();
+    } else if (c == ',') {
+      parsed.numbers.push_back(ParseDecimal(number.c_str()));
+      number.clear();
+    }
+  }
+  return parsed;
+}
+
+bool ParseCostLine(const char* line, int32_t (&costs)[3], const char* what) {
+  for (int i = 0; i < 3; ++i) {
+    const std::string key = std::string(MapResourceName(i)) + ":";
+    if (const char* v = AfterKey(line, key.c_str())) {
+      int32_t cost = 0;
+      ParseValue(v, &cost);
+      costs[i] = NonNegative(cost, what);
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string UpperCased(const char* text) {
   std::string upper(text != nullptr ? text : "");
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -69,6 +69,24 @@ std::vector<std::string> ListItems(const char* value);
  */
 std::vector<int32_t> ListNumbers(const char* value, bool digitsOnly);
 
+/**
+ * A line "<index>:<number>,<number>,...": only digits and '-' make up the numbers, every ':'
+ * takes the digits since the last ':' or ',' as the index, every ',' ends one number (the text
+ * after the last comma is ignored).
+ */
+struct IndexedNumbers {
+  bool hasIndex = false;  // a ':' was seen
+  int32_t index = -1;
+  std::vector<int32_t> numbers;
+};
+IndexedNumbers ParseIndexedNumbers(const char* line);
+
+/**
+ * A cost line "<name of resource i>:<cost>" (MapResourceName) sets costs[i], a negative cost
+ * taken as 0 with a log line naming `what`. False when the line names no resource.
+ */
+bool ParseCostLine(const char* line, int32_t (&costs)[3], const char* what);
+
 /** "TRUE..." in any case gives true, "FALSE..." false, otherwise true only for the integer 1. */
 bool ParseTruth(const char* value);
 

@@ -21,7 +21,14 @@ bool KeyValueReader::ReadFile(const char* path, LineParser parse, void* owner) {
     }
     buffer_.insert(buffer_.end(), chunk, chunk + n);
   }
+  const bool readFailed = !refused && std::ferror(file) != 0;
   std::fclose(file);
+  if (readFailed) {
+    // The end of what could be read is not the end of the file: nothing of it is handed over.
+    logMessage("Reader: %s could not be read, FAILED", path);
+    buffer_.clear();
+    return false;
+  }
   if (refused) {
     logMessage("Reader: %s is larger than %lu bytes, not read FAILED", path, static_cast<unsigned long>(limit_));
     buffer_.clear();

@@ -19,7 +19,8 @@ class KeyValueReader {
 
   /**
    * Reads the file at the full path `path` (from GameFilePath) and hands each line to `parse`.
-   * True when the file was read; false when it could not be opened or was refused.
+   * True when the file was read; false when it could not be opened, read whole or was refused
+   * (no line is handed over then).
    */
   bool ReadFile(const char* path, LineParser parse, void* owner);
 

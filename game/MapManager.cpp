@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "GameFiles.h"
 #include "GamePaths.h"
 #include "GamePictures.h"
+#include "ItemSlots.h"
 #include "KLog.h"
 #include "MapLinks.h"
 #include "TextFields.h"
@@ -17,10 +19,6 @@ namespace {
 MapManager* mapManager = nullptr;
 
 const char* kDefaultResourceNames[3] = {"res0", "res1", "res2"};
-
-void clearIdList(int32_t* list, int capacity) {
-  for (int i = 0; i <= capacity; ++i) list[i] = -1;
-}
 
 // Copies a text value into a fixed field; a value that does not fit is cut, with a log line.
 void copyField(char* out, size_t size, const char* value, const char* what) {
@@ -35,40 +33,22 @@ void copyField(char* out, size_t size, const char* value, const char* what) {
 // '-' in an item (the save files); otherwise every character but ',' belongs to the item.
 // Returns false when the line gave no id at all (the list is then left as it was).
 bool readIdList(const char* value, int32_t* list, int capacity, int32_t limit, bool digitsOnly, const char* what) {
-  int32_t ids[64];
+  const std::vector<int32_t> ids = ListNumbers(value, digitsOnly);
+  if (ids.empty()) return false;
   int count = 0;
-  bool any = false;
   bool warnedFull = false;
-  std::string item;
-  for (const char* p = value; *p; ++p) {
-    const char c = *p;
-    if (c != ',') {
-      if (!digitsOnly || (c >= '0' && c <= '9') || c == '-') item.push_back(c);
-      continue;
-    }
-    const int32_t id = ParseDecimal(item.c_str());
-    item.clear();
-    any = true;
+  for (int32_t id : ids) {
     if (id < 0 || id >= limit) {
       logMessage("Map: %s id %d outside 0..%d, skipped FAILED", what, id, limit - 1);
     } else if (count >= capacity) {
       if (!warnedFull) logMessage("Map: more than %d %s ids on one line, the rest skipped FAILED", capacity, what);
       warnedFull = true;
     } else {
-      ids[count++] = id;
+      list[count++] = id;
     }
   }
-  if (!any) return false;
-  for (int i = 0; i < count; ++i) list[i] = ids[i];
   list[count] = -1;
   return true;
-}
-
-void writeIdList(std::FILE* file, const char* key, const int32_t* list, int capacity) {
-  if (list[0] == -1) return;
-  std::fputs(key, file);
-  for (int i = 0; i < capacity && list[i] != -1; ++i) std::fprintf(file, "%d,", list[i]);
-  std::fputs("\r", file);
 }
 
 void resetRegion(RegionState& region, RegionInfo& info) {
@@ -78,13 +58,13 @@ void resetRegion(RegionState& region, RegionInfo& info) {
   region.selected = 0;
   region.hovered = 0;
   region.hoveredBefore = 0;
-  clearIdList(region.units, kMaxStacksPerRegion);
-  clearIdList(region.cards, kMaxCardsPerRegion);
+  ClearList(region.units, kMaxStacksPerRegion);
+  ClearList(region.cards, kMaxCardsPerRegion);
   info.resources = RegionResources();
   info.name[0] = '\0';
   info.defense = 0;
   CopyText(info.text, "nop");
-  clearIdList(info.unitTypes, kMaxStartingUnits);
+  ClearList(info.unitTypes, kMaxStartingUnits);
 }
 
 int16_t scrollPixel(float value) { return static_cast<int16_t>(TruncateToInt(value)); }
@@ -224,40 +204,19 @@ bool MapManager::ResetRegions() {
 
 // --- The map's files -------------------------------------------------------------------------
 
-bool MapManager::readMapFile(const char* name, void (*parse)(void*, const char*)) {
-  char folder[kFolderTextSize];
-  char path[kFolderTextSize + 64];
-  MapDataFolder(folder);
-  std::snprintf(path, sizeof path, "%s%s", folder, name);
-  return reader.ReadFile(GameFilePath(path), parse, this);
-}
-
 void MapManager::LoadConnections() {
-  readMapFile("connections.txt", [](void* self, const char* line) { static_cast<MapManager*>(self)->ParseConnectionLine(line); });
+  ReadMapDataFile(reader, "connections.txt", [this](const char* line) { ParseConnectionLine(line); });
 }
 
 void MapManager::ParseConnectionLine(const char* line) {
-  int32_t region = -1;
-  std::vector<int32_t> found;
-  std::string number;
-  for (const char* p = line; *p; ++p) {
-    const char c = *p;
-    if ((c >= '0' && c <= '9') || c == '-') {
-      number.push_back(c);
-    } else if (c == ':') {
-      region = ParseDecimal(number.c_str());
-      number.clear();
-    } else if (c == ',') {
-      found.push_back(ParseDecimal(number.c_str()));
-      number.clear();
-    }
-  }
+  const IndexedNumbers parsed = ParseIndexedNumbers(line);
+  const int32_t region = parsed.index;
   if (region == -1) return;  // no region on this line
   if (!IsValidRegion(region)) {
     logMessage("Map: connections.txt names region %d outside 0..%d, line skipped FAILED", region, regionCounter - 1);
     return;
   }
-  for (int32_t neighbour : found) {
+  for (int32_t neighbour : parsed.numbers) {
     if (!IsValidRegion(neighbour)) {
       logMessage("Map: connections.txt gives region %d the neighbour %d outside 0..%d, skipped FAILED", region,
                  neighbour, regionCounter - 1);
@@ -270,7 +229,7 @@ void MapManager::ParseConnectionLine(const char* line) {
 void MapManager::LoadRegions() {
   readingRegion = 0;
   mapBrief[0] = '\0';
-  readMapFile("regions.txt", [](void* self, const char* line) { static_cast<MapManager*>(self)->ParseRegionLine(line); });
+  ReadMapDataFile(reader, "regions.txt", [this](const char* line) { ParseRegionLine(line); });
   if (GameMode == 0 || GameMode == 1) {
     char name[sizeof mapName];
     if (GetMapLinks().listedMapName(name, sizeof name)) CopyText(mapName, name);
@@ -361,83 +320,50 @@ void MapManager::ParseRegionLine(const char* line) {
 
 // --- The save files --------------------------------------------------------------------------
 
-namespace {
-
-// A save file of the map opened for writing in the folder of the save being written.
-std::FILE* openSaveFile(const char* name, std::string& path) {
-  char folder[kFolderTextSize];
-  MakeSaveFolder(folder, -1);
-  path = std::string(folder) + name;
-  return std::fopen(GameFilePath(path.c_str()), "wb");
-}
-
-// Closes it; false, with a log line, when it was not written whole.
-bool closeSaveFile(std::FILE* file, const std::string& path) {
-  const bool ok = !std::ferror(file);
-  if (std::fclose(file) != 0 || !ok) {
-    logMessage("Map: writing %s FAILED", path.c_str());
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool MapManager::SaveCurrentRegions() {
-  std::string path;
-  std::FILE* file = openSaveFile("current_regions.txt", path);
-  if (file == nullptr) return false;
+  SaveFileWriter out("current_regions.txt");
+  if (!out.isOpen()) return false;
   for (int k = 0; k < regionCounter; ++k) {
-    std::fprintf(file, "Region:%d\r", k);
-    std::fprintf(file, "Player:%d\r", regions[k].owner);
-    writeIdList(file, "Units:", regions[k].units, kMaxStacksPerRegion);
-    writeIdList(file, "Cards:", regions[k].cards, kMaxCardsPerRegion);
-    std::fputs("---\r", file);
+    out.line("Region:%d", k);
+    out.line("Player:%d", regions[k].owner);
+    out.idList("Units:", regions[k].units, kMaxStacksPerRegion);
+    out.idList("Cards:", regions[k].cards, kMaxCardsPerRegion);
+    out.line("---");
   }
-  return closeSaveFile(file, path);
+  return out.finish();
 }
 
 bool MapManager::SaveRegions() {
-  std::string path;
-  std::FILE* file = openSaveFile("regions.txt", path);
-  if (file == nullptr) return false;
-  std::fprintf(file, "MapName:%s\r", mapName);
-  for (int i = 0; i < 3; ++i) std::fprintf(file, "resource%d:%s\r", i, resourceNames[i]);
-  std::fputs("---\r", file);
+  SaveFileWriter out("regions.txt");
+  if (!out.isOpen()) return false;
+  out.line("MapName:%s", mapName);
+  for (int i = 0; i < 3; ++i) out.line("resource%d:%s", i, resourceNames[i]);
+  out.line("---");
   for (int k = 0; k < regionCounter; ++k) {
     const RegionInfo& info = regionInfos[k];
-    std::fprintf(file, "Region:%d\r", k);
-    std::fprintf(file, "RegionName:%s\r", info.name);
-    std::fprintf(file, "%s:%d\r", resourceNames[0], info.resources.resource0);
-    std::fprintf(file, "%s:%d\r", resourceNames[1], info.resources.resource1);
-    std::fprintf(file, "%s:%d\r", resourceNames[2], info.resources.resource2);
-    std::fprintf(file, "recruits:%d\r", info.resources.recruitsPerTurn);
-    std::fprintf(file, "defense:%d\r", info.defense);
-    std::fputs("---\r", file);
+    out.line("Region:%d", k);
+    out.line("RegionName:%s", info.name);
+    out.line("%s:%d", resourceNames[0], info.resources.resource0);
+    out.line("%s:%d", resourceNames[1], info.resources.resource1);
+    out.line("%s:%d", resourceNames[2], info.resources.resource2);
+    out.line("recruits:%d", info.resources.recruitsPerTurn);
+    out.line("defense:%d", info.defense);
+    out.line("---");
   }
-  return closeSaveFile(file, path);
-}
-
-bool MapManager::readSaveFile(const char* name, void (*parse)(void*, const char*)) {
-  char folder[kFolderTextSize];
-  char path[kFolderTextSize + 64];
-  GetSaveFolder(folder, -1);
-  std::snprintf(path, sizeof path, "%s%s", folder, name);
-  return reader.ReadFile(GameFilePath(path), parse, this);
+  return out.finish();
 }
 
 bool MapManager::LoadCurrentRegions() {
   for (int k = 0; k < regionCounter; ++k) {
-    clearIdList(regions[k].units, kMaxStacksPerRegion);
-    clearIdList(regions[k].cards, kMaxCardsPerRegion);
+    ClearList(regions[k].units, kMaxStacksPerRegion);
+    ClearList(regions[k].cards, kMaxCardsPerRegion);
   }
   readingCurrentRegion = -1;
-  return readSaveFile("current_regions.txt",
-                      [](void* self, const char* line) { static_cast<MapManager*>(self)->ParseCurrentRegionLine(line); });
+  return ReadSaveFile(reader, "current_regions.txt", [this](const char* line) { ParseCurrentRegionLine(line); });
 }
 
 bool MapManager::LoadSavedRegions() {
-  return readSaveFile("regions.txt", [](void* self, const char* line) { static_cast<MapManager*>(self)->ParseRegionLine(line); });
+  return ReadSaveFile(reader, "regions.txt", [this](const char* line) { ParseRegionLine(line); });
 }
 
 void MapManager::ParseCurrentRegionLine(const char* line) {
@@ -559,6 +485,11 @@ void MapManager::DestroyDrawing() {
 // --- The singleton ---------------------------------------------------------------------------
 
 MapManager* GetMapManager() { return mapManager; }
+
+RegionState* RegionAt(int32_t region) {
+  if (mapManager == nullptr || !mapManager->IsValidRegion(region) || region >= kMaxRegions) return nullptr;
+  return &mapManager->regions[region];
+}
 
 MapManager* NewMapManager() {
   mapManager = new MapManager();

@@ -157,11 +157,11 @@ class MapManager {
  private:
   bool loadDrawingPicture(KGraphic*& slot, const char* href);
   bool drawingFolder(char* out, size_t size) const;
-  bool readMapFile(const char* relative, void (*parse)(void*, const char*));
-  bool readSaveFile(const char* name, void (*parse)(void*, const char*));
   void releasePictures();
 };
 
 MapManager* GetMapManager();
+/** Region `region` of the map, nullptr when there is no map or no such region. */
+RegionState* RegionAt(int32_t region);
 MapManager* NewMapManager();
 void DeleteMapManager();

@@ -446,29 +446,15 @@ bool PlayerManager::LoadColors() {
 }
 
 void PlayerManager::ParseColorLine(const char* line) {
-  std::string number;
-  int32_t index = -1;
-  bool indexSeen = false;
-  int32_t components[3] = {0, 0, 0};
-  int given = 0;
-  for (const char* p = line; *p; ++p) {
-    const char c = *p;
-    if ((c >= '0' && c <= '9') || c == '-') {
-      number.push_back(c);
-    } else if (c == ':') {
-      index = ParseDecimal(number.c_str());
-      indexSeen = true;
-      number.clear();
-    } else if (c == ',') {
-      if (given < 3) components[given++] = ParseDecimal(number.c_str());
-      number.clear();
-    }
-  }
-  if (!indexSeen) return;
+  const IndexedNumbers parsed = ParseIndexedNumbers(line);
+  if (!parsed.hasIndex) return;
+  const int32_t index = parsed.index;
   if (index < 0 || index >= kMaxPlayers) {
     logMessage("Players: saved colour %d outside 0..%d, skipped FAILED", index, kMaxPlayers - 1);
     return;
   }
+  int32_t components[3] = {0, 0, 0};
+  for (size_t i = 0; i < 3 && i < parsed.numbers.size(); ++i) components[i] = parsed.numbers[i];
   for (int32_t& value : components) value = value < 0 ? 0 : value > 255 ? 255 : value;
   PlayerColorTable[index] = Vec3(static_cast<float>(components[0] / 255.0), static_cast<float>(components[1] / 255.0),
                                  static_cast<float>(components[2] / 255.0));
@@ -477,6 +463,11 @@ void PlayerManager::ParseColorLine(const char* line) {
 // --- The singleton ---------------------------------------------------------------------------
 
 PlayerManager* GetPlayerManager() { return playerManager; }
+
+PlayerRecord* PlayerAt(int32_t player) {
+  if (playerManager == nullptr || !playerManager->IsPlayer(player)) return nullptr;
+  return &playerManager->players[player];
+}
 
 int32_t CurrentPlayerCount() { return playerManager != nullptr ? playerManager->playerCount : 0; }
 

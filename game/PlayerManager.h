@@ -96,6 +96,8 @@ class PlayerManager {
 };
 
 PlayerManager* GetPlayerManager();
+/** The record of player `player`, nullptr when there are no players or no such player. */
+PlayerRecord* PlayerAt(int32_t player);
 /** The player count of the PlayerManager; 0 while none exists. */
 int32_t CurrentPlayerCount();
 /** Whether `player` is a player of the map and plays as a human. */

@@ -17,18 +17,6 @@ namespace {
 
 UnitManager* unitManager = nullptr;
 
-RegionState* regionAt(int32_t region) {
-  MapManager* map = GetMapManager();
-  if (map == nullptr || !map->IsValidRegion(region) || region >= kMaxRegions) return nullptr;
-  return &map->regions[region];
-}
-
-PlayerRecord* playerAt(int32_t player) {
-  PlayerManager* players = GetPlayerManager();
-  if (players == nullptr || !players->IsPlayer(player)) return nullptr;
-  return &players->players[player];
-}
-
 UnitStack freshStack(int32_t type, int32_t movable) {
   UnitStack stack{};
   stack.type = type;
@@ -85,19 +73,6 @@ bool UnitManager::LoadSavedTypes() {
       });
 }
 
-bool UnitManager::readCostLine(const char* line) {
-  for (int i = 0; i < 3; ++i) {
-    const std::string key = std::string(MapResourceName(i)) + ":";
-    if (const char* v = AfterKey(line, key.c_str())) {
-      int32_t cost = 0;
-      ParseValue(v, &cost);
-      types[typeCount].costs[i] = NonNegative(cost, "unit cost");
-      return true;
-    }
-  }
-  return false;
-}
-
 void UnitManager::ParseTypeLine(const char* line) {
   if (typeCount < 0 || typeCount >= kMaxUnitTypes) {
     if (!typesFull_ && AfterKey(line, "name:")) {
@@ -132,7 +107,7 @@ void UnitManager::ParseTypeLine(const char* line) {
     type.SetHitPoints(static_cast<float>(number));
   } else if ((v = AfterKey(line, "speed:"))) {
     ParseValue(v, &type.speed);
-  } else if (readCostLine(line)) {
+  } else if (ParseCostLine(line, type.costs, "unit cost")) {
   } else if ((v = AfterKey(line, "recruits:"))) {
     ParseValue(v, &number);
     type.recruitsCost = NonNegative(number, "unit recruits cost");
@@ -196,7 +171,7 @@ void UnitManager::appendToPending(int32_t player, int32_t id) {
 }
 
 bool UnitManager::AddUnitToRegion(int32_t region, int32_t type, int32_t movable) {
-  RegionState* state = regionAt(region);
+  RegionState* state = RegionAt(region);
   if (state == nullptr) return false;
   return AddToRegionList(
       state->units, kMaxStacksPerRegion, type, [this](int32_t id) { return IsLiveStack(id) ? stacks[id].type : -1; },
@@ -214,7 +189,7 @@ int UnitManager::ChosenPendingEntry(int32_t player) const {
 }
 
 bool UnitManager::CanPay(int32_t player, int32_t type) const {
-  const PlayerRecord* record = playerAt(player);
+  const PlayerRecord* record = PlayerAt(player);
   if (record == nullptr || type < 0 || type >= typeCount || type >= kMaxUnitTypes) return false;
   const UnitType& t = types[type];
   for (int i = 0; i < 3; ++i) {
@@ -249,7 +224,7 @@ void UnitManager::ChooseForComputer() {
 
 bool UnitManager::BuyUnit() {
   const int32_t p = CurrentPlayer();
-  PlayerRecord* record = playerAt(p);
+  PlayerRecord* record = PlayerAt(p);
   const bool human = IsHumanPlayer(p);
   auto refuse = [&](int32_t code) {
     if (human && code >= 0) PostGameMessage(code, kRefusalMessage, p);
@@ -281,7 +256,7 @@ bool UnitManager::PlacePendingUnit() {
   const int32_t p = CurrentPlayer();
   const MapManager* map = GetMapManager();
   const int32_t r = map != nullptr ? map->selectedRegion : -1;
-  const RegionState* region = regionAt(r);
+  const RegionState* region = RegionAt(r);
   const int entry = ChosenPendingEntry(p);
   if (region == nullptr || region->owner != p || !IsPlacementPhase() || entry < 0) {
     PlayRuleSound(false);
@@ -329,7 +304,7 @@ bool UnitManager::DeliverToPending(int32_t player, DeliveryChannel& channel) {
 }
 
 bool UnitManager::DeliverToRegion(int32_t region, DeliveryChannel& channel) {
-  RegionState* state = regionAt(region);
+  RegionState* state = RegionAt(region);
   if (!HasDeliveryItem(channel) || state == nullptr) {
     StopDelivery(channel);
     return false;

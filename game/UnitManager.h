@@ -102,7 +102,6 @@ class UnitManager {
  private:
   int32_t newStack(int32_t type, int32_t movable);
   void appendToPending(int32_t player, int32_t id);
-  bool readCostLine(const char* line);
   bool typesFull_ = false;
   bool stacksFull_ = false;
 };

@@ -495,6 +495,13 @@ bool KGraphicGL::createFromPixels(uint32_t* pixels, int width, int height, bool 
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
   freePageBuffers();
+  if (currentTarget) {
+    // The identity loads above dropped the target's view: drawing into it goes on as before.
+    glBindTexture(GL_TEXTURE_2D, currentTarget->texture);
+    currentTarget->applyTargetView();
+    glEnable(GL_TEXTURE_2D);
+    boundTexture = kNoTexture;
+  }
   return true;
 }
 

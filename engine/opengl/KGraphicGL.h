@@ -152,6 +152,8 @@ class KGraphicGL : public KGraphic {
   bool decode(KImage* image, KImage* mask, bool splice, const SpliceRect* list);
   bool upload(bool trueColour, bool alpha);
   void freePageBuffers();
+  /** The view of drawing into this target: its pixels 1:1, origin top-left, y downward. */
+  void applyTargetView() const;
   void uploadImage(const KImage* image, uint8_t* buffer, int x1, int y1, int x2, int y2, int dx, int dy,
                    int bitsPerPixel, int pitch, int bufferHeight);
   void uploadImageWithMask(const KImage* image, const KImage* mask, uint8_t* buffer, int x1, int y1, int x2, int y2,

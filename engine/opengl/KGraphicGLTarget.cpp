@@ -138,6 +138,15 @@ bool KGraphicGL::reserveRenderTarget(int width, int height, bool, bool alpha, bo
 
 void KGraphicGL::requestTargetClear() { clearRequested = true; }
 
+void KGraphicGL::applyTargetView() const {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, texWidth, texHeight, 0, -100, 100);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(0, texHeight, 0);
+}
+
 void KGraphicGL::setRenderingTarget() {
   if (!pbufferContext) return;
   for (int i = kTargetStackSize - 1; i > 0; --i) renderTargetStack[i] = renderTargetStack[i - 1];
@@ -147,12 +156,7 @@ void KGraphicGL::setRenderingTarget() {
   releaseTexImage(pbuffer, kTargetBuffer);
   wglMakeCurrent(pbufferDC, pbufferContext);
 
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, texWidth, texHeight, 0, -100, 100);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glTranslatef(0, texHeight, 0);
+  applyTargetView();
   glDisable(GL_DEPTH_TEST);
   if (clearRequested) {
     glClearColor(0, 0, 0, 0);

@@ -110,6 +110,21 @@ TEST_F(GLTarget, AClearIsDoneOnceWhenAsked) {
   EXPECT_EQ(gltest::describeAt(66, 26), gltest::describe(kGrey)) << "cleared to transparent black";
 }
 
+TEST_F(GLTarget, APictureMadeFromPixelsWhileInATargetLeavesTheTargetsViewAsItWas) {
+  std::vector<uint32_t> pixels(16 * 16, 0xFF0000FFu);  // opaque red, bytes red, green, blue, alpha
+  std::unique_ptr<KGraphic> made(createGraphic());
+  auto t = target(64, 64);
+  t->requestTargetClear();
+  t->setRenderingTarget();
+  ASSERT_TRUE(made->createFromPixels(pixels.data(), 16, 16, true));
+  made->renderSubAreaBlended(0, 0, 16, 16, 8, 8, false, false);
+  t->stopRenderingTarget();
+  t->renderSubAreaBlended(0, 0, 64, 64, 100, 100, false, false);
+  EXPECT_EQ(gltest::describeAt(116, 116), gltest::describe(kRed)) << "drawn where it was asked in the target";
+  EXPECT_EQ(gltest::describeAt(104, 104), gltest::describe(kGrey));
+  EXPECT_EQ(gltest::describeAt(130, 130), gltest::describe(kGrey));
+}
+
 TEST_F(GLTarget, TargetsNestFourDeep) {
   const Rgba colours[5] = {kRed, kGreen, kBlue, kWhite, Rgba{255, 255, 0, 255}};
   std::vector<std::unique_ptr<KGraphic>> targets;

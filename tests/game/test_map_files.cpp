@@ -430,4 +430,16 @@ TEST(MapSingleton, MadeAndDeleted) {
   EXPECT_EQ(GetMapManager(), nullptr);
 }
 
+TEST(MapSingleton, RegionAtGivesOnlyRegionsOfTheLoadedMap) {
+  EXPECT_EQ(RegionAt(0), nullptr);  // no map
+  MapManager* made = NewMapManager();
+  made->regionCounter = 3;
+  EXPECT_EQ(RegionAt(0), &made->regions[0]);
+  EXPECT_EQ(RegionAt(2), &made->regions[2]);
+  EXPECT_EQ(RegionAt(3), nullptr);
+  EXPECT_EQ(RegionAt(-1), nullptr);
+  made->regionCounter = 0;
+  DeleteMapManager();
+}
+
 }  // namespace

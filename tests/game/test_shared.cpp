@@ -280,6 +280,43 @@ TEST(SaveFileWriter, FinishTellsAWrittenFileFromOneNeverCreated) {
   EXPECT_EQ(root.read("save\\QuickBattle\\save0\\cards.txt"), "id:3\r");
 }
 
+TEST(ParseIndexedNumbers, IndexBeforeTheColonAndNumbersEndedByCommas) {
+  const IndexedNumbers full = ParseIndexedNumbers(" 3 : 12, x-4,7 ,9");
+  EXPECT_TRUE(full.hasIndex);
+  EXPECT_EQ(full.index, 3);
+  EXPECT_EQ(full.numbers, (std::vector<int32_t>{12, -4, 7}));  // "9" has no comma after it
+
+  const IndexedNumbers none = ParseIndexedNumbers("12,13,");
+  EXPECT_FALSE(none.hasIndex);
+  EXPECT_EQ(none.index, -1);
+  EXPECT_EQ(none.numbers, (std::vector<int32_t>{12, 13}));
+
+  const IndexedNumbers twice = ParseIndexedNumbers("1:5,2:6,");  // the last ':' gives the index
+  EXPECT_TRUE(twice.hasIndex);
+  EXPECT_EQ(twice.index, 2);
+  EXPECT_EQ(twice.numbers, (std::vector<int32_t>{5, 6}));
+
+  const IndexedNumbers minusOne = ParseIndexedNumbers("-1:");
+  EXPECT_TRUE(minusOne.hasIndex);
+  EXPECT_EQ(minusOne.index, -1);
+  EXPECT_TRUE(minusOne.numbers.empty());
+  EXPECT_FALSE(ParseIndexedNumbers("").hasIndex);
+}
+
+TEST(ParseCostLine, ResourceNamesChooseTheCostAndNegativeOnesAreZero) {
+  // Without a map the resources are named res0, res1 and res2.
+  int32_t costs[3] = {7, 7, 7};
+  EXPECT_TRUE(ParseCostLine("res1:5", costs, "unit cost"));
+  EXPECT_EQ(costs[1], 5);
+  EXPECT_FALSE(ParseCostLine("res3:5", costs, "unit cost"));
+  EXPECT_FALSE(ParseCostLine("recruits:5", costs, "unit cost"));
+  gametest::LogCapture log;
+  EXPECT_TRUE(ParseCostLine("res2:-3", costs, "card cost"));
+  EXPECT_EQ(costs[2], 0);
+  EXPECT_TRUE(log.contains("card cost -3"));
+  EXPECT_EQ(costs[0], 7);
+}
+
 // --- The reader ----------------------------------------------------------------------------
 
 std::vector<std::string> readLines(const TempRoot& root, const std::string& name, bool* ok,
@@ -322,7 +359,10 @@ TEST(KeyValueReader, MissingFileIsSkipped) {
   EXPECT_FALSE(ok);
   root.makeFolder("data\\folder.txt");
   const std::vector<std::string> lines = readLines(root, "data\\folder.txt", &ok);
-  EXPECT_LE(lines.size(), 1u);  // a folder reads as nothing at all, or as one empty text
+  // A folder cannot be opened on some systems and cannot be read on others: either way no line
+  // comes out of it and the read is not reported as done.
+  EXPECT_TRUE(lines.empty());
+  EXPECT_FALSE(ok);
 }
 
 TEST(KeyValueReader, LargeFilesAreReadWholeAndTooLargeOnesRefusedWithALogLine) {
