@@ -45,7 +45,7 @@ def _graph_dist(geo, src):
 
 
 def assign_owners(spec, geo):
-    """Capitals near the spec's hints (or spread out), then each player's first regions
+    """Capitals near the map description's hints (or spread out), then each player's first regions
     grown around its capital. Returns (owners, capitals)."""
     n = len(geo.regions)
     w, h = geo.size
