@@ -4,17 +4,17 @@
 #include <cstring>
 
 #include "AppController.h"
+#include "CardManager.h"
 #include "GamePaths.h"
 #include "KGraphic.h"
 #include "KInput.h"
-#include "KeyValueReader.h"
 #include "KWindow.h"
-#include "CardManager.h"
+#include "KeyValueReader.h"
 #include "MapManager.h"
 #include "PlayerManager.h"
-#include "UnitManager.h"
 #include "ProgramObjects.h"
 #include "TextFields.h"
+#include "UnitManager.h"
 
 namespace {
 GameSession* gameSession = nullptr;
@@ -30,8 +30,10 @@ void DeleteGameSession() {
 GameSession::GameSession() = default;
 
 GameSession::~GameSession() {
-  if (mapAndPlayersExist) UnloadMapAndPlayers();
-  if (gameDataExists) UnloadGameData();
+  // Whatever managers exist go, whatever the flags say (unloading the game data clears the map
+  // flag while the map itself stays until its own request).
+  if (mapAndPlayersExist || GetMapManager() || GetPlayerManager()) UnloadMapAndPlayers();
+  if (gameDataExists || GetUnitManager() || GetCardManager()) UnloadGameData();
   // The entry made these two with the engine's factory; they are not pictures of the rules.
   delete splashPicture;
   delete backgroundPicture;
@@ -216,7 +218,7 @@ bool GameSession::Update() {
     app->WaitKeyReleased(K_L);
     if (ChosenSaveFitsCurrentMap()) {
       loadSavedGameRequested = 1;
-      if (app) app->busyCursor = 1;
+      app->busyCursor = 1;
     }
   }
 

@@ -10,7 +10,10 @@
 #include "GameTestSupport.h"
 #include "KInput.h"
 #include "KNullRenderer.h"
+#include "CardManager.h"
 #include "MapManager.h"
+#include "PlayerManager.h"
+#include "UnitManager.h"
 #include "ProgramObjects.h"
 
 namespace {
@@ -154,6 +157,28 @@ TEST_F(SessionTest, KeyLAsksForTheChosenSaveOnlyWhenItFits) {
   EXPECT_EQ(s->loadSavedGameRequested, 1);
   EXPECT_EQ(GetAppController()->busyCursor, 1);
   GetAppController()->SetInputSource(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SessionTest, LeavingTheProgramDestroysWhateverManagersExist) {
+  GameSession* s = GetGameSession();
+  s->loadMapAndPlayersRequested = 1;
+  s->createGameDataRequested = 1;
+  s->ProcessRequests();
+  // Unloading the game data clears the map flag while the map and players stay.
+  s->UnloadGameData();
+  ASSERT_EQ(s->mapAndPlayersExist, 0);
+  ASSERT_NE(GetMapManager(), nullptr);
+  works.clear();
+  DeleteGameSession();
+  EXPECT_EQ(GetMapManager(), nullptr);
+  EXPECT_EQ(GetPlayerManager(), nullptr);
+  EXPECT_EQ(GetUnitManager(), nullptr);
+  EXPECT_EQ(GetCardManager(), nullptr);
+  NewGameSession();  // for the fixture's tear-down
 }
 
 }  // namespace
