@@ -112,8 +112,9 @@ namespace {
 struct JpegWriteContext {
   jpeg_compress_struct info;
   JpegError error;
-  unsigned char* buffer;
+  unsigned char* buffer;  // what the library writes into; it may replace it with a larger one
   unsigned long size;
+  unsigned char* own;     // the buffer we gave it, freed by us in every case
 };
 
 bool writeJpeg(JpegWriteContext* c, const KImage* image, int quality) {
@@ -146,10 +147,22 @@ bool encodeJpeg(const KImage& image, int quality, std::vector<uint8_t>* out) {
   c->info.err = jpeg_std_error(&c->error.manager);
   c->error.manager.error_exit = jpegErrorExit;
   c->error.manager.emit_message = jpegMessage;
+  // Give the library a buffer larger than any picture it compresses needs, so that it does not
+  // have to grow it: a buffer it grew is only handed back at the end of a successful write, and
+  // after a failure the pointer we hold would name memory it already freed.
+  const unsigned long guess = static_cast<unsigned long>(image.getWidth()) * image.getHeight() * 4 + 65536;
+  c->own = static_cast<unsigned char*>(std::malloc(guess));
+  if (!c->own) {
+    logMessage("Image: no memory to write a %dx%d JPEG FAILED", image.getWidth(), image.getHeight());
+    return false;
+  }
+  c->buffer = c->own;
+  c->size = guess;
   volatile bool ok = false;
   if (setjmp(c->error.jump) == 0) ok = writeJpeg(c, &image, quality);
   jpeg_destroy_compress(&c->info);
   if (ok && c->buffer != nullptr) out->assign(c->buffer, c->buffer + c->size);
-  std::free(c->buffer);
+  if (ok && c->buffer != c->own) std::free(c->buffer);  // the library grew it after all
+  std::free(c->own);
   return ok && !out->empty();
 }
