@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,27 @@ class Capture {
       Sleep(20);
     }
     return true;
+  }
+
+  /**
+   * Waits until the last `ms` of the recording are silent; false after `timeoutMs`. A sound that
+   * has ended for DirectSound can still be on its way through the sink into the recording (more
+   * so on a busy machine), so a fixed wait after it cannot tell that it is all recorded.
+   */
+  bool waitForSilence(int ms, int timeoutMs) const {
+    const DWORD start = GetTickCount();
+    const size_t span = framesForMs(ms);
+    for (;;) {
+      const size_t now = frames();
+      if (now >= span) {
+        const Samples tail = read(now - span, now);
+        if (tail.size() == span * 2 && std::all_of(tail.begin(), tail.end(), [](int16_t v) { return v == 0; })) {
+          return true;
+        }
+      }
+      if (static_cast<int>(GetTickCount() - start) > timeoutMs) return false;
+      Sleep(20);
+    }
   }
 
   /** Interleaved samples of frames [from, to). */
@@ -306,7 +328,11 @@ class SoundCapture : public testing::Test {
     // Leave the recording a quiet stretch longer than Capture::mark looks back, so that what the
     // test before played cannot be taken for this test's sound.
     ASSERT_TRUE(capture.waitFor(capture.frames() + framesForMs(500), 5000)) << "the recording does not grow";
+    ASSERT_TRUE(capture.waitForSilence(kQuietMs, 15000)) << "the recording does not fall silent";
   }
+
+  /** Silence before each sound: longer than Capture::mark looks back. */
+  static constexpr int kQuietMs = 600;
 
   /**
    * Plays through `start`, then records until `sound` is quiet plus `tailMs`; returns the
@@ -314,6 +340,8 @@ class SoundCapture : public testing::Test {
    */
   template <typename Start>
   Samples record(KSound& sound, Start start, int playMs, int tailMs) {
+    // The sound played before (another case of the same test) must not reach into this recording.
+    EXPECT_TRUE(capture.waitForSilence(kQuietMs, 15000)) << "the recording does not fall silent before the sound";
     const size_t mark = capture.mark();
     start();
     EXPECT_TRUE(waitUntilQuiet(sound, playMs + 5000)) << "the sound never ended";

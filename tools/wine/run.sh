@@ -66,23 +66,44 @@ set_desktop() { # virtual desktop on or off, as KELVARN_WINE_DESKTOP asks
   echo "$want" > "$state/desktop"
 }
 
+running() { # running PID: alive and not yet a zombie waiting to be reaped
+  local st
+  st=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)
+  [ -n "$st" ] && [ "$st" != Z ]
+}
+
+# our_server N: prints the pid of the X server that holds display :N when it is the Xvfb started
+# for this state folder (its lock file names it, and it draws into our framebuffer folder).
+our_server() {
+  local owner args
+  owner=$(tr -dc 0-9 <"/tmp/.X$1-lock" 2>/dev/null)
+  [ -n "$owner" ] || return 1
+  args=$(tr '\0' ' ' <"/proc/$owner/cmdline" 2>/dev/null)
+  case "$args" in *" -fbdir $state/fb"*) echo "$owner" ;; *) return 1 ;; esac
+}
+
 start_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo_like "$DISPLAY"; then
     echo "$DISPLAY" > "$state/display"; rm -f "$state/xvfb.pid"; return 0
   fi
-  local n
+  local n started owner
   for n in $(seq 90 199); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     mkdir -p "$state/fb"
     setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -fbdir "$state/fb" </dev/null >"$state/xvfb.log" 2>&1 9>&- &
-    echo $! > "$state/xvfb.pid"
+    started=$!
+    # Another run may have picked the same free number a moment before: the display that answers
+    # then is not ours (our server gives up), and sharing it would mix both runs' windows, focus
+    # and mouse. Only our own server counts; else the next number is tried.
     local t
-    for t in $(seq 1 100); do
-      xdpyinfo_like ":$n" && { echo ":$n" > "$state/display"; return 0; }
-      kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || break
+    for t in $(seq 1 150); do
+      if xdpyinfo_like ":$n" && owner=$(our_server "$n"); then
+        echo "$owner" > "$state/xvfb.pid"; echo ":$n" > "$state/display"; return 0
+      fi
+      running "$started" || break
       sleep 0.1
     done
-    kill "$(cat "$state/xvfb.pid")" 2>/dev/null; rm -f "$state/xvfb.pid"
+    kill "$started" 2>/dev/null; wait "$started" 2>/dev/null
   done
   log "FAILED to start Xvfb (see $state/xvfb.log)"; return 1
 }
