@@ -13,6 +13,15 @@
 
 namespace {
 
+// Untextured drawing in one colour, alpha-blended: lines and points.
+void beginBlendedColour(float r, float g, float b, float a) {
+  KGraphicGL::boundTexture = KGraphicGL::kNoTexture;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_TEXTURE_2D);
+  glColor4f(r, g, b, a);
+}
+
 // One textured quad whose top-left corner is (left, top) in OpenGL's upward y, its corners and
 // texture coordinates laid out by quadCorners; the integer form sends whole-pixel corners.
 void emitQuad(float left, float top, float w, float h, const KTexRect& t, bool integer) {
@@ -87,11 +96,7 @@ void KGraphicGL::fillColorRect(float x1, float y1, float x2, float y2, float r, 
 }
 
 void KGraphicGL::renderLine(float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
-  KGraphicGL::boundTexture = kNoTexture;
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_TEXTURE_2D);
-  glColor4f(r, g, b, a);
+  beginBlendedColour(r, g, b, a);
   // One segment: a loop of two vertices would cover the line twice and blend it twice.
   glBegin(GL_LINES);
   glVertex3f(x1, upward(y1), 0);
@@ -102,11 +107,7 @@ void KGraphicGL::renderLine(float x1, float y1, float x2, float y2, float r, flo
 }
 
 void KGraphicGL::renderPoint(float x, float y, float r, float g, float b, float a) {
-  KGraphicGL::boundTexture = kNoTexture;
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_TEXTURE_2D);
-  glColor4f(r, g, b, a);
+  beginBlendedColour(r, g, b, a);
   glBegin(GL_POINTS);
   glVertex3f(x, upward(y), 0);
   glEnd();
