@@ -24,10 +24,6 @@
 
 namespace {
 
-// The OpenGL window answers WM_CLOSE with 0, posts WM_QUIT only from terminate(), answers the
-// wheel itself and takes one message per processEvents.
-const KWindowWin32::Behaviour kOpenGLBehaviour = {"OpenGL: ", 0, false, true, true, true, false};
-
 constexpr const char* kTestWindowName = "vorle__gl_test_accel";
 
 bool containsText(const char* haystack, const char* needle) { return haystack && std::strstr(haystack, needle); }
@@ -47,7 +43,7 @@ const char* glText(bool made, GLenum name) {
 
 KWindow* newWindowGL(bool useDepthBuffer) { return new (std::nothrow) KWindowGL(useDepthBuffer); }
 
-KWindowGL::KWindowGL(bool depthBuffer) : KWindowWin32(kOpenGLBehaviour), useDepthBuffer(depthBuffer) { initTimer(); }
+KWindowGL::KWindowGL(bool depthBuffer) : KWindowWin32(kOpenGL), useDepthBuffer(depthBuffer) { initTimer(); }
 
 KWindowGL::KWindowGL() : KWindowGL(false) {}
 

@@ -116,6 +116,12 @@ uint32_t systemClock(void*) { return getMilliseconds(); }
 
 }  // namespace
 
+//                                        prefix      close quitOnClose quitOnTerminate wheel oneMessage wake
+const KWindowWin32::Behaviour KWindowWin32::kOpenGL = {"OpenGL: ", 0, false, true, true, true, false};
+const KWindowWin32::Behaviour KWindowWin32::kDirect3D7 = {"D3D7: ", 0, true, false, true, false, false};
+const KWindowWin32::Behaviour KWindowWin32::kDirect3D9 = {"D3D9: ", 1, true, false, false, false, true};
+const KWindowWin32::Behaviour KWindowWin32::kSoftware = {"Software: ", 1, true, false, false, false, true};
+
 KWindowWin32::KWindowWin32(const Behaviour& b) : behaviour(b) {}
 
 KWindowWin32::~KWindowWin32() {
@@ -336,7 +342,8 @@ bool KWindowWin32::takeFocusLost() {
 
 void KWindowWin32::waitWhileInactive() {
   // The wait ends when the window is in front again, is gone, or the program quits.
-  while (window && IsWindow(window) && GetForegroundWindow() != window && !quit) {
+  while (window && IsWindow(window) && GetForegroundWindow() != window && !quit &&
+         !(behaviour.wakeOnFocusLoss && focusLost)) {
     MSG message;
     const BOOL got = GetMessageA(&message, nullptr, 0, 0);
     if (got == 0) {

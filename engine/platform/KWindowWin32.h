@@ -3,7 +3,9 @@
 // desktop test with its aspect correction, display-mode changes and their restoring, the frame
 // cap, the inactive wait, the accelerators and the window procedure's common steps. Each
 // renderer's window derives from KWindowWin32 and supplies its device, its frame, its view and
-// its full-screen switch. Windows build only.
+// its full-screen switch (display settings, DirectDraw's exclusive mode or a Direct3D 9 Reset):
+// the renderers present, handle messages, cap and wait in different orders, so the base gives
+// those steps as building blocks and each flip puts them in its own order. Windows build only.
 #pragma once
 
 #include <windows.h>
@@ -51,6 +53,11 @@ class KWindowWin32 : public KWindow {
     bool oneMessagePerEvents;    ///< processEvents takes one message (else every pending one)
     bool wakeOnFocusLoss;        ///< losing the focus posts WM_APP, which ends a waiting flip
   };
+
+  /** How each renderer's window answers: the OpenGL window answers WM_CLOSE with 0 and posts
+      WM_QUIT only from terminate; the Direct3D 7 window answers 0 and posts it; the Direct3D 9
+      and software windows answer 1, post it, and let the wheel go on to DefWindowProcA. */
+  static const Behaviour kOpenGL, kDirect3D7, kDirect3D9, kSoftware;
 
   ~KWindowWin32() override;
 
@@ -146,7 +153,8 @@ class KWindowWin32 : public KWindow {
   void endFlipUnderCap(uint32_t flipStart);
   /** The focus-lost flag is cleared and returned (a flip after a focus loss skips its wait). */
   bool takeFocusLost();
-  /** Handles messages (blocking) until the window is in front again, is gone or quits. */
+  /** Handles messages (blocking) until the window is in front again, is gone or quits (or, for
+      the windows that wake on a focus loss, loses the focus while windowed). */
   void waitWhileInactive();
   /** One message through the accelerators, else translated and dispatched. */
   void dispatch(MSG* message);
