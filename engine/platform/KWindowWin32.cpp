@@ -364,6 +364,7 @@ LRESULT CALLBACK KWindowWin32::windowProcedure(HWND hwnd, UINT message, WPARAM w
       self->focusLost = true;
       if (self->behaviour.wakeOnFocusLoss) PostMessageA(hwnd, WM_APP, 0, 0);
     }
+    self->messageArrived(message, wParam, lParam);
     if (!passMessageToGame(hwnd, message, wParam, lParam, self->messageHook, self->eventCallback)) return 0;
     return self->handleMessage(message, wParam, lParam);
   }

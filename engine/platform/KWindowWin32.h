@@ -110,6 +110,12 @@ class KWindowWin32 : public KWindow {
    * its own messages first and passes the rest on.
    */
   virtual LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  /**
+   * Sees every message of the window before the hook and the callback, which may stop it (the
+   * Direct3D 9 window lifts its cursor clip on deactivation there); nothing by default. The
+   * focus-lost flag is already set by then.
+   */
+  virtual void messageArrived(UINT, WPARAM, LPARAM) {}
   /** Called when vertical sync is to be switched on (true) or off (false); nothing by default. */
   virtual void setVerticalSync(bool) {}
 
