@@ -136,6 +136,8 @@ KWindowWin32::~KWindowWin32() {
     DestroyWindow(window);
   }
   window = nullptr;
+  // The cursor is free again once the game area it was confined to is gone.
+  if (cursorClipped) ClipCursor(nullptr);
   UnregisterClassA(registeredClass[0] ? registeredClass : getWindowClassName(), GetModuleHandleA(nullptr));
   restoreDisplayMode();
   quit = true;
@@ -284,12 +286,15 @@ bool KWindowWin32::checkWidescreen(int* w, int* h, bool windowed) {
 void KWindowWin32::clipCursorAndMapMouse() {
   CURSORINFO info = {};
   info.cbSize = sizeof(info);
+  cursorClipped = true;
+  // ClipCursor keeps the cursor left of the rectangle's right edge and above its bottom edge,
+  // so those edges lie one past the area's last column and row, which stay reachable.
   if (GetCursorInfo(&info) && (info.flags & CURSOR_SHOWING)) {
-    RECT clip = {viewportX, viewportY, viewportX + viewportWidth - 1, viewportY + viewportHeight - 1};
+    RECT clip = {viewportX, viewportY, viewportX + viewportWidth, viewportY + viewportHeight};
     ClipCursor(&clip);
     KInput::init(window, mouseScaleForArea(width, viewportWidth), viewportX, viewportY);
   } else {
-    RECT clip = {0, 0, width - 1, height - 1};
+    RECT clip = {0, 0, width, height};
     ClipCursor(&clip);
   }
 }

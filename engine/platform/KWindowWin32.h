@@ -188,6 +188,7 @@ class KWindowWin32 : public KWindow {
   bool softwareCursor = false;
 
  private:
+  bool cursorClipped = false;
   DEVMODEA savedDisplayMode = {};
   bool displayModeSaved = false;
   /** The class this window registered, unregistered with the window. */

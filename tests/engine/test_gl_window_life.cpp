@@ -1,12 +1,15 @@
 // The life of an OpenGL window object under Wine, each case with windows of its own: a second
-// createGameWindow on one object, and what the object leaves behind when it is deleted.
+// createGameWindow on one object, what the object leaves behind when it is deleted, and a
+// fullscreen window with aspect correction on the test display.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <GL/gl.h>
 
 #include <cstring>
 #include <memory>
 
 #include "KFactory.h"
+#include "KInput.h"
 #include "KSystem.h"
 #include "KWindow.h"
 
@@ -73,6 +76,45 @@ TEST(GLWindowLife, AWindowCanBeMadeAgainAfterTheFirstObjectIsGone) {
     window->flipBackBuffer(false, true);
   }
   EXPECT_EQ(countEngineWindows(), 0);
+}
+
+TEST(GLWindowLife, AspectCorrectionOnANarrowerDesktopKeepsTheWholeGameOnTheScreen) {
+  const int desktopW = GetSystemMetrics(SM_CXSCREEN), desktopH = GetSystemMetrics(SM_CYSCREEN);
+  if (desktopW != 1280 || desktopH != 1024) GTEST_SKIP() << "the case needs a 1280 x 1024 display";
+  setMessageBoxHook(answerBox, nullptr);
+  std::unique_ptr<KWindow> window(createWindow(K_RENDERER_OPENGL, false));
+  window->setAspectCorrection(true);
+  ASSERT_EQ(window->createGameWindow(1024, 768, 32, false, "corrected", 0, 0), K_WINDOW_OK);
+  // A 4:3 game on a 5:4 desktop fills the width: 1280 x 960, 32 rows above and below. At full
+  // height it would be 1365 wide, its sides off the screen.
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[0], 0);
+  EXPECT_EQ(viewport[1], 32);
+  EXPECT_EQ(viewport[2], 1280);
+  EXPECT_EQ(viewport[3], 960);
+  CURSORINFO cursor = {};
+  cursor.cbSize = sizeof(cursor);
+  if (GetCursorInfo(&cursor) && (cursor.flags & CURSOR_SHOWING)) {
+    const HWND hwnd = window->getWindowHandle();
+    POINT corner = {0, 32};
+    ClientToScreen(hwnd, &corner);
+    SetCursorPos(corner.x, corner.y);
+    EXPECT_EQ(KInput::getMouseX(), 0);
+    EXPECT_EQ(KInput::getMouseY(), 0);
+    POINT last = {1279, 991};
+    ClientToScreen(hwnd, &last);
+    SetCursorPos(last.x, last.y);
+    EXPECT_EQ(KInput::getMouseX(), 1023);
+    EXPECT_EQ(KInput::getMouseY(), 767);
+  }
+  window.reset();
+  RECT clip;
+  GetClipCursor(&clip);
+  EXPECT_EQ(clip.right - clip.left, desktopW) << "the window frees the cursor when it goes";
+  EXPECT_EQ(clip.bottom - clip.top, desktopH);
+  ClipCursor(nullptr);
+  setMessageBoxHook(nullptr, nullptr);
 }
 
 }  // namespace
