@@ -127,7 +127,7 @@ class KWindowWin32 : public KWindow {
   /**
    * Registers `className` and creates a window of it with `style` whose client area is
    * clientWidth x clientHeight, centred on the desktop; the window object is stored with it.
-   * `popupAt` places a hidden popup of that size at (30, 30) instead (the test windows).
+   * `hiddenTestPopup` places a hidden popup of that size at (30, 30) instead (the test windows).
    */
   bool openWindow(const char* className, const char* title, DWORD style, int clientWidth, int clientHeight,
                   HBRUSH background, bool hiddenTestPopup);
