@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "AppControllerHost.h"
 #include "GameClock.h"
 #include "KGraphic.h"
 #include "KInput.h"
@@ -26,8 +27,12 @@ KSound* LoadInterfaceSound(const char* relative, int32_t volume) {
 
 AppController* GetAppController() { return appController; }
 AppController* AppController::Instance() { return appController; }
-void NewAppController() { appController = new AppController(); }
+void NewAppController() {
+  appController = new AppController();
+  InstallAppControllerHost();
+}
 void DeleteAppController() {
+  RemoveAppControllerHost();
   delete appController;
   appController = nullptr;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "GameFiles.h"
-#include "GameMessages.h"
+#include "GameLinks.h"
 #include "GameRandom.h"
 #include "KLog.h"
 #include "PlayerManager.h"

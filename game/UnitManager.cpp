@@ -4,7 +4,7 @@
 #include <string>
 
 #include "GameFiles.h"
-#include "GameMessages.h"
+#include "GameLinks.h"
 #include "GamePaths.h"
 #include "GameRandom.h"
 #include "KLog.h"

@@ -361,11 +361,10 @@ TEST_F(MapDrawingFiles, BackgroundAndForegroundDrawing) {
     *x = scrollX;
     *y = 0;
   };
-  links.screenSize = [](int* w, int* h) {
-    *w = 800;
-    *h = 600;
-  };
   SetMapLinks(&links);
+  gametest::TestHost host;
+  host.width = 800;
+  host.height = 600;
   writeDrawing("<g id=\"map\"><image id=\"background\" xlink:href=\"sea.png\"/></g>");
   MapManager map;
   map.LoadMap();
