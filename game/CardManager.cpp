@@ -104,11 +104,13 @@ void CardManager::ParseCatalogueLine(const char* line) {
   CardKind& kind = kinds[kindCount];
   const char* v = nullptr;
   if (AfterKey(line, "id:")) {
-    // A new kind: what its lines leave out is none or 0. The increase and the shooting range,
-    // which a saved catalogue gives only for the kinds that use them, stay as they were.
+    // A new kind: what its lines leave out is none (-1), so no value of an earlier kind or an
+    // earlier catalogue shows through. The shooting range, which a saved catalogue gives only for
+    // an ATOMIC kind, stays as the map's file gave it.
     kind.effect = -1;
     kind.kind = -1;
-    for (int32_t& cost : kind.costs) cost = 0;
+    for (int32_t& cost : kind.costs) cost = -1;
+    kind.increase = -1;
   } else if ((v = AfterKey(line, "name:"))) {
     for (int e = 0; e < 7; ++e) {
       if (std::strcmp(v, kEffectWords[e]) == 0) kind.effect = e;
