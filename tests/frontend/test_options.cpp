@@ -187,6 +187,11 @@ TEST(OptionsFile, AFailedWriteIsReportedAndKeepsTheOldFile) {
   AppController app;
   app.optionsChanged = 1;
   EXPECT_FALSE(app.SaveOptionsTo(root.full("missing\\folder\\options.txt").c_str()));
+  // The new file cannot be made beside the old one: the old one stays as it was.
+  root.write("data\\options.txt", "power0:2\r");
+  root.makeFolder("data\\options.txt.new");
+  EXPECT_FALSE(app.SaveOptions());
+  EXPECT_EQ(root.read("data\\options.txt"), "power0:2\r");
 }
 
 TEST(OptionsFile, SavingNeverLeavesNoOptionsFile) {

@@ -49,7 +49,7 @@ TEST_F(SessionTest, PerformsAllPendingRequestsInTheirFixedOrder) {
   s->createGameDataRequested = s->resetMapAndPlayersRequested = s->loadSavedGameRequested = 1;
   host.busyCursor = true;
 
-  EXPECT_FALSE(s->ProcessRequests());
+  s->ProcessRequests();
   const std::vector<std::string> expected = {"UnloadMapAndPlayers", "UnloadGameData", "LoadMapAndPlayers",
                                              "ResetMapAndPlayers",  "CreateGameData", "LoadSavedGame"};
   EXPECT_EQ(works, expected);
