@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "GameFiles.h"
 #include "GameLinks.h"
 #include "ItemSlots.h"
 #include "KLog.h"
