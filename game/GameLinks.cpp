@@ -1,0 +1,22 @@
+#include "GameLinks.h"
+
+namespace {
+
+void defaultPostMessage(int32_t, int32_t, int32_t) {}
+int32_t defaultCurrentPlayer() { return 0; }
+int32_t defaultPhase() { return kPlacementPhase; }
+
+const GameLinks kDefaults = {defaultPostMessage, defaultCurrentPlayer, defaultPhase};
+GameLinks installed = kDefaults;
+
+}  // namespace
+
+const GameLinks& GetGameLinks() { return installed; }
+
+void SetGameLinks(const GameLinks* links) {
+  installed = kDefaults;
+  if (links == nullptr) return;
+  if (links->postMessage) installed.postMessage = links->postMessage;
+  if (links->currentPlayer) installed.currentPlayer = links->currentPlayer;
+  if (links->phase) installed.phase = links->phase;
+}
