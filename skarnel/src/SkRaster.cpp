@@ -28,22 +28,31 @@ constexpr double kStartLimit = 536870912.0;
 constexpr double kStepLimit = SK_MAX_SIZE;
 
 inline int64_t toFixed(double value, double limit = kStartLimit) {
-  value = std::min(std::max(value, -limit), limit);
-  return static_cast<int64_t>(std::floor(value * kFixedOne));
+  if (std::isnan(value)) return 0;  // a plane overflowed far outside the shape
+  value = std::min(std::max(value, -limit), limit) * kFixedOne;
+  const int64_t truncated = static_cast<int64_t>(value);  // in range: |value| < 2^62
+  return truncated - (static_cast<double>(truncated) > value);  // floor
 }
 
 // First pixel whose centre lies at or right of (below) the position, limited to [0, limit].
 inline int firstCovered(double position, int limit) {
-  const double p = std::ceil(position - 0.5);
+  const double p = position - 0.5;
   if (!(p > 0)) return 0;  // also NaN
-  if (p > limit) return limit;
-  return static_cast<int>(p);
+  if (p >= limit) return limit;
+  const int whole = static_cast<int>(p);
+  return whole + (whole < p);  // ceil
 }
 
 inline int toUnit(double value) {
   if (!(value > 0)) return 0;
   if (value >= 1) return 256;
   return static_cast<int>(value * 256 + 0.5);
+}
+
+inline void prefetch(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address, 1);
+#endif
 }
 
 inline int64_t clampIndex(int64_t v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -99,8 +108,8 @@ void Rasterizer::fillConvex(const Surface& target, const Vertex* corners, int co
   }
 
   const size_t width = static_cast<size_t>(target.width);
-  if (stageColour.size() < width * 3) {
-    stageColour.resize(width * 3);
+  if (stageColour.size() < width * 3 + 1) {
+    stageColour.resize(width * 3 + 1);
     stageAlpha.resize(width);
   }
   if (!texture && white.size() < width * 3) white.assign(width * 3, 255);
@@ -110,11 +119,32 @@ void Rasterizer::fillConvex(const Surface& target, const Vertex* corners, int co
   // per pixel (a thirtieth across the widest sprite) they count as 1:1.
   const bool unitRows = texture && !perPixel && std::fabs(pu.a - 1) < 1e-6 && std::fabs(pv.a) < 1e-6;
 
+  // An upright rectangle (the common sprite draw) has the same columns on every row.
+  const bool upright = count == 4 && ((corners[0].y == corners[1].y && corners[1].x == corners[2].x &&
+                                       corners[2].y == corners[3].y && corners[3].x == corners[0].x) ||
+                                      (corners[0].x == corners[1].x && corners[1].y == corners[2].y &&
+                                       corners[2].x == corners[3].x && corners[3].y == corners[0].y));
+  double xMin = corners[0].x, xMax = corners[0].x;
+  for (int i = 1; i < count; ++i) {
+    xMin = std::min(xMin, corners[i].x);
+    xMax = std::max(xMax, corners[i].x);
+  }
+
+  const int64_t du = toFixed(pu.a, kStepLimit), dv = toFixed(pv.a, kStepLimit);
+
+  const int uprightBegin = firstCovered(xMin, target.width), uprightEnd = firstCovered(xMax, target.width);
+  if (upright && uprightBegin >= uprightEnd) return;
+
+  // Row starts of an upright shape; a start within 2^29 plus up to 2^15 rows of 2^15 stays in range.
+  int64_t uprightU = toFixed(pu.at(uprightBegin + 0.5, rowBegin + 0.5));
+  int64_t uprightV = toFixed(pv.at(uprightBegin + 0.5, rowBegin + 0.5));
+  const int64_t uPerRow = toFixed(pu.b, kStepLimit), vPerRow = toFixed(pv.b, kStepLimit);
+
   for (int y = rowBegin; y < rowEnd; ++y) {
     const double yc = y + 0.5;
     double left = 0, right = 0;
     int crossings = 0;
-    for (int e = 0; e < edgeCount; ++e) {
+    for (int e = 0; e < edgeCount && !upright; ++e) {
       const Edge& edge = edges[e];
       if (!(yc >= edge.yTop && yc < edge.yBottom)) continue;
       const double x = edge.xTop + (yc - edge.yTop) * edge.slope;
@@ -127,20 +157,33 @@ void Rasterizer::fillConvex(const Surface& target, const Vertex* corners, int co
       }
       ++crossings;
     }
-    if (crossings < 2) continue;
-    const int x0 = firstCovered(left, target.width);
-    const int x1 = firstCovered(right, target.width);
+    if (!upright && crossings < 2) continue;
+    const int x0 = upright ? uprightBegin : firstCovered(left, target.width);
+    const int x1 = upright ? uprightEnd : firstCovered(right, target.width);
     const int n = x1 - x0;
     if (n <= 0) continue;
     const double xc = x0 + 0.5;
     uint8_t* dstColour = target.colour + (static_cast<size_t>(y) * width + x0) * 3;
     uint8_t* dstAlpha = target.alpha ? target.alpha + static_cast<size_t>(y) * width + x0 : nullptr;
+    if (y + 1 < rowEnd) {
+      // The next row lies a frame width further on, out of the reach of the hardware's stream
+      // prefetch: ask for it while this row is blended.
+      const uint8_t* next = dstColour + width * 3;
+      for (size_t offset = 0; offset < static_cast<size_t>(n) * 3; offset += 64) prefetch(next + offset);
+      prefetch(next + static_cast<size_t>(n) * 3 - 1);
+    }
 
     const uint8_t* srcColour = white.data();
     const uint8_t* srcAlpha = nullptr;
     if (texture) {
-      int64_t u = toFixed(pu.at(xc, yc)), v = toFixed(pv.at(xc, yc));
-      const int64_t du = toFixed(pu.a, kStepLimit), dv = toFixed(pv.a, kStepLimit);
+      int64_t u, v;
+      if (upright) {
+        // Same first column on every row: step the row starts instead of evaluating the planes.
+        u = uprightU, v = uprightV;
+        uprightU += uPerRow, uprightV += vPerRow;
+      } else {
+        u = toFixed(pu.at(xc, yc)), v = toFixed(pv.at(xc, yc));
+      }
       const size_t texWidth = static_cast<size_t>(texture->width);
       const int64_t uFirst = u >> 32, vRow = v >> 32;
       if (unitRows && uFirst >= texture->u0 &&
@@ -152,15 +195,30 @@ void Rasterizer::fillConvex(const Surface& target, const Vertex* corners, int co
       } else {
         uint8_t* sc = stageColour.data();
         uint8_t* sa = stageAlpha.data();
-        const int uHi = texture->u1 - 1, vHi = texture->v1 - 1;
-        for (int i = 0; i < n; ++i, u += du, v += dv) {
-          const size_t offset = static_cast<size_t>(clampIndex(v >> 32, texture->v0, vHi)) * texWidth +
-                                static_cast<size_t>(clampIndex(u >> 32, texture->u0, uHi));
-          const uint8_t* texel = texture->colour + offset * 3;
-          sc[3 * i] = texel[0];
-          sc[3 * i + 1] = texel[1];
-          sc[3 * i + 2] = texel[2];
-          sa[i] = texture->alpha ? texture->alpha[offset] : 255;
+        const uint8_t* colour = texture->colour;
+        const uint8_t* alpha = texture->alpha;
+        const int uLo = texture->u0, vLo = texture->v0, uHi = texture->u1 - 1, vHi = texture->v1 - 1;
+        // Four bytes at once: sprite colour planes and the staging row carry one spare byte.
+        auto fetch = [&](int i, size_t offset) {
+          uint32_t texel;
+          std::memcpy(&texel, colour + offset * 3, 4);
+          std::memcpy(sc + 3 * i, &texel, 4);
+          sa[i] = alpha ? alpha[offset] : 255;
+        };
+        // The samples are affine along the row: when both ends lie in the box, all do.
+        const int64_t uLast = u + du * (n - 1), vLast = v + dv * (n - 1);
+        auto inside = [&](int64_t uu, int64_t vv) {
+          return (uu >> 32) >= uLo && (uu >> 32) <= uHi && (vv >> 32) >= vLo && (vv >> 32) <= vHi;
+        };
+        if (inside(u, v) && inside(uLast, vLast)) {
+          for (int i = 0; i < n; ++i, u += du, v += dv) {
+            fetch(i, static_cast<size_t>(v >> 32) * texWidth + static_cast<size_t>(u >> 32));
+          }
+        } else {
+          for (int i = 0; i < n; ++i, u += du, v += dv) {
+            fetch(i, static_cast<size_t>(clampIndex(v >> 32, vLo, vHi)) * texWidth +
+                         static_cast<size_t>(clampIndex(u >> 32, uLo, uHi)));
+          }
         }
         srcColour = sc;
         srcAlpha = sa;

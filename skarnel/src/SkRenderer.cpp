@@ -71,7 +71,8 @@ bool allocateSprite(int32_t width, int32_t height, SkSprite* sprite) {
   std::memset(sprite, 0, sizeof(*sprite));
   if (width <= 0 || height <= 0 || width > SK_MAX_SIZE || height > SK_MAX_SIZE) return false;
   const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-  auto* colour = static_cast<uint8_t*>(std::calloc(pixels, 3));
+  // One spare byte after the colour lets the rasterizer fetch a pixel's 3 bytes as one word.
+  auto* colour = static_cast<uint8_t*>(std::calloc(pixels * 3 + 1, 1));
   auto* alpha = static_cast<uint8_t*>(std::calloc(pixels, 1));
   if (!colour || !alpha) {
     std::free(colour);

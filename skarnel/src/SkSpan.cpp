@@ -1,5 +1,7 @@
 #include "SkSpan.h"
 
+#include <cstring>
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define SKARNEL_SSE2 1
@@ -60,10 +62,30 @@ inline void spreadWeights(__m128i w, __m128i out[3]) {
   out[2] = _mm_unpackhi_epi64(e, f);
 }
 
-inline __m128i tintPattern(const SpanPaint& p, int firstChannel) {
-  alignas(16) uint16_t t[8];
-  for (int i = 0; i < 8; ++i) t[i] = p.tint[(firstChannel + i) % 3];
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+
+// One word register of 8 colour bytes: tinted, then blended with its weights.
+template <bool kAdditive, bool kTinted>
+inline __m128i blend8(__m128i s, __m128i d, __m128i w, __m128i tint) {
+  const __m128i half = _mm_set1_epi16(128);
+  if (kTinted) s = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, tint), half), 8);
+  if (kAdditive) return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, w), half), 8);
+  // s w + d (256 - w) = 256 d + (s - d) w lies in 0 .. 65280, so the sum is exact in wrapping
+  // 16-bit arithmetic even though (s - d) w alone is signed: one multiply.
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(d, 8), _mm_mullo_epi16(_mm_sub_epi16(s, d), w)), half),
+                        8);
+}
+
+// 16 colour bytes.
+template <bool kAdditive, bool kTinted>
+inline void blend16(uint8_t* dc, const uint8_t* sc, __m128i wLo, __m128i wHi, __m128i tLo, __m128i tHi) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i s8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sc));
+  const __m128i d8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dc));
+  const __m128i lo = blend8<kAdditive, kTinted>(_mm_unpacklo_epi8(s8, zero), _mm_unpacklo_epi8(d8, zero), wLo, tLo);
+  const __m128i hi = blend8<kAdditive, kTinted>(_mm_unpackhi_epi8(s8, zero), _mm_unpackhi_epi8(d8, zero), wHi, tHi);
+  __m128i packed = _mm_packus_epi16(lo, hi);
+  if (kAdditive) packed = _mm_adds_epu8(d8, packed);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dc), packed);
 }
 
 template <bool kAdditive, bool kTinted, bool kDstAlpha, bool kSrcAlpha>
@@ -73,14 +95,32 @@ void blendSpan16(uint8_t* dc, uint8_t* da, const uint8_t* sc, const uint8_t* sa,
   const __m128i full = _mm_set1_epi16(256);
   const __m128i weight = _mm_set1_epi16(static_cast<short>(p.weight));
   // Word register k of a 48-byte block starts at byte 8k, whose channel is (8k) mod 3.
-  __m128i tint[6];
+  __m128i tint[6] = {zero, zero, zero, zero, zero, zero};
   if (kTinted) {
+    // The tints repeated in channel order; the pattern of a register starting at channel c is
+    // the 8 entries from c.
+    const uint16_t run[10] = {p.tint[0], p.tint[1], p.tint[2], p.tint[0], p.tint[1],
+                              p.tint[2], p.tint[0], p.tint[1], p.tint[2], p.tint[0]};
     static const int kFirst[6] = {0, 2, 1, 0, 2, 1};
-    for (int k = 0; k < 6; ++k) tint[k] = tintPattern(p, kFirst[k]);
+    for (int k = 0; k < 6; ++k) tint[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + kFirst[k]));
   }
   const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xFF));
   for (int b = 0; b < blocks; ++b, dc += 48, sc += 48, sa += kSrcAlpha ? 16 : 0, da += kDstAlpha ? 16 : 0) {
     const __m128i alpha8 = kSrcAlpha ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(sa)) : opaque;
+    if (kSrcAlpha) {
+      // Sprites are mostly fully transparent or fully opaque: such blocks need no arithmetic.
+      const int transparent = _mm_movemask_epi8(_mm_cmpeq_epi8(alpha8, zero));
+      if (transparent == 0xFFFF) continue;
+    }
+    if (!kAdditive && !kTinted && p.weight == 256 &&
+        _mm_movemask_epi8(_mm_cmpeq_epi8(alpha8, opaque)) == 0xFFFF) {
+      for (int r = 0; r < 3; ++r) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dc + 16 * r),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(sc + 16 * r)));
+      }
+      if (kDstAlpha) _mm_storeu_si128(reinterpret_cast<__m128i*>(da), opaque);
+      continue;
+    }
     __m128i aLo = _mm_unpacklo_epi8(alpha8, zero), aHi = _mm_unpackhi_epi8(alpha8, zero);
     aLo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(aLo, weight), half), 8);
     aHi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(aHi, weight), half), 8);
@@ -90,29 +130,9 @@ void blendSpan16(uint8_t* dc, uint8_t* da, const uint8_t* sc, const uint8_t* sa,
     spreadWeights(wLo, w);
     spreadWeights(wHi, w + 3);
     // Word registers in byte order: s0 lo, s0 hi, s1 lo, s1 hi, s2 lo, s2 hi, matching w[0 .. 5].
-    for (int r = 0; r < 3; ++r) {
-      const __m128i s8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sc + 16 * r));
-      const __m128i d8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dc + 16 * r));
-      __m128i out[2];
-      for (int h = 0; h < 2; ++h) {
-        const int k = 2 * r + h;
-        __m128i s = h ? _mm_unpackhi_epi8(s8, zero) : _mm_unpacklo_epi8(s8, zero);
-        if (kTinted) s = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, tint[k]), half), 8);
-        const __m128i wk = w[k];
-        if (kAdditive) {
-          out[h] = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, wk), half), 8);
-        } else {
-          const __m128i d = h ? _mm_unpackhi_epi8(d8, zero) : _mm_unpacklo_epi8(d8, zero);
-          const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, wk),
-                                                          _mm_mullo_epi16(d, _mm_sub_epi16(full, wk))),
-                                            half);
-          out[h] = _mm_srli_epi16(sum, 8);
-        }
-      }
-      __m128i packed = _mm_packus_epi16(out[0], out[1]);
-      if (kAdditive) packed = _mm_adds_epu8(d8, packed);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dc + 16 * r), packed);
-    }
+    blend16<kAdditive, kTinted>(dc, sc, w[0], w[1], tint[0], tint[1]);
+    blend16<kAdditive, kTinted>(dc + 16, sc + 16, w[2], w[3], tint[2], tint[3]);
+    blend16<kAdditive, kTinted>(dc + 32, sc + 32, w[4], w[5], tint[4], tint[5]);
     if (kDstAlpha) {
       const __m128i dA8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(da));
       __m128i result;
@@ -157,11 +177,30 @@ void blendSpan(uint8_t* dstColour, uint8_t* dstAlpha, const uint8_t* srcColour, 
       else blendBlocks<false, false>(dstColour, dstAlpha, srcColour, srcAlpha, blocks, paint);
     }
   }
-  const int done = blocks * 16;
-  if (done < n) {
+  const int done = blocks * 16, rest = n - done;
+  if (rest == 0) return;
+  if (rest < 4) {
     blendSpanScalar(dstColour + 3 * done, dstAlpha ? dstAlpha + done : nullptr, srcColour + 3 * done,
-                    srcAlpha ? srcAlpha + done : nullptr, n - done, paint);
+                    srcAlpha ? srcAlpha + done : nullptr, rest, paint);
+    return;
   }
+  // The last pixels go through one more block in local copies: the padding pixels are
+  // transparent and never leave the copies.
+  uint8_t dc[48], da[16], sc[48], sa[16] = {};
+  std::memcpy(dc, dstColour + 3 * done, 3 * rest);
+  std::memcpy(sc, srcColour + 3 * done, 3 * rest);
+  if (srcAlpha) {
+    std::memcpy(sa, srcAlpha + done, rest);
+  } else {
+    std::memset(sa, 255, rest);
+  }
+  if (dstAlpha) std::memcpy(da, dstAlpha + done, rest);
+  std::memset(dc + 3 * rest, 0, 48 - 3 * rest);
+  std::memset(sc + 3 * rest, 0, 48 - 3 * rest);
+  std::memset(da + rest, 0, 16 - rest);
+  blendSpan(dc, dstAlpha ? da : nullptr, sc, sa, 16, paint);
+  std::memcpy(dstColour + 3 * done, dc, 3 * rest);
+  if (dstAlpha) std::memcpy(dstAlpha + done, da, rest);
 }
 
 #else
