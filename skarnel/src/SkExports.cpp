@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "SkRenderer.h"
 #include "skarnel.h"
@@ -23,7 +24,11 @@ extern "C" {
 
 SK_API bool gfxInitializeRenderer(int32_t width, int32_t height, void* window, bool, const char*, int32_t) {
   if (renderer() || width <= 0 || height <= 0 || width > SK_MAX_SIZE || height > SK_MAX_SIZE) return false;
-  renderer() = std::make_unique<Renderer>(width, height, skarnel::makePresenter(window));
+  try {
+    renderer() = std::make_unique<Renderer>(width, height, skarnel::makePresenter(window));
+  } catch (const std::bad_alloc&) {
+    return false;  // no memory for the back buffer: the caller reports the refusal
+  }
   return true;
 }
 

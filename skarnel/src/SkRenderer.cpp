@@ -247,14 +247,14 @@ void Renderer::drawColourQuad(const float* c, int32_t red, int32_t green, int32_
   if (!allFinite(c, 12)) return;
   ShapePaint paint;
   if (!paintFor(c[2], red, green, blue, paint)) return;
-  paint.span.weight = 256;
-  paint.varyingAlpha = true;
   const Surface area = drawingArea();
   Vertex corners[4];
   for (int i = 0; i < 4; ++i) {
     place(area, c[3 * i], c[3 * i + 1], corners[i]);
     corners[i].alpha = std::fabs(c[3 * i + 2]);
+    if (corners[i].alpha != corners[0].alpha) paint.varyingAlpha = true;
   }
+  if (paint.varyingAlpha) paint.span.weight = 256;  // the corners' alpha is applied per pixel
   const Vertex second[3] = {corners[0], corners[2], corners[3]};
   rasterizer.fillConvex(area, corners, 3, nullptr, paint);
   rasterizer.fillConvex(area, second, 3, nullptr, paint);

@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
 constexpr Rgba kWhite = {255, 255, 255, 255};
 constexpr Rgb kBlack = {0, 0, 0};
 constexpr Rgb kWhiteRgb = {255, 255, 255};
@@ -117,7 +118,7 @@ TEST_F(SkarnelTest, QuarterTurnMapsEachSourcePixel) {
   const SkSprite* s = sprite(4, 4, [](int x, int y) { return Rgba{uint8_t(x * 60 + 10), uint8_t(y * 60 + 10), 0, 255}; });
   // Turned a quarter clockwise (y downward) about the centre (6, 6): source (u, v) lands at
   // column 4 + 3 - v, row 4 + u.
-  gfxRenderRotatedSpriteArbitrary(0, 0, 1, 1, fx(4), fy(4), static_cast<float>(M_PI / 2), 0.5f, 0.5f, 1, 1, false,
+  gfxRenderRotatedSpriteArbitrary(0, 0, 1, 1, fx(4), fy(4), static_cast<float>(kPi / 2), 0.5f, 0.5f, 1, 1, false,
                                   false, 0, 255, 255, 255, s);
   const auto f = frame();
   for (int v = 0; v < 4; ++v) {
@@ -200,7 +201,7 @@ TEST_F(SkarnelTest, TheViewMovesTurnsAndScalesEveryDraw) {
   EXPECT_EQ(at(f, 1, 1), kBlack);
   // Half a turn about the centre sends the top-left corner to the bottom-right.
   gfxClearScreen(0, 0, 0, 1);
-  gfxGetRotationAndTranslationMatrix(static_cast<float>(M_PI), 1, 0, 0, m);
+  gfxGetRotationAndTranslationMatrix(static_cast<float>(kPi), 1, 0, 0, m);
   gfxSetTransformationMatrix(m);
   gfxRenderSprite(0, 0, fx(2), fy(2), 1, 0, s);
   f = frame();
