@@ -51,18 +51,10 @@ TEST_F(SkarnelDll, EveryEntryPointResolvesByItsPlainName) {
   EXPECT_EQ(entry<FARPROC>("gfxNoSuchFunction"), nullptr);
 }
 
-LRESULT CALLBACK plainProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  return DefWindowProcA(window, message, w, l);
-}
-
 TEST_F(SkarnelDll, PresentsAFrameIntoTheWindow) {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = plainProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "skarnel_dll_test";
-  RegisterClassA(&wc);
-  HWND window = CreateWindowExA(0, wc.lpszClassName, "skarnel", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr,
-                                nullptr, wc.hInstance, nullptr);
+  // A window of a system class: the library only needs its handle and device context.
+  HWND window = CreateWindowExA(0, "STATIC", "skarnel", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
   UpdateWindow(window);
 
@@ -86,12 +78,13 @@ TEST_F(SkarnelDll, PresentsAFrameIntoTheWindow) {
   // Shown a few times: a window just mapped on the virtual display may miss the first one.
   COLORREF inside = 0, outside = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
+    // The window paints itself first; the frame goes over it.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     begin();
     clear(0, 0, 1, 1);
     draw(0, 0, 8 / 64.0f, 8 / 48.0f, 1, 0, &sprite);
     end(true);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     HDC dc = GetDC(window);
     inside = GetPixel(dc, 3, 3);
     outside = GetPixel(dc, 40, 30);
@@ -104,7 +97,6 @@ TEST_F(SkarnelDll, PresentsAFrameIntoTheWindow) {
   dispose(&sprite);
   uninit();
   DestroyWindow(window);
-  UnregisterClassA(wc.lpszClassName, wc.hInstance);
 }
 
 }  // namespace
