@@ -29,13 +29,13 @@
 extern "C" {
 #endif
 
-typedef struct SkSprite {
+typedef struct SoftwareSprite {
   uint8_t* colour;  // width * height * 3 bytes, R, G, B
   uint8_t* alpha;   // width * height bytes, or null
   int32_t width;    // 0: no image
   int32_t height;
   int32_t reserved[9];  // the library's own; zero
-} SkSprite;
+} SoftwareSprite;
 
 /** Largest width or height of a sprite or of the back buffer. */
 #define SK_MAX_SIZE 32768
@@ -52,42 +52,45 @@ typedef struct SkSprite {
 SK_API bool gfxInitializeRenderer(int32_t width, int32_t height, void* window, bool fullscreen, const char* options,
                                   int32_t flags);
 /** Loading files is the engine's work: always false. */
-SK_API bool gfxLoadSprite(const char* fileName, SkSprite* sprite);
+SK_API bool gfxLoadSprite(const char* fileName, SoftwareSprite* sprite);
 /** Fills the sprite from R, G, B, A pixels (top row first); the alpha plane is kept. False (and
     an empty sprite) for a bad size, null pixels or no memory. */
-SK_API bool gfxCreateSpriteFromRAW(int32_t width, int32_t height, const uint8_t* pixels, SkSprite* sprite);
+SK_API bool gfxCreateSpriteFromRAW(int32_t width, int32_t height, const uint8_t* pixels, SoftwareSprite* sprite);
 /** An empty (black, alpha 0) sprite with an alpha plane, for render targets and copies. */
-SK_API bool gfxReserveSprite(int32_t width, int32_t height, SkSprite* sprite);
+SK_API bool gfxReserveSprite(int32_t width, int32_t height, SoftwareSprite* sprite);
 /** Frees the planes and zeroes the record. */
-SK_API void gfxDisposeSprite(SkSprite* sprite);
+SK_API void gfxDisposeSprite(SoftwareSprite* sprite);
 SK_API void gfxBeginRendering(void);
 /** Fills the drawing area (and its alpha plane when drawn with alpha) with the colour. */
 SK_API void gfxClearScreen(float red, float green, float blue, float alpha);
 /** The view applied to every later destination point (see gfxGetRotationAndTranslationMatrix). */
 SK_API void gfxSetTransformationMatrix(const float* matrix);
-/** out = [z cos a, -z sin a, x; z sin a, z cos a, y; 0, 0, 1]: turns by `angle` radians (y
-    downward) and scales by `zoom` about the centre of the drawing area, then moves by (x, y)
-    fractions of the drawing size. */
+/** out = [z cos a, -z sin a, x; z sin a, z cos a, -y; 0, 0, 1]: turns by `angle` radians (y
+    downward, so positive turns clockwise on the screen) and scales by `zoom` about the centre of
+    the drawing area, then moves x fractions of the drawing width right and y fractions of its
+    height up, as the engine's view moves. gfxSetTransformationMatrix applies such a matrix to
+    pixel positions relative to the centre, its third column scaled by the drawing size. */
 SK_API void gfxGetRotationAndTranslationMatrix(float angle, float zoom, float x, float y, float* out);
 /** The whole sprite at (x, y), size (w, h). */
-SK_API void gfxRenderSprite(float x, float y, float w, float h, float alpha, uint8_t flags, const SkSprite* sprite);
+SK_API void gfxRenderSprite(float x, float y, float w, float h, float alpha, uint8_t flags,
+                            const SoftwareSprite* sprite);
 /** The source area (sx, sy, sw, sh) at (x, y), size (w, h), mirrored on request and tinted. */
 SK_API void gfxRenderSpriteSubArea(float x, float y, float w, float h, float sx, float sy, float sw, float sh,
                                    float alpha, bool flipX, bool flipY, uint8_t flags, int32_t red, int32_t green,
-                                   int32_t blue, const SkSprite* sprite);
+                                   int32_t blue, const SoftwareSprite* sprite);
 /** The source area [sx1, sx2) x [sy1, sy2) placed with its top-left at (x, y), turned by angle
     radians and scaled by zoom about the pivot (x, y) + (pivotX, pivotY) (fractions of the
     sprite size). */
 SK_API void gfxRenderRotatedSpriteArbitrary(float sx1, float sy1, float sx2, float sy2, float x, float y, float angle,
                                             float pivotX, float pivotY, float zoom, float alpha, bool flipX,
                                             bool flipY, uint8_t flags, int32_t red, int32_t green, int32_t blue,
-                                            const SkSprite* sprite);
+                                            const SoftwareSprite* sprite);
 /** Four source corners mapped onto four destination corners (drawn as the triangles 1-2-3 and
     1-3-4, each mapped affinely). */
 SK_API void gfxRenderArbitraryRect(float sx1, float sy1, float sx2, float sy2, float sx3, float sy3, float sx4,
                                    float sy4, float dx1, float dy1, float dx2, float dy2, float dx3, float dy3,
                                    float dx4, float dy4, float alpha, uint8_t flags, int32_t red, int32_t green,
-                                   int32_t blue, const SkSprite* sprite);
+                                   int32_t blue, const SoftwareSprite* sprite);
 /** A plain-colour quad with an alpha per corner (the sign of the first gives the blending). */
 SK_API void gfxRenderColorQuad(float x1, float y1, float a1, float x2, float y2, float a2, float x3, float y3,
                                float a3, float x4, float y4, float a4, int32_t red, int32_t green, int32_t blue);
@@ -95,9 +98,9 @@ SK_API void gfxRenderColorQuad(float x1, float y1, float a1, float x2, float y2,
 SK_API void gfxRenderLine(float x1, float y1, float x2, float y2, float alpha, int32_t red, int32_t green,
                           int32_t blue);
 /** Copies the drawing area into the sprite (the overlapping part); its alpha becomes opaque. */
-SK_API bool gfxCopyBackBufferToSprite(SkSprite* sprite);
+SK_API bool gfxCopyBackBufferToSprite(SoftwareSprite* sprite);
 /** Later draws go into the sprite; with alpha (and an alpha plane) they also build its alpha. */
-SK_API void gfxSetRenderingTarget(bool alpha, SkSprite* sprite);
+SK_API void gfxSetRenderingTarget(bool alpha, SoftwareSprite* sprite);
 SK_API void gfxStopRenderingTarget(void);
 /** A textured triangle; u, v are fractions of the sprite, shade (0 .. 1) darkens the colour and
     each corner's alpha is interpolated (the first corner's sign gives the blending). mode is
@@ -105,7 +108,7 @@ SK_API void gfxStopRenderingTarget(void);
 SK_API void gfxRenderTriangle(float x1, float y1, float z1, float u1, float v1, float shade1, float a1, float x2,
                               float y2, float z2, float u2, float v2, float shade2, float a2, float x3, float y3,
                               float z3, float u3, float v3, float shade3, float a3, uint8_t flags, int32_t mode,
-                              int32_t red, int32_t green, int32_t blue, const SkSprite* sprite);
+                              int32_t red, int32_t green, int32_t blue, const SoftwareSprite* sprite);
 /** Ends the frame; with present, shows the back buffer in the window. */
 SK_API void gfxEndRendering(bool present);
 SK_API void gfxUnInitializeRenderer(void);

@@ -34,7 +34,7 @@ bool paintFor(float alpha, int32_t red, int32_t green, int32_t blue, ShapePaint&
 
 /** The sprite as a source, sampled inside [uMin, uMax) x [vMin, vMax) (pixels); false when that
     box holds no pixel of the sprite. */
-bool textureOf(const SkSprite* sprite, double uMin, double uMax, double vMin, double vMax, Texture& out) {
+bool textureOf(const SoftwareSprite* sprite, double uMin, double uMax, double vMin, double vMax, Texture& out) {
   if (!spriteUsable(sprite)) return false;
   auto limit = [](double value, int size) {
     if (!(value > 0)) return 0;
@@ -61,12 +61,12 @@ bool allFinite(const float* values, int count) {
 
 }  // namespace
 
-bool spriteUsable(const SkSprite* sprite) {
+bool spriteUsable(const SoftwareSprite* sprite) {
   return sprite && sprite->colour && sprite->width > 0 && sprite->height > 0 && sprite->width <= SK_MAX_SIZE &&
          sprite->height <= SK_MAX_SIZE;
 }
 
-bool allocateSprite(int32_t width, int32_t height, SkSprite* sprite) {
+bool allocateSprite(int32_t width, int32_t height, SoftwareSprite* sprite) {
   if (!sprite) return false;
   std::memset(sprite, 0, sizeof(*sprite));
   if (width <= 0 || height <= 0 || width > SK_MAX_SIZE || height > SK_MAX_SIZE) return false;
@@ -86,7 +86,7 @@ bool allocateSprite(int32_t width, int32_t height, SkSprite* sprite) {
   return true;
 }
 
-void freeSprite(SkSprite* sprite) {
+void freeSprite(SoftwareSprite* sprite) {
   if (!sprite) return;
   std::free(sprite->colour);
   std::free(sprite->alpha);
@@ -163,7 +163,8 @@ void Renderer::fillQuad(const Surface& area, Vertex* quad, const Texture* textur
 }
 
 void Renderer::drawSubArea(float x, float y, float w, float h, float sx, float sy, float sw, float sh, float alpha,
-                           bool flipX, bool flipY, int32_t red, int32_t green, int32_t blue, const SkSprite* sprite) {
+                           bool flipX, bool flipY, int32_t red, int32_t green, int32_t blue,
+                           const SoftwareSprite* sprite) {
   if (!spriteUsable(sprite)) return;
   if (!(w > 0 && h > 0 && sw > 0 && sh > 0)) return;  // zero, negative and NaN sizes
   ShapePaint paint;
@@ -190,7 +191,7 @@ void Renderer::drawSubArea(float x, float y, float w, float h, float sx, float s
 
 void Renderer::drawRotated(float sx1, float sy1, float sx2, float sy2, float x, float y, float angle, float pivotX,
                            float pivotY, float zoom, float alpha, bool flipX, bool flipY, int32_t red, int32_t green,
-                           int32_t blue, const SkSprite* sprite) {
+                           int32_t blue, const SoftwareSprite* sprite) {
   if (!spriteUsable(sprite)) return;
   const float args[] = {sx1, sy1, sx2, sy2, x, y, angle, pivotX, pivotY, zoom};
   if (!allFinite(args, 10)) return;
@@ -222,7 +223,7 @@ void Renderer::drawRotated(float sx1, float sy1, float sx2, float sy2, float x, 
 }
 
 void Renderer::drawArbitrary(const float* src, const float* dst, float alpha, int32_t red, int32_t green,
-                             int32_t blue, const SkSprite* sprite) {
+                             int32_t blue, const SoftwareSprite* sprite) {
   if (!spriteUsable(sprite) || !allFinite(src, 8) || !allFinite(dst, 8)) return;
   ShapePaint paint;
   if (!paintFor(alpha, red, green, blue, paint)) return;
@@ -288,7 +289,7 @@ void Renderer::drawLine(float x1, float y1, float x2, float y2, float alpha, int
   fillQuad(area, quad, nullptr, paint);
 }
 
-void Renderer::drawTriangle(const float* c, int32_t red, int32_t green, int32_t blue, const SkSprite* sprite) {
+void Renderer::drawTriangle(const float* c, int32_t red, int32_t green, int32_t blue, const SoftwareSprite* sprite) {
   if (!spriteUsable(sprite) || !allFinite(c, 21)) return;
   ShapePaint paint;
   if (!paintFor(c[6], red, green, blue, paint)) return;
@@ -310,7 +311,7 @@ void Renderer::drawTriangle(const float* c, int32_t red, int32_t green, int32_t 
   rasterizer.fillConvex(area, corners, 3, &texture, paint);
 }
 
-bool Renderer::copyBackBuffer(SkSprite* sprite) const {
+bool Renderer::copyBackBuffer(SoftwareSprite* sprite) const {
   if (!spriteUsable(sprite)) return false;
   const int rows = std::min(backHeight, sprite->height), cols = std::min(backWidth, sprite->width);
   for (int y = 0; y < rows; ++y) {
@@ -321,7 +322,7 @@ bool Renderer::copyBackBuffer(SkSprite* sprite) const {
   return true;
 }
 
-void Renderer::setTarget(bool alpha, SkSprite* sprite) {
+void Renderer::setTarget(bool alpha, SoftwareSprite* sprite) {
   if (!spriteUsable(sprite)) return;
   target = sprite;
   targetAlpha = alpha;
@@ -332,7 +333,7 @@ void Renderer::stopTarget() {
   targetAlpha = false;
 }
 
-void Renderer::forget(const SkSprite* sprite) {
+void Renderer::forget(const SoftwareSprite* sprite) {
   if (sprite && sprite == target) stopTarget();
 }
 

@@ -24,10 +24,10 @@ class Presenter {
 std::unique_ptr<Presenter> makePresenter(void* window);
 
 /** True when the record holds an image the library can draw from. */
-bool spriteUsable(const SkSprite* sprite);
+bool spriteUsable(const SoftwareSprite* sprite);
 /** Allocates the planes (alpha zeroed, colour black); false and a zeroed record on failure. */
-bool allocateSprite(int32_t width, int32_t height, SkSprite* sprite);
-void freeSprite(SkSprite* sprite);
+bool allocateSprite(int32_t width, int32_t height, SoftwareSprite* sprite);
+void freeSprite(SoftwareSprite* sprite);
 
 class Renderer {
  public:
@@ -42,24 +42,24 @@ class Renderer {
   void setView(const float* matrix);
 
   void drawSubArea(float x, float y, float w, float h, float sx, float sy, float sw, float sh, float alpha,
-                   bool flipX, bool flipY, int32_t red, int32_t green, int32_t blue, const SkSprite* sprite);
+                   bool flipX, bool flipY, int32_t red, int32_t green, int32_t blue, const SoftwareSprite* sprite);
   void drawRotated(float sx1, float sy1, float sx2, float sy2, float x, float y, float angle, float pivotX,
                    float pivotY, float zoom, float alpha, bool flipX, bool flipY, int32_t red, int32_t green,
-                   int32_t blue, const SkSprite* sprite);
+                   int32_t blue, const SoftwareSprite* sprite);
   /** src and dst: four (x, y) corners each. */
   void drawArbitrary(const float* src, const float* dst, float alpha, int32_t red, int32_t green, int32_t blue,
-                     const SkSprite* sprite);
+                     const SoftwareSprite* sprite);
   /** corners: four (x, y, alpha). */
   void drawColourQuad(const float* corners, int32_t red, int32_t green, int32_t blue);
   void drawLine(float x1, float y1, float x2, float y2, float alpha, int32_t red, int32_t green, int32_t blue);
   /** corners: three (x, y, z, u, v, shade, alpha). */
-  void drawTriangle(const float* corners, int32_t red, int32_t green, int32_t blue, const SkSprite* sprite);
+  void drawTriangle(const float* corners, int32_t red, int32_t green, int32_t blue, const SoftwareSprite* sprite);
 
-  bool copyBackBuffer(SkSprite* sprite) const;
-  void setTarget(bool alpha, SkSprite* sprite);
+  bool copyBackBuffer(SoftwareSprite* sprite) const;
+  void setTarget(bool alpha, SoftwareSprite* sprite);
   void stopTarget();
   /** The sprite is being freed: stop drawing into it. */
-  void forget(const SkSprite* sprite);
+  void forget(const SoftwareSprite* sprite);
 
   int width() const { return backWidth; }
   int height() const { return backHeight; }
@@ -76,7 +76,7 @@ class Renderer {
   std::vector<uint8_t> back;
   std::unique_ptr<Presenter> presenter;
   bool frameOpen = false;
-  const SkSprite* target = nullptr;
+  const SoftwareSprite* target = nullptr;
   bool targetAlpha = false;
   bool identityView = true;
   double view[6] = {1, 0, 0, 0, 1, 0};  // linear part about the centre, then the move in fractions

@@ -71,8 +71,8 @@ inline __m128i blend8(__m128i s, __m128i d, __m128i w, __m128i tint) {
   if (kAdditive) return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, w), half), 8);
   // s w + d (256 - w) = 256 d + (s - d) w lies in 0 .. 65280, so the sum is exact in wrapping
   // 16-bit arithmetic even though (s - d) w alone is signed: one multiply.
-  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(d, 8), _mm_mullo_epi16(_mm_sub_epi16(s, d), w)), half),
-                        8);
+  const __m128i sum = _mm_add_epi16(_mm_slli_epi16(d, 8), _mm_mullo_epi16(_mm_sub_epi16(s, d), w));
+  return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
 }
 
 // 16 colour bytes.

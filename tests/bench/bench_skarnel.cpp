@@ -53,14 +53,14 @@ int main(int argc, char** argv) {
       p[3] = static_cast<unsigned char>(d2 < 30 * 30 ? 255 : d2 < 32 * 32 ? 128 : 0);
     }
   }
-  SkSprite sprite = {};
+  SoftwareSprite sprite = {};
   if (!gfxCreateSpriteFromRAW(64, 64, pixels.data(), &sprite)) {
     std::fprintf(stderr, "bench: the sprite could not be made\n");
     return 1;
   }
   // The worst case of the fill: no pixel fully opaque or fully transparent.
   for (int i = 0; i < 64 * 64; ++i) pixels[i * 4 + 3] = static_cast<unsigned char>(64 + (i * 7) % 128);
-  SkSprite soft = {};
+  SoftwareSprite soft = {};
   if (!gfxCreateSpriteFromRAW(64, 64, pixels.data(), &soft)) {
     std::fprintf(stderr, "bench: the sprite could not be made\n");
     return 1;
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   };
   unsigned seed = 1;
   auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
-  auto fill = [&](const SkSprite* s) {
+  auto fill = [&](const SoftwareSprite* s) {
     return [&, s]() {
       for (int i = 0; i < 1000; ++i) {
         const float x = static_cast<float>(next() % (width - 64)) / width;

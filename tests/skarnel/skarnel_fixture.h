@@ -27,13 +27,13 @@ class SkarnelTest : public ::testing::Test {
     gfxClearScreen(0, 0, 0, 1);
   }
   void TearDown() override {
-    for (SkSprite& s : sprites) gfxDisposeSprite(&s);
+    for (SoftwareSprite& s : sprites) gfxDisposeSprite(&s);
     gfxEndRendering(true);
     gfxUnInitializeRenderer();
   }
 
   /** A sprite whose pixel (x, y) is colour(x, y); kept until the test ends. */
-  SkSprite* sprite(int w, int h, const std::function<Rgba(int, int)>& colour) {
+  SoftwareSprite* sprite(int w, int h, const std::function<Rgba(int, int)>& colour) {
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
@@ -42,21 +42,23 @@ class SkarnelTest : public ::testing::Test {
       }
     }
     sprites.emplace_back();
-    SkSprite* s = &sprites.back();
+    SoftwareSprite* s = &sprites.back();
     EXPECT_TRUE(gfxCreateSpriteFromRAW(w, h, pixels.data(), s));
     return s;
   }
-  SkSprite* plain(int w, int h, Rgba c) {
+  SoftwareSprite* plain(int w, int h, Rgba c) {
     return sprite(w, h, [c](int, int) { return c; });
   }
 
   /** The back buffer as it is now. */
   std::vector<Rgb> frame() {
-    SkSprite copy = {};
+    SoftwareSprite copy = {};
     EXPECT_TRUE(gfxReserveSprite(kWidth, kHeight, &copy));
     EXPECT_TRUE(gfxCopyBackBufferToSprite(&copy));
     std::vector<Rgb> out(kWidth * kHeight);
-    for (int i = 0; i < kWidth * kHeight; ++i) out[i] = {copy.colour[3 * i], copy.colour[3 * i + 1], copy.colour[3 * i + 2]};
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+      out[i] = {copy.colour[3 * i], copy.colour[3 * i + 1], copy.colour[3 * i + 2]};
+    }
     gfxDisposeSprite(&copy);
     return out;
   }
@@ -66,5 +68,5 @@ class SkarnelTest : public ::testing::Test {
   static float fx(double px) { return static_cast<float>(px / kWidth); }
   static float fy(double py) { return static_cast<float>(py / kHeight); }
 
-  std::deque<SkSprite> sprites;  // a deque: the pointers handed out stay valid
+  std::deque<SoftwareSprite> sprites;  // a deque: the pointers handed out stay valid
 };

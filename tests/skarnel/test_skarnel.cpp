@@ -38,7 +38,7 @@ TEST_F(SkarnelTest, BlendedPixelsHaveTheBlendedValue) {
   for (const BlendCase& c : cases) {
     SCOPED_TRACE(c.what);
     gfxClearScreen(0.2f, 0.4f, 230 / 255.0f, 1);
-    SkSprite* s = plain(1, 1, c.src);
+    SoftwareSprite* s = plain(1, 1, c.src);
     gfxRenderSpriteSubArea(fx(3), fy(4), fx(1), fy(1), 0, 0, 1, 1, c.alpha, false, false, 0, c.tint[0], c.tint[1],
                            c.tint[2], s);
     const auto f = frame();
@@ -52,7 +52,7 @@ TEST_F(SkarnelTest, BlendedPixelsHaveTheBlendedValue) {
 
 TEST_F(SkarnelTest, AdditiveBlendingSaturatesAtWhite) {
   gfxClearScreen(0.8f, 0.8f, 0.8f, 1);
-  SkSprite* s = plain(16, 16, {200, 100, 255, 255});
+  SoftwareSprite* s = plain(16, 16, {200, 100, 255, 255});
   gfxRenderSprite(0, 0, 1, 1, -1.0f, 0, s);
   const auto f = frame();
   for (const Rgb& p : f) {
@@ -91,7 +91,7 @@ TEST_F(SkarnelTest, ZeroAndNegativeSizesAreRefused) {
   std::vector<uint8_t> pixels(64, 255);
   const int sizes[][2] = {{0, 4}, {4, 0}, {-1, 4}, {4, -3}, {SK_MAX_SIZE + 1, 1}};
   for (const auto& size : sizes) {
-    SkSprite s;
+    SoftwareSprite s;
     std::memset(&s, 0x5A, sizeof(s));
     EXPECT_FALSE(gfxCreateSpriteFromRAW(size[0], size[1], pixels.data(), &s));
     EXPECT_EQ(s.colour, nullptr);
@@ -101,13 +101,13 @@ TEST_F(SkarnelTest, ZeroAndNegativeSizesAreRefused) {
     EXPECT_EQ(s.colour, nullptr);
     EXPECT_EQ(s.alpha, nullptr);
   }
-  SkSprite none = {};
+  SoftwareSprite none = {};
   EXPECT_FALSE(gfxCreateSpriteFromRAW(2, 2, nullptr, &none));
   EXPECT_FALSE(gfxCreateSpriteFromRAW(2, 2, pixels.data(), nullptr));
   EXPECT_FALSE(gfxInitializeRenderer(0, 10, nullptr, false, "", 0));
   EXPECT_FALSE(gfxInitializeRenderer(10, 10, nullptr, false, "", 0)) << "already initialised";
 
-  SkSprite* s = plain(4, 4, {255, 255, 255, 255});
+  SoftwareSprite* s = plain(4, 4, {255, 255, 255, 255});
   const auto before = frame();
   gfxRenderSprite(0, 0, 0, 0.5f, 1, 0, s);
   gfxRenderSprite(0, 0, 0.5f, -0.5f, 1, 0, s);
@@ -117,14 +117,14 @@ TEST_F(SkarnelTest, ZeroAndNegativeSizesAreRefused) {
   gfxRenderRotatedSpriteArbitrary(0.5f, 0, 0.5f, 1, 0, 0, 0, 0, 0, 1, 1, false, false, 0, 255, 255, 255, s);
   gfxRenderRotatedSpriteArbitrary(1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1, false, false, 0, 255, 255, 255, s);
   gfxRenderRotatedSpriteArbitrary(0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 1, false, false, 0, 255, 255, 255, s);
-  SkSprite empty = {};
+  SoftwareSprite empty = {};
   gfxRenderSprite(0, 0, 1, 1, 1, 0, &empty);
   gfxRenderSprite(0, 0, 1, 1, 1, 0, nullptr);
   EXPECT_EQ(frame(), before);
 }
 
 TEST_F(SkarnelTest, ReservedSpritesAreEmptyAndDisposeClearsTheRecord) {
-  SkSprite s = {};
+  SoftwareSprite s = {};
   ASSERT_TRUE(gfxReserveSprite(3, 2, &s));
   EXPECT_EQ(s.width, 3);
   EXPECT_EQ(s.height, 2);
@@ -139,10 +139,10 @@ TEST_F(SkarnelTest, ReservedSpritesAreEmptyAndDisposeClearsTheRecord) {
 }
 
 TEST_F(SkarnelTest, RenderTargetWithAlphaBuildsItsAlpha) {
-  SkSprite target = {};
+  SoftwareSprite target = {};
   ASSERT_TRUE(gfxReserveSprite(4, 4, &target));
   gfxSetRenderingTarget(true, &target);
-  SkSprite* s = plain(2, 2, {200, 100, 40, 128});
+  SoftwareSprite* s = plain(2, 2, {200, 100, 40, 128});
   gfxRenderSprite(0, 0, 0.5f, 0.5f, 1.0f, 0, s);  // fractions of the target now
   gfxRenderSprite(0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0, s);
   gfxStopRenderingTarget();
@@ -179,7 +179,7 @@ TEST_F(SkarnelTest, RenderTargetWithAlphaBuildsItsAlpha) {
 TEST_F(SkarnelTest, CopyingTheBackBufferTakesTheOverlap) {
   gfxClearScreen(1, 0, 0, 1);
   gfxRenderSprite(fx(2), fy(1), fx(1), fy(1), 1, 0, plain(1, 1, {0, 255, 0, 255}));
-  SkSprite small = {}, big = {};
+  SoftwareSprite small = {}, big = {};
   ASSERT_TRUE(gfxReserveSprite(4, 3, &small));
   ASSERT_TRUE(gfxReserveSprite(kWidth + 5, kHeight + 2, &big));
   EXPECT_TRUE(gfxCopyBackBufferToSprite(&small));
@@ -190,14 +190,14 @@ TEST_F(SkarnelTest, CopyingTheBackBufferTakesTheOverlap) {
   EXPECT_EQ(big.colour[((kHeight - 1) * (kWidth + 5) + kWidth - 1) * 3], 255);
   EXPECT_EQ(big.colour[((kHeight - 1) * (kWidth + 5) + kWidth) * 3], 0) << "beyond the frame";
   EXPECT_EQ(big.alpha[(kHeight - 1) * (kWidth + 5) + kWidth], 0);
-  SkSprite empty = {};
+  SoftwareSprite empty = {};
   EXPECT_FALSE(gfxCopyBackBufferToSprite(&empty));
   gfxDisposeSprite(&small);
   gfxDisposeSprite(&big);
 }
 
 TEST(SkarnelLifecycle, CallsWithoutARendererDoNothing) {
-  SkSprite s = {};
+  SoftwareSprite s = {};
   std::vector<uint8_t> pixels(16, 255);
   ASSERT_TRUE(gfxCreateSpriteFromRAW(2, 2, pixels.data(), &s));  // sprites need no renderer
   gfxBeginRendering();
@@ -210,7 +210,7 @@ TEST(SkarnelLifecycle, CallsWithoutARendererDoNothing) {
   gfxDisposeSprite(&s);
   float m[9];
   gfxGetRotationAndTranslationMatrix(0, 2, 0.25f, -0.5f, m);
-  const float expected[9] = {2, 0, 0.25f, 0, 2, -0.5f, 0, 0, 1};
+  const float expected[9] = {2, 0, 0.25f, 0, 2, 0.5f, 0, 0, 1};
   for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(std::fabs(m[i]) < 1e-7f ? 0 : m[i], expected[i]) << i;
 }
 

@@ -73,7 +73,7 @@ TEST_F(SkarnelDll, PresentsAFrameIntoTheWindow) {
   for (size_t i = 0; i < green.size(); i += 4) {
     green[i] = 0, green[i + 1] = 255, green[i + 2] = 0, green[i + 3] = 255;
   }
-  SkSprite sprite = {};
+  SoftwareSprite sprite = {};
   ASSERT_TRUE(create(8, 8, green.data(), &sprite));
   // Shown a few times: a window just mapped on the virtual display may miss the first one.
   COLORREF inside = 0, outside = 0;

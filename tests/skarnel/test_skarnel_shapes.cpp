@@ -14,7 +14,7 @@ constexpr Rgb kBlack = {0, 0, 0};
 constexpr Rgb kWhiteRgb = {255, 255, 255};
 
 // Draws a 4 x 4 opaque white square with its top-left at pixel (px, py) through one entry point.
-using SquareDraw = std::function<void(double px, double py, const SkSprite* s)>;
+using SquareDraw = std::function<void(double px, double py, const SoftwareSprite* s)>;
 
 struct SquareForm {
   const char* name;
@@ -25,28 +25,29 @@ std::vector<SquareForm> squareForms() {
   const auto fx = [](double px) { return static_cast<float>(px / SkarnelTest::kWidth); };
   const auto fy = [](double py) { return static_cast<float>(py / SkarnelTest::kHeight); };
   return {
-      {"sprite", [=](double x, double y, const SkSprite* s) { gfxRenderSprite(fx(x), fy(y), fx(4), fy(4), 1, 0, s); }},
+      {"sprite",
+       [=](double x, double y, const SoftwareSprite* s) { gfxRenderSprite(fx(x), fy(y), fx(4), fy(4), 1, 0, s); }},
       {"sub-area",
-       [=](double x, double y, const SkSprite* s) {
+       [=](double x, double y, const SoftwareSprite* s) {
          gfxRenderSpriteSubArea(fx(x), fy(y), fx(4), fy(4), 0, 0, 1, 1, 1, true, false, 0, 255, 255, 255, s);
        }},
       {"turned",
-       [=](double x, double y, const SkSprite* s) {
+       [=](double x, double y, const SoftwareSprite* s) {
          gfxRenderRotatedSpriteArbitrary(0, 0, 1, 1, fx(x), fy(y), 0, 0.5f, 0.5f, 1, 1, false, true, 0, 255, 255,
                                          255, s);
        }},
       {"arbitrary",
-       [=](double x, double y, const SkSprite* s) {
+       [=](double x, double y, const SoftwareSprite* s) {
          gfxRenderArbitraryRect(0, 0, 1, 0, 1, 1, 0, 1, fx(x), fy(y), fx(x + 4), fy(y), fx(x + 4), fy(y + 4), fx(x),
                                 fy(y + 4), 1, 0, 255, 255, 255, s);
        }},
       {"colour quad",
-       [=](double x, double y, const SkSprite*) {
+       [=](double x, double y, const SoftwareSprite*) {
          gfxRenderColorQuad(fx(x), fy(y), 1, fx(x + 4), fy(y), 1, fx(x + 4), fy(y + 4), 1, fx(x), fy(y + 4), 1, 255,
                             255, 255);
        }},
       {"triangles",
-       [=](double x, double y, const SkSprite* s) {
+       [=](double x, double y, const SoftwareSprite* s) {
          gfxRenderTriangle(fx(x), fy(y), 0, 0, 0, 1, 1, fx(x + 4), fy(y), 0, 1, 0, 1, 1, fx(x + 4), fy(y + 4), 0, 1,
                            1, 1, 1, 0, 1, 255, 255, 255, s);
          gfxRenderTriangle(fx(x), fy(y), 0, 0, 0, 1, 1, fx(x + 4), fy(y + 4), 0, 1, 1, 1, 1, fx(x), fy(y + 4), 0, 0,
@@ -56,7 +57,7 @@ std::vector<SquareForm> squareForms() {
 }
 
 TEST_F(SkarnelTest, SquaresClipAtEveryEdgeOfTheFrame) {
-  const SkSprite* s = plain(4, 4, kWhite);
+  const SoftwareSprite* s = plain(4, 4, kWhite);
   const double positions[][2] = {{-2, -2}, {14, -2}, {-2, 10}, {14, 10}, {-3, 4},  {14, 4},
                                  {6, -3},  {6, 10},  {-4, 0},  {16, 0},  {6, 4},   {-100, -100}};
   for (const SquareForm& form : squareForms()) {
@@ -76,7 +77,7 @@ TEST_F(SkarnelTest, SquaresClipAtEveryEdgeOfTheFrame) {
 }
 
 TEST_F(SkarnelTest, ASpritePartlyOffTheFrameShowsItsVisiblePart) {
-  const SkSprite* s = sprite(4, 4, [](int x, int y) { return Rgba{uint8_t(x * 60), uint8_t(y * 60), 7, 255}; });
+  const SoftwareSprite* s = sprite(4, 4, [](int x, int y) { return Rgba{uint8_t(x * 60), uint8_t(y * 60), 7, 255}; });
   gfxRenderSprite(fx(-2), fy(-1), fx(4), fy(4), 1, 0, s);
   gfxRenderSprite(fx(kWidth - 1), fy(kHeight - 3), fx(4), fy(4), 1, 0, s);
   const auto f = frame();
@@ -90,7 +91,7 @@ TEST_F(SkarnelTest, ASpritePartlyOffTheFrameShowsItsVisiblePart) {
 
 // Pixels whose centre is inside the square of side 6 turned by 30 degrees about its centre.
 TEST_F(SkarnelTest, TurnedQuadCoversThePixelsWhoseCentresItHolds) {
-  const SkSprite* s = plain(6, 6, kWhite);
+  const SoftwareSprite* s = plain(6, 6, kWhite);
   const double angle = 0.5235987755982988, px = 8, py = 6;  // pivot: the square's centre
   gfxRenderRotatedSpriteArbitrary(0, 0, 1, 1, fx(px - 3), fy(py - 3), static_cast<float>(angle), 0.5f, 0.5f, 1, 1,
                                   false, false, 0, 255, 255, 255, s);
@@ -115,7 +116,8 @@ TEST_F(SkarnelTest, TurnedQuadCoversThePixelsWhoseCentresItHolds) {
 }
 
 TEST_F(SkarnelTest, QuarterTurnMapsEachSourcePixel) {
-  const SkSprite* s = sprite(4, 4, [](int x, int y) { return Rgba{uint8_t(x * 60 + 10), uint8_t(y * 60 + 10), 0, 255}; });
+  const SoftwareSprite* s =
+      sprite(4, 4, [](int x, int y) { return Rgba{uint8_t(x * 60 + 10), uint8_t(y * 60 + 10), 0, 255}; });
   // Turned a quarter clockwise (y downward) about the centre (6, 6): source (u, v) lands at
   // column 4 + 3 - v, row 4 + u.
   gfxRenderRotatedSpriteArbitrary(0, 0, 1, 1, fx(4), fy(4), static_cast<float>(kPi / 2), 0.5f, 0.5f, 1, 1, false,
@@ -168,7 +170,7 @@ TEST_F(SkarnelTest, LinesCoverTheirPixelsEndsIncluded) {
 }
 
 TEST_F(SkarnelTest, TriangleShadeAndColourQuadAlphaFollowTheCorners) {
-  const SkSprite* s = plain(1, 1, {200, 200, 200, 255});
+  const SoftwareSprite* s = plain(1, 1, {200, 200, 200, 255});
   // Shade 1 at the top-left and bottom-left corners, 0 at the top-right: shade = 1 - x / 16.
   gfxRenderTriangle(0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 1, 0, 1, 255, 255, 255, s);
   auto f = frame();
@@ -190,9 +192,9 @@ TEST_F(SkarnelTest, TriangleShadeAndColourQuadAlphaFollowTheCorners) {
 }
 
 TEST_F(SkarnelTest, TheViewMovesTurnsAndScalesEveryDraw) {
-  const SkSprite* s = plain(2, 2, kWhite);
+  const SoftwareSprite* s = plain(2, 2, kWhite);
   float m[9];
-  gfxGetRotationAndTranslationMatrix(0, 1, 0.25f, 0.5f, m);
+  gfxGetRotationAndTranslationMatrix(0, 1, 0.25f, -0.5f, m);  // right 4, down 6
   gfxSetTransformationMatrix(m);
   gfxRenderSprite(fx(1), fy(1), fx(2), fy(2), 1, 0, s);
   auto f = frame();
@@ -219,7 +221,7 @@ TEST_F(SkarnelTest, TheViewMovesTurnsAndScalesEveryDraw) {
 // Every drawing entry point, with each coordinate argument in turn made unusable. Natively the
 // frame and the target are exact-size heap blocks, so a write outside them stops the run.
 TEST_F(SkarnelTest, EveryEntryPointSurvivesUnusableCoordinates) {
-  const SkSprite* s = plain(4, 4, kWhite);
+  const SoftwareSprite* s = plain(4, 4, kWhite);
   using Call = std::function<void(const float*)>;
   struct Entry {
     const char* name;
@@ -228,7 +230,8 @@ TEST_F(SkarnelTest, EveryEntryPointSurvivesUnusableCoordinates) {
     Call call;
   };
   const Entry entries[] = {
-      {"sprite", 4, {0.1f, 0.1f, 0.3f, 0.3f}, [&](const float* a) { gfxRenderSprite(a[0], a[1], a[2], a[3], 1, 0, s); }},
+      {"sprite", 4, {0.1f, 0.1f, 0.3f, 0.3f},
+       [&](const float* a) { gfxRenderSprite(a[0], a[1], a[2], a[3], 1, 0, s); }},
       {"sub-area", 8, {0.1f, 0.1f, 0.3f, 0.3f, 0, 0, 1, 1},
        [&](const float* a) {
          gfxRenderSpriteSubArea(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], 1, false, false, 0, 255, 255, 255, s);
@@ -258,7 +261,7 @@ TEST_F(SkarnelTest, EveryEntryPointSurvivesUnusableCoordinates) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   const float bad[] = {nan, inf, -inf, 1e30f, -1e30f, 3e38f, -3e38f, 1e-30f, 65536.0f, -65536.0f};
   sprites.emplace_back();
-  SkSprite& target = sprites.back();
+  SoftwareSprite& target = sprites.back();
   ASSERT_TRUE(gfxReserveSprite(5, 3, &target));
   for (const Entry& e : entries) {
     // The defaults draw something: otherwise the table would prove nothing.
