@@ -63,26 +63,29 @@ inline void spreadWeights(__m128i w, __m128i out[3]) {
 }
 
 
-// One word register of 8 colour bytes: tinted, then blended with its weights.
+// One word register of 8 colour bytes: tinted, then blended with its weights. d256 holds
+// 256 d + 128 (the destination with the rounding term), d the destination itself.
 template <bool kAdditive, bool kTinted>
-inline __m128i blend8(__m128i s, __m128i d, __m128i w, __m128i tint) {
+inline __m128i blend8(__m128i s, __m128i d, __m128i d256, __m128i w, __m128i tint) {
   const __m128i half = _mm_set1_epi16(128);
   if (kTinted) s = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, tint), half), 8);
   if (kAdditive) return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, w), half), 8);
   // s w + d (256 - w) = 256 d + (s - d) w lies in 0 .. 65280, so the sum is exact in wrapping
   // 16-bit arithmetic even though (s - d) w alone is signed: one multiply.
-  const __m128i sum = _mm_add_epi16(_mm_slli_epi16(d, 8), _mm_mullo_epi16(_mm_sub_epi16(s, d), w));
-  return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+  return _mm_srli_epi16(_mm_add_epi16(d256, _mm_mullo_epi16(_mm_sub_epi16(s, d), w)), 8);
 }
 
 // 16 colour bytes.
 template <bool kAdditive, bool kTinted>
 inline void blend16(uint8_t* dc, const uint8_t* sc, __m128i wLo, __m128i wHi, __m128i tLo, __m128i tHi) {
   const __m128i zero = _mm_setzero_si128();
+  const __m128i rounding = _mm_set1_epi8(static_cast<char>(0x80));  // low bytes of 256 d + 128
   const __m128i s8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sc));
   const __m128i d8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dc));
-  const __m128i lo = blend8<kAdditive, kTinted>(_mm_unpacklo_epi8(s8, zero), _mm_unpacklo_epi8(d8, zero), wLo, tLo);
-  const __m128i hi = blend8<kAdditive, kTinted>(_mm_unpackhi_epi8(s8, zero), _mm_unpackhi_epi8(d8, zero), wHi, tHi);
+  const __m128i lo = blend8<kAdditive, kTinted>(_mm_unpacklo_epi8(s8, zero), _mm_unpacklo_epi8(d8, zero),
+                                                _mm_unpacklo_epi8(rounding, d8), wLo, tLo);
+  const __m128i hi = blend8<kAdditive, kTinted>(_mm_unpackhi_epi8(s8, zero), _mm_unpackhi_epi8(d8, zero),
+                                                _mm_unpackhi_epi8(rounding, d8), wHi, tHi);
   __m128i packed = _mm_packus_epi16(lo, hi);
   if (kAdditive) packed = _mm_adds_epu8(d8, packed);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(dc), packed);
@@ -122,8 +125,10 @@ void blendSpan16(uint8_t* dc, uint8_t* da, const uint8_t* sc, const uint8_t* sa,
       continue;
     }
     __m128i aLo = _mm_unpacklo_epi8(alpha8, zero), aHi = _mm_unpackhi_epi8(alpha8, zero);
-    aLo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(aLo, weight), half), 8);
-    aHi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(aHi, weight), half), 8);
+    if (p.weight != 256) {  // at full weight (a 256 + 128) >> 8 = a
+      aLo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(aLo, weight), half), 8);
+      aHi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(aHi, weight), half), 8);
+    }
     const __m128i wLo = _mm_add_epi16(aLo, _mm_srli_epi16(aLo, 7));
     const __m128i wHi = _mm_add_epi16(aHi, _mm_srli_epi16(aHi, 7));
     __m128i w[6];

@@ -91,10 +91,10 @@ int main(int argc, char** argv) {
     };
   };
   double copyRate = 0, pixelRate = 0, softRate = 0;
-  for (int round = 0; round < 7; ++round) {
-    copyRate = std::max(copyRate, rateOf(0.2, copy));
-    pixelRate = std::max(pixelRate, rateOf(0.2, fill(&sprite)));
-    softRate = std::max(softRate, rateOf(0.2, fill(&soft)));
+  for (int round = 0; round < 15; ++round) {
+    copyRate = std::max(copyRate, rateOf(0.1, copy));
+    pixelRate = std::max(pixelRate, rateOf(0.1, fill(&sprite)));
+    softRate = std::max(softRate, rateOf(0.1, fill(&soft)));
   }
   const double fillBytes = pixelRate * 3;  // 3 bytes of colour per frame pixel
   std::printf("memcpy bandwidth, one core:      %8.2f GB/s\n", copyRate / 1e9);
