@@ -56,21 +56,75 @@ std::vector<SquareForm> squareForms() {
   };
 }
 
-TEST_F(SkarnelTest, SquaresClipAtEveryEdgeOfTheFrame) {
+TEST_F(SkarnelTest, SquaresClipAtEveryEdgeOfTheFrameAndOfATarget) {
   const SoftwareSprite* s = plain(4, 4, kWhite);
   const double positions[][2] = {{-2, -2}, {14, -2}, {-2, 10}, {14, 10}, {-3, 4},  {14, 4},
                                  {6, -3},  {6, 10},  {-4, 0},  {16, 0},  {6, 4},   {-100, -100}};
-  for (const SquareForm& form : squareForms()) {
-    for (const auto& p : positions) {
-      SCOPED_TRACE(::testing::Message() << form.name << " at " << p[0] << ", " << p[1]);
-      gfxClearScreen(0, 0, 0, 1);
-      form.draw(p[0], p[1], s);
-      const auto f = frame();
-      for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-          const bool inside = x >= p[0] && x < p[0] + 4 && y >= p[1] && y < p[1] + 4;
-          ASSERT_EQ(at(f, x, y), inside ? kWhiteRgb : kBlack) << "pixel " << x << ", " << y;
+  // A target of the frame's size: the same fractions give the same pixels.
+  SoftwareSprite* target = plain(kWidth, kHeight, {0, 0, 0, 255});
+  auto draw = [&](const SquareForm& form, const double* p, bool onTarget) {
+    if (onTarget) gfxSetRenderingTarget(true, target);
+    gfxClearScreen(0, 0, 0, 1);
+    form.draw(p[0], p[1], s);
+    gfxStopRenderingTarget();
+    std::vector<Rgb> f = frame();
+    if (onTarget) {
+      for (int i = 0; i < kWidth * kHeight; ++i) {
+        f[i] = {target->colour[3 * i], target->colour[3 * i + 1], target->colour[3 * i + 2]};
+      }
+    }
+    return f;
+  };
+  for (int onTarget = 0; onTarget < 2; ++onTarget) {
+    for (const SquareForm& form : squareForms()) {
+      for (const auto& p : positions) {
+        SCOPED_TRACE(::testing::Message() << form.name << " at " << p[0] << ", " << p[1]
+                                          << (onTarget ? " on a target" : ""));
+        const std::vector<Rgb> f = draw(form, p, onTarget);
+        for (int y = 0; y < kHeight; ++y) {
+          for (int x = 0; x < kWidth; ++x) {
+            const bool inside = x >= p[0] && x < p[0] + 4 && y >= p[1] && y < p[1] + 4;
+            ASSERT_EQ(at(f, x, y), inside ? kWhiteRgb : kBlack) << "pixel " << x << ", " << y;
+          }
         }
+      }
+    }
+  }
+}
+
+// Sub-areas scaled and mirrored: each pixel shows the source pixel under its centre.
+TEST_F(SkarnelTest, SubAreasSampleTheSourcePixelUnderEachCentre) {
+  const SoftwareSprite* s = sprite(8, 8, [](int x, int y) { return Rgba{uint8_t(x * 30), uint8_t(y * 30), 99, 255}; });
+  struct Case {
+    double dx, dy, dw, dh, sx, sy, sw, sh;
+    bool flipX, flipY;
+  };
+  const Case cases[] = {
+      {2, 1, 4, 4, 2, 3, 4, 4, false, false},  // 1:1 from the middle
+      {0, 0, 8, 6, 1, 1, 4, 3, false, false},  // doubled
+      {3, 2, 6, 4, 0, 0, 6, 4, true, false},   // mirrored across
+      {3, 2, 4, 8, 2, 2, 4, 4, false, true},   // mirrored upright, stretched
+      {1, 1, 4, 4, 0, 0, 6, 6, true, true},    // shrunk by 2 / 3, both
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "at " << c.dx << ", " << c.dy << " from " << c.sx << ", " << c.sy);
+    gfxClearScreen(0, 0, 0, 1);
+    gfxRenderSpriteSubArea(fx(c.dx), fy(c.dy), fx(c.dw), fy(c.dh), c.sx / 8, c.sy / 8, c.sw / 8, c.sh / 8, 1,
+                           c.flipX, c.flipY, 0, 255, 255, 255, s);
+    const auto f = frame();
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const bool inside = x >= c.dx && x < c.dx + c.dw && y >= c.dy && y < c.dy + c.dh;
+        Rgb expected = kBlack;
+        if (inside) {
+          double tx = (x + 0.5 - c.dx) / c.dw, ty = (y + 0.5 - c.dy) / c.dh;
+          if (c.flipX) tx = 1 - tx;
+          if (c.flipY) ty = 1 - ty;
+          const int u = static_cast<int>(std::floor(c.sx + tx * c.sw));
+          const int v = static_cast<int>(std::floor(c.sy + ty * c.sh));
+          expected = {uint8_t(u * 30), uint8_t(v * 30), 99};
+        }
+        ASSERT_EQ(at(f, x, y), expected) << "pixel " << x << ", " << y;
       }
     }
   }
