@@ -137,8 +137,17 @@ TEST_F(QuickBattleTest, PreviewsAreReadKeyByKey) {
       "Name:Delta\nActive:true\r\nActive:yes\rRegRes:Normal",                  // other line ends, no "---"
   };
   for (int n = 0; n < 4; ++n) writeMap(n, cases[n]);
+  // Beyond the reader's bounds: a line longer than the line buffer is cut to it; a file larger
+  // than the file buffer is not read at all, and its map keeps what a preview without lines gives.
+  writeMap(4, "Name:" + std::string(400, 'n') + "\rnbPlayers:2\r");
+  writeMap(5, Preview("Huge", 3, "Active:false\r" + std::string(2100, '-') + "\r"));
   open();
-  ASSERT_EQ(menu->mapCount, 4);
+  ASSERT_EQ(menu->mapCount, 6);
+  EXPECT_EQ(std::string(menu->previews[4].Name), std::string(250, 'n'));  // 255 characters less "Name:"
+  EXPECT_EQ(menu->previews[4].nbPlayers, 2);
+  EXPECT_STREQ(menu->previews[5].Name, "map5");
+  EXPECT_EQ(menu->previews[5].nbPlayers, -1);
+  EXPECT_EQ(menu->previews[5].Active, 1);
   struct Expect {
     const char* name;
     int players;
