@@ -15,7 +15,6 @@
 
 class AppController;
 class KGraphic;
-struct MapLinks;
 
 /** Where the menu's buttons and zones lie for a screen width (also the vertical positions). */
 struct QuickBattleLayout {
