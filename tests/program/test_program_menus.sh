@@ -45,6 +45,7 @@ if ! client_origin; then
   fail "start: the window is $win_geometry; that does not hold a 1024 x 768 client area"
   finish
 fi
+release_mouse_button
 
 # The driver ends with the press on the quit box's OK button, or in the game after Start (or
 # earlier, on a failure that leaves nothing more to do); its own waits are bounded, and so is the
