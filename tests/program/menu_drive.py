@@ -11,7 +11,7 @@ SCENARIO is one of
   options  Options from the main menu, the options screen and its toggles, a press on the sound
            toggle and its new drawing, Back to the main menu, then Quit and OK as above;
   quickbattle  Quick battle from the main menu: the menu's backdrop, buttons, list rows, window
-           grey and player colours at their places; the last listed map chosen by a press on its
+           grey and player colours at their places; each other listed map chosen by a press on its
            row (its row darkens, the window caption and the player colours follow), a level of
            the grid chosen, Start, and the game's frame showing that map's background with the
            map's settings written under save. The caller closes the program (Alt+F4).
@@ -554,27 +554,28 @@ def scenario_quickbattle(prog, pics, a):
     det.append("mean difference from the bare grey %.1f (must be above %.0f)" % (off_grey, MEAN_LIMIT))
     report(ok and off_grey > MEAN_LIMIT, "quick battle: the preview window shows map 0's background, scaled", det)
 
-    # A real press on the last map's row.
+    # A real press on each other map's row, the last one last.
+    shot = screen
+    for k in range(1, n):
+        pos = (700, row_y(k) + 13)
+        row = (560, row_y(k), 945, row_y(k) + 26)
+        if prog.dwell(pos, row, shot) is None:
+            report(False, "quick battle: the row of map %d did not react to the mouse at %d,%d within 10 s" % (k, *pos))
+        prog.press()
+        prog.move(NEUTRAL)
+        chosen = prog.wait("map %d chosen" % k, lambda f: pixel_near(f, (820, row_y(k) + 3), (51, 51, 51))[0]
+                           and pixel_near(f, (58, 505), maps[k][1])[0] and caption(a.window) == maps[k][0], limit=20)
+        shot = chosen if chosen is not None else prog.grab()
+        print("      after the press on the row of map %d; screenshot %s" % (k, prog.save(shot, "quickbattle_map%d.png" % k)))
+        for what, xy, want in [("its row is drawn as the selected one", (820, row_y(k) + 3), (51, 51, 51)),
+                               ("the first player's colour is the new map's", (58, 505), maps[k][1]),
+                               ("the row of the map before is no longer the selected one", (820, row_y(k - 1) + 3),
+                                (0.5 * 255,) * 3)]:
+            ok, det = pixel_near(shot, xy, want)
+            report(ok, "choose map %d: %s" % (k, what), [det])
+        report(caption(a.window) == maps[k][0], "choose map %d: the window caption is its name %r" % (k, maps[k][0]),
+               ["caption %r" % caption(a.window)])
     k = n - 1
-    pos = (700, row_y(k) + 13)
-    row = (560, row_y(k), 945, row_y(k) + 26)
-    if prog.dwell(pos, row, screen) is None:
-        report(False, "quick battle: the row of map %d did not react to the mouse at %d,%d within 10 s" % (k, *pos))
-    prog.press()
-    prog.move(NEUTRAL)
-    chosen = prog.wait("map %d chosen" % k, lambda f: pixel_near(f, (820, row_y(k) + 3), (51, 51, 51))[0]
-                       and pixel_near(f, (58, 505), maps[k][1])[0], limit=20)
-    shot = chosen if chosen is not None else prog.grab()
-    print("      after the press on the row of map %d; screenshot %s" % (k, prog.save(shot, "quickbattle_chosen.png")))
-    for what, xy, want in [("its row is drawn as the selected one", (820, row_y(k) + 3), (51, 51, 51)),
-                           ("the first player's colour is the new map's", (58, 505), maps[k][1])]:
-        ok, det = pixel_near(shot, xy, want)
-        report(ok, "choose map %d: %s" % (k, what), [det])
-    if k > 0:
-        ok, det = pixel_near(shot, (820, row_y(0) + 3), (0.5 * 255,) * 3)
-        report(ok, "choose map %d: map 0's row is no longer the selected one" % k, [det])
-    report(caption(a.window) == maps[k][0], "choose map %d: the window caption is its name %r" % (k, maps[k][0]),
-           ["caption %r" % caption(a.window)])
 
     # The grid: unit strength (row 3), cell 1 (Normal) is the chosen one, drawn white; press High.
     cell = lambda c: (700 + 100 * c, 659, 800 + 100 * c, 679)

@@ -11,7 +11,7 @@
 #     off", Back -> the main menu, Quit -> OK ends the program with exit code 0; data/options.txt
 #     is then rewritten with sound_on:FALSE and every other line as before.
 #   test_program_menus.sh quickbattle RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
-#     Quick battle -> the quick battle menu checked against its layout, the last map chosen by a
+#     Quick battle -> the quick battle menu checked against its layout, each map chosen by a
 #     press on its row, a level chosen, Start -> the game's frame drawing that map; then Alt+F4
 #     ends the program with exit code 0. A level press marks the options changed: the file is
 #     written back at exit, with the same options.
