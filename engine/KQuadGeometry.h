@@ -59,3 +59,28 @@ inline void turnCorners(KQuadCorner c[4], float angle) {
     c[i].y = my + x * sinA + y * cosA;
   }
 }
+
+/**
+ * Scale by zoom, turn by angle degrees (counter-clockwise in the upward frame) and move to the
+ * pivot: what a matrix of translate, rotate and scale does to a quad's corners, done on the CPU
+ * so that a renderer draws every quad in one frame.
+ */
+struct KQuadTransform {
+  float pivotX, pivotY, zoom, cosA, sinA;
+
+  KQuadTransform(float pivotX, float pivotY, float angle, float zoom)
+      : pivotX(pivotX), pivotY(pivotY), zoom(zoom), cosA(1), sinA(0) {
+    if (angle != 0) {
+      const float radians = angle * 0.017453292f;
+      cosA = std::cos(radians);
+      sinA = std::sin(radians);
+    }
+  }
+  void apply(KQuadCorner c[4]) const {
+    for (int i = 0; i < 4; ++i) {
+      const float x = c[i].x * zoom, y = c[i].y * zoom;
+      c[i].x = pivotX + (x * cosA - y * sinA);
+      c[i].y = pivotY + (x * sinA + y * cosA);
+    }
+  }
+};

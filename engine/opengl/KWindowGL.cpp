@@ -54,7 +54,7 @@ KWindowGL::KWindowGL(bool depthBuffer) : useDepthBuffer(depthBuffer) { initTimer
 KWindowGL::KWindowGL() : KWindowGL(false) {}
 
 KWindowGL::~KWindowGL() {
-  KGraphicGL::releaseAll();
+  KRendererStateGL::instance().releaseAll();
   KInput::destroySoftwareCursor();
   messageHook = nullptr;
   eventCallback = nullptr;
@@ -65,7 +65,7 @@ KWindowGL::~KWindowGL() {
     context = nullptr;
     logMessage("OpenGL: Context released");
   }
-  if (KGraphicGL::glWindow == this) KGraphicGL::setWindow(nullptr, nullptr, nullptr);
+  KRendererStateGL::instance().forgetWindow(this);
   if (accelerators) {
     DestroyAcceleratorTable(accelerators);
     accelerators = nullptr;
@@ -106,7 +106,7 @@ int KWindowGL::createGameWindow(short w, short h, short d, bool windowed, const 
 
   if (accelerators) DestroyAcceleratorTable(accelerators);
   accelerators = createWindowAccelerators();
-  KGraphicGL::SetScreenSize(w, h, d);
+  KRendererStateGL::instance().setScreenSize(w, h, d);
 
   DWORD style;
   if (!windowed) {
@@ -165,7 +165,7 @@ int KWindowGL::createGameWindow(short w, short h, short d, bool windowed, const 
     swapInterval = lookUpGLFunction<SwapIntervalProc>("wglSwapIntervalEXT");
     verticalSyncAvailable = swapInterval != nullptr;
   }
-  KGraphicGL::SetScreenSize(w, h, d);
+  KRendererStateGL::instance().setScreenSize(w, h, d);
   initEngineSystem();
 
   if (!testMode && made) {
@@ -250,7 +250,7 @@ bool KWindowGL::createContext(short d) {
     return false;
   }
   logMessage("OpenGL: Context created");
-  KGraphicGL::setWindow(dc, context, this);
+  KRendererStateGL::instance().setWindow(dc, context, this);
   return true;
 }
 
@@ -308,7 +308,7 @@ void KWindowGL::restoreDisplayMode() {
 }
 
 bool KWindowGL::supportsNonSquareTextures() {
-  KGraphicGL::resetRectangleTextures(rectangleTextures);
+  KRendererStateGL::instance().resetRectangleTextures(rectangleTextures);
   return rectangleTextures;
 }
 
@@ -467,7 +467,7 @@ void KWindowGL::drawFade() {
   setDefaultView();
   float alpha = 1.0f - fadeLevel;
   if (alpha < 0) alpha = 0;
-  KGraphicGL::boundTexture = KGraphicGL::kNoTexture;
+  KRendererStateGL::instance().forgetBoundTexture();
   glDisable(GL_TEXTURE_2D);
   if (rectangleTextures) glDisable(GL_TEXTURE_RECTANGLE_NV);
   glEnable(GL_BLEND);
@@ -491,7 +491,7 @@ void KWindowGL::dispatch(MSG* message) {
 }
 
 void KWindowGL::flipBackBuffer(bool waitWhileInactive, bool resetView) {
-  KGraphicGL::resetRenderTargets();
+  KRendererStateGL::instance().resetRenderTargets();
   if (softwareCursor) {
     setDefaultView();
     KInput::drawSoftwareCursor();

@@ -75,7 +75,7 @@ class GLBatch : public ::testing::Test {
     clearGrey();
   }
   void TearDown() override {
-    KGraphicGL::resetRenderTargets();
+    KRendererStateGL::instance().resetRenderTargets();
     gltest::window()->setDefaultView();
   }
   std::unique_ptr<KGraphic> picture;
@@ -244,7 +244,7 @@ TEST_F(GLBatch, PlainColourGoesBeneathTheQueueAndWhiteIsLeftCurrent) {
 }
 
 TEST_F(GLBatch, ABatchDrawsUprightIntoARenderTarget) {
-  ASSERT_TRUE(KGraphicGL::renderToTextureSupported);
+  ASSERT_TRUE(KRendererStateGL::instance().renderToTextureSupported);
   std::unique_ptr<KGraphic> target(createGraphic());
   ASSERT_TRUE(target->reserveRenderTarget(64, 64, true, true, false));
   target->requestTargetClear();
