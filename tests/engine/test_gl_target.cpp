@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,3 +235,56 @@ TEST_F(GLTarget, EachCopyOfTheScreenReleasesTheTextureItReplaces) {
 }
 
 }  // namespace
+
+// One picture through every kind of load in turn, drawn at (0, 0) after each: what shows is
+// always the newest image, never what an earlier load left behind.
+TEST_F(GLTarget, OnePictureReusedAcrossEveryKindOfLoad) {
+  auto file = [](const char* name, int w, int h, Rgba colour) {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + "vorle_reuse_" + std::to_string(GetCurrentProcessId()) + name;
+    const std::vector<uint8_t> png = gltest::makePng(w, h, [&](int, int) { return colour; }, false);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_TRUE(f && std::fwrite(png.data(), 1, png.size(), f) == png.size());
+    if (f) std::fclose(f);
+    return path;
+  };
+  const std::string red = file("red.png", 800, 600, kRed), green = file("green.png", 800, 600, kGreen);
+  const std::string opaqueMask = file("mask.png", 800, 600, Rgba{0, 255, 0, 255});
+  const std::vector<uint8_t> blue = gltest::makePng(32, 32, [](int, int) { return kBlue; }, true);
+  std::vector<uint32_t> white(16 * 16, 0xFFFFFFFFu);
+  std::unique_ptr<KGraphic> p(createGraphic());
+  // The colours at (10, 10) and (700, 500) after drawing the whole picture at (0, 0).
+  auto shown = [&]() {
+    gltest::clear(0.2f, 0.2f, 0.2f);
+    p->renderSubAreaBlended(0, 0, p->imageWidth(), p->imageHeight(), 0, 0, false, false);
+    return gltest::describeAt(10, 10) + " / " + gltest::describeAt(700, 500);
+  };
+  const std::string grey = gltest::describe(kGrey);
+  auto both = [](const Rgba& c) { return gltest::describe(c) + " / " + gltest::describe(c); };
+
+  ASSERT_TRUE(p->loadImageFile(red.c_str(), true, true, false, 0, nullptr));
+  EXPECT_EQ(shown(), both(kRed)) << "whole";
+  ASSERT_TRUE(p->loadImageFile(green.c_str(), true, true, true, 0, nullptr));
+  ASSERT_TRUE(p->isSpliced());
+  EXPECT_EQ(shown(), both(kGreen)) << "spliced";
+  ASSERT_TRUE(p->loadImageWithAlphaMask(red.c_str(), opaqueMask.c_str(), true, true, false, 0, nullptr));
+  EXPECT_FALSE(p->isSpliced());
+  EXPECT_EQ(shown(), both(kRed)) << "masked";
+  ASSERT_TRUE(p->loadImageFromMemory("blue.png", blue.data(), static_cast<unsigned long>(blue.size()), true, true,
+                                     false, 0, nullptr));
+  EXPECT_EQ(shown(), gltest::describe(kBlue) + " / " + grey) << "from memory";
+  ASSERT_TRUE(p->loadImageFile(green.c_str(), true, true, true, 0, nullptr));
+  ASSERT_TRUE(p->createFromPixels(white.data(), 16, 16, true));
+  EXPECT_FALSE(p->isSpliced());
+  EXPECT_EQ(shown(), gltest::describe(kWhite) + " / " + grey) << "from pixels after a spliced load";
+  ASSERT_TRUE(p->reserveRenderTarget(64, 64, true, true, false));
+  p->requestTargetClear();
+  p->setRenderingTarget();
+  p->renderColorRect(0, 0, 64, 64, 1, 1, 0, 1);
+  p->stopRenderingTarget();
+  EXPECT_EQ(shown(), gltest::describe(Rgba{255, 255, 0, 255}) + " / " + grey) << "render target";
+  ASSERT_TRUE(p->loadImageFile(red.c_str(), true, true, true, 0, nullptr));
+  EXPECT_EQ(shown(), both(kRed)) << "spliced after the target";
+  for (const std::string& path : {red, green, opaqueMask}) std::remove(path.c_str());
+}
