@@ -3,7 +3,8 @@
 // drawn in the same run: the same scene through the plainest OpenGL (one vertex array, one draw
 // call, no engine code). The engine draws it one picture operation per sprite, and queued in one
 // draw batch; each figure is printed with its ratio to the floor, with the clear and swap alone
-// for scale. Three interleaved rounds; the summary gives the medians.
+// for scale. Three rounds, each drawing the four figures in turn in short blocks; the summary
+// gives the medians of the rounds.
 //
 //   bench_gl_sprites [frames]
 #include <windows.h>
@@ -174,19 +175,18 @@ int main(int argc, char** argv) {
   auto floorFrame = plainFrame(true);
   auto clearSwap = plainFrame(false);
 
-  // Milliseconds per frame of `frame`, after a warm-up.
-  auto measure = [&](const auto& frame) {
-    for (int i = 0; i < 20; ++i) frame(i);
+  // Seconds for `count` frames of `frame`, from the first to the last pixel drawn.
+  auto timed = [&](const auto& frame, int first, int count) {
     glFinish();
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    for (int i = 0; i < frames; ++i) frame(i);
+    for (int i = first; i < first + count; ++i) frame(i);
     glFinish();
     QueryPerformanceCounter(&end);
     // The floor binds its own texture behind the pictures' back.
     KRendererStateGL::instance().forgetBoundTexture();
-    return 1000.0 * double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart) / frames;
+    return double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
   };
 
   char renderer[256];
@@ -194,23 +194,47 @@ int main(int argc, char** argv) {
   std::printf("bench_gl_sprites: renderer %s\n", renderer);
   std::printf("bench_gl_sprites: %d frames of %d blended, tinted, turned %dx%d sprites at %dx%d, %d rounds\n", frames,
               kSprites, kSide, kSide, kWidth, kHeight, kRounds);
+  for (int i = 0; i < 20; ++i) {  // warm-up: the driver compiles what each figure needs
+    floorFrame(i);
+    direct(i);
+    batched(i);
+    clearSwap(i);
+  }
+  // Each round draws the four figures in turn, in short blocks, so that a change in the load of
+  // the machine falls on all of them alike.
+  constexpr int kBlocks = 10;
+  const int blockFrames = std::max(1, frames / kBlocks);
   std::vector<double> floorMs, swapMs, directMs, batchMs;
   for (int round = 1; round <= kRounds; ++round) {
-    floorMs.push_back(measure(floorFrame));
-    directMs.push_back(measure(direct));
-    batchMs.push_back(measure(batched));
-    swapMs.push_back(measure(clearSwap));
+    double seconds[4] = {};
+    for (int block = 0; block < kBlocks; ++block) {
+      const int first = block * blockFrames;
+      seconds[0] += timed(floorFrame, first, blockFrames);
+      seconds[1] += timed(direct, first, blockFrames);
+      seconds[2] += timed(batched, first, blockFrames);
+      seconds[3] += timed(clearSwap, first, blockFrames);
+    }
+    const double perFrame = 1000.0 / (kBlocks * blockFrames);
+    floorMs.push_back(seconds[0] * perFrame);
+    directMs.push_back(seconds[1] * perFrame);
+    batchMs.push_back(seconds[2] * perFrame);
+    swapMs.push_back(seconds[3] * perFrame);
     std::printf("bench_gl_sprites: round %d: floor %.2f ms, one call per sprite %.2f ms (%.2fx), one draw batch "
                 "%.2f ms (%.2fx), clear and swap %.2f ms\n",
                 round, floorMs.back(), directMs.back(), directMs.back() / floorMs.back(), batchMs.back(),
                 batchMs.back() / floorMs.back(), swapMs.back());
   }
-  const double f = median(floorMs);
-  std::printf("bench_gl_sprites: %-34s %7.2f ms per frame\n", "floor (plain OpenGL, one array):", f);
+  std::vector<double> directRatio, batchRatio;
+  for (int i = 0; i < kRounds; ++i) {
+    directRatio.push_back(directMs[i] / floorMs[i]);
+    batchRatio.push_back(batchMs[i] / floorMs[i]);
+  }
+  std::printf("bench_gl_sprites: medians of the rounds:\n");
+  std::printf("bench_gl_sprites: %-34s %7.2f ms per frame\n", "floor (plain OpenGL, one array):", median(floorMs));
   std::printf("bench_gl_sprites: %-34s %7.2f ms per frame, %5.2fx the floor (goal 1.5x)\n", "one call per sprite:",
-              median(directMs), median(directMs) / f);
+              median(directMs), median(directRatio));
   std::printf("bench_gl_sprites: %-34s %7.2f ms per frame, %5.2fx the floor (goal 1.1x)\n", "one draw batch:",
-              median(batchMs), median(batchMs) / f);
+              median(batchMs), median(batchRatio));
   std::printf("bench_gl_sprites: %-34s %7.2f ms per frame\n", "clear and swap alone:", median(swapMs));
   batch.reset();
   picture.reset();
