@@ -14,6 +14,8 @@
 #include "PlayerManager.h"
 #include "ProgramObjects.h"
 #include "TextFields.h"
+#include "TurnLinks.h"
+#include "TurnManager.h"
 #include "UnitManager.h"
 
 namespace {
@@ -33,7 +35,7 @@ GameSession::~GameSession() {
   // Whatever managers exist go, whatever the flags say (unloading the game data clears the map
   // flag while the map itself stays until its own request).
   if (mapAndPlayersExist || GetMapManager() || GetPlayerManager()) UnloadMapAndPlayers();
-  if (gameDataExists || GetUnitManager() || GetCardManager()) UnloadGameData();
+  if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager()) UnloadGameData();
   // The entry made these two with the engine's factory; they are not pictures of the rules.
   delete splashPicture;
   delete backgroundPicture;
@@ -124,6 +126,10 @@ bool GameSession::UnloadGameData() {
     cards->Release();
     DeleteCardManager();
   }
+  if (TurnManager* turns = GetTurnManager()) {
+    turns->Release();
+    DeleteTurnManager();
+  }
   return true;
 }
 
@@ -152,8 +158,10 @@ bool GameSession::CreateGameData() {
   // Game data replaces any that exists.
   if (GetUnitManager()) DeleteUnitManager();
   if (GetCardManager()) DeleteCardManager();
+  if (GetTurnManager()) DeleteTurnManager();
   NewUnitManager()->Init();
   NewCardManager()->Init();
+  NewTurnManager()->Init();
   return true;
 }
 
@@ -203,6 +211,7 @@ bool GameSession::LoadSavedGame() {
     players->LoadPlayers();
     players->LoadColors();
   }
+  if (TurnManager* turns = GetTurnManager()) turns->LoadTurn();
   if (map) map->loadedFromSave = 1;
   return true;
 }
@@ -210,9 +219,16 @@ bool GameSession::LoadSavedGame() {
 bool GameSession::Update() {
   ProcessRequests();
   AppController* app = GetAppController();
+  const TurnLinks& links = GetTurnLinks();
+  TurnManager* turns = GetTurnManager();
   const bool started = GetMapManager() && GetMapManager()->started;
+  const bool busy = links.fightBusy();
+  const bool delivering = links.delivering();
+  // During a fight or a delivery on a human player's turn the mouse stays as it was.
+  const bool frozen = (busy || delivering) && turns != nullptr && IsHumanPlayer(turns->currentPlayer);
 
-  if (started && app) app->PollInput();
+  if (started && !busy && turns) turns->Update();
+  if (started && app && !frozen) app->PollInput();
 
   if (app && app->KeyDown(K_L)) {
     app->WaitKeyReleased(K_L);
@@ -226,6 +242,7 @@ bool GameSession::Update() {
     map->DrawBackground();
     map->DrawForeground();
   }
-  if (started && app) app->DrawCursor();
+  if (started && app && !frozen) app->DrawCursor();
+  if (turns) turns->ComputerStep();
   return true;
 }
