@@ -174,7 +174,9 @@ TEST(TurnCourse, ThreePlayersThroughPlacementAndMovePhasesWithIncomesAtTheRoundC
     EXPECT_EQ(world.map().regions[world.map().selectedRegion].owner, turns.currentPlayer);
     if (turns.phase == kMovePhase) {
       for (int k = 0; k < 4; ++k) {
-        if (world.region(k).owner == turns.currentPlayer) EXPECT_EQ(world.region(k).moveMode, MoveMode::Normal);
+        if (world.region(k).owner == turns.currentPlayer) {
+          EXPECT_EQ(world.region(k).moveMode, MoveMode::Normal);
+        }
       }
     }
     // Incomes only when the placement phase begins again.
@@ -606,7 +608,9 @@ TEST(EndOfGame, RulesTable) {
       const std::string& key = c.lines[i];
       EXPECT_EQ(std::string(turns.endLines[i]), key == "-" || key.empty() ? key : text(key.c_str())) << "line " << i;
     }
-    if (c.over) EXPECT_EQ(turns.ShownEndLines(), c.shown);
+    if (c.over) {
+      EXPECT_EQ(turns.ShownEndLines(), c.shown);
+    }
   }
 }
 
