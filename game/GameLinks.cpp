@@ -28,9 +28,21 @@ void defaultSetTeamsOn(bool on) {
 int32_t defaultCurrentPlayer() { return 0; }
 int32_t defaultPhase() { return kPlacementPhase; }
 const char* defaultMessageText(const char*) { return ""; }
-bool defaultEnoughUnitsBoxOn() { return true; }
-uint32_t defaultLastActionTick() { return keptLastActionTick; }
-void defaultSetLastActionTick(uint32_t tick) { keptLastActionTick = tick; }
+bool defaultEnoughUnitsBoxOn() {
+  const AppController* app = GetAppController();
+  return app == nullptr || app->msgboxEnoughUnit != 0;
+}
+uint32_t defaultLastActionTick() {
+  const AppController* app = GetAppController();
+  return app != nullptr ? app->lastActionTick : keptLastActionTick;
+}
+void defaultSetLastActionTick(uint32_t tick) {
+  if (AppController* app = GetAppController()) {
+    app->lastActionTick = tick;
+  } else {
+    keptLastActionTick = tick;
+  }
+}
 void defaultLeaveGame(bool) {}
 
 const GameLinks kDefaults = {defaultPostMessage,      defaultPlaySound,      defaultTeamsOn,

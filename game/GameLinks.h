@@ -4,9 +4,10 @@
 // front end's side (the message texts, the enough-units option, the tick of the last action,
 // leaving the game). Each is one function that its owner installs once it exists. The defaults:
 // messages go nowhere and it is player 0's turn in the placement phase (until the turn manager
-// installs its own); the sounds and the team-play option are the AppController's while one
-// exists, else no sound and an option flag kept here; no message text, the enough-units box on,
-// a last-action tick kept here, and leaving the game does nothing.
+// installs its own); the sounds, the team-play and enough-units options and the last-action
+// tick are the AppController's while one exists, else no sound, the box on and values kept
+// here; no message text (until the front end installs the message table's), and leaving the
+// game does nothing (until the front end installs its screen switch).
 #pragma once
 
 #include <cstdint>

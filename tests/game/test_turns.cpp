@@ -771,6 +771,29 @@ TEST(TurnSave, ReadingChecksTheCurrentPlayerAndTheRound) {
   EXPECT_FALSE(turns.SaveTurn());
 }
 
+TEST(TurnSave, TheInGameFrameRunsTheTurnOnceTheGameHasStartedAndNoFightIsBusy) {
+  TurnWorld world;
+  world.load();
+  NewGameSession();
+  GameSession& session = *GetGameSession();
+  session.ClearRequests();
+  TurnManager& turns = world.turns();
+  world.stocks(0, 0, 0, 0, 0);
+  turns.StartComputerPacing();
+  session.Update();  // not started yet
+  EXPECT_EQ(turns.currentPlayer, 0);
+  world.map().started = 1;
+  world.script.busy = true;
+  session.Update();
+  EXPECT_EQ(turns.currentPlayer, 0);
+  world.script.busy = false;
+  session.Update();
+  EXPECT_EQ(turns.currentPlayer, 1);
+  // The computer step ran in the two frames that were not held by the fight.
+  EXPECT_FLOAT_EQ(turns.computerTimer, 0.2f);
+  DeleteGameSession();
+}
+
 TEST(TurnSave, TheSessionMakesReadsAndDeletesTheTurnManager) {
   TurnWorld world;
   world.load();
