@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "GameLinks.h"
-
 /** Kinds of a status message. */
 constexpr int32_t kRefusalMessage = 0;
 constexpr int32_t kInfoMessage = 2;

@@ -3,16 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "AppController.h"
 #include "CardManager.h"
+#include "GameHost.h"
 #include "GamePaths.h"
 #include "KGraphic.h"
 #include "KInput.h"
-#include "KWindow.h"
 #include "KeyValueReader.h"
 #include "MapManager.h"
 #include "PlayerManager.h"
-#include "ProgramObjects.h"
 #include "TextFields.h"
 #include "TurnLinks.h"
 #include "TurnManager.h"
@@ -55,7 +53,7 @@ bool GameSession::ClearRequests() {
 
 void GameSession::done(uint8_t& flag) {
   flag = 0;
-  if (AppController* app = GetAppController()) app->busyCursor = 0;
+  GetGameHost().setBusyCursor(false);
 }
 
 bool GameSession::ProcessRequests() {
@@ -93,11 +91,10 @@ bool GameSession::ProcessRequests() {
 
 void GameSession::showMapNameInCaption() const {
   MapManager* map = GetMapManager();
-  KWindow* window = GetGameWindow();
-  if (!map || !window) return;
+  if (!map) return;
   char caption[256];
   CopyText(caption, map->mapName);
-  window->setTitle(caption);
+  GetGameHost().setCaption(caption);
 }
 
 bool GameSession::UnloadMapAndPlayers() {
@@ -154,7 +151,7 @@ bool GameSession::LoadMapAndPlayers() {
 bool GameSession::CreateGameData() {
   trace("CreateGameData");
   gameDataExists = 1;
-  if (AppController* app = GetAppController()) app->StampActionTime();
+  GetGameHost().stampActionTime();
   // Game data replaces any that exists.
   if (GetUnitManager()) DeleteUnitManager();
   if (GetCardManager()) DeleteCardManager();
@@ -218,7 +215,7 @@ bool GameSession::LoadSavedGame() {
 
 bool GameSession::Update() {
   ProcessRequests();
-  AppController* app = GetAppController();
+  const GameHost& host = GetGameHost();
   const TurnLinks& links = GetTurnLinks();
   TurnManager* turns = GetTurnManager();
   const bool started = GetMapManager() && GetMapManager()->started;
@@ -228,13 +225,13 @@ bool GameSession::Update() {
   const bool frozen = (busy || delivering) && turns != nullptr && IsHumanPlayer(turns->currentPlayer);
 
   if (started && !busy && turns) turns->Update();
-  if (started && app && !frozen) app->PollInput();
+  if (started && !frozen) host.pollInput();
 
-  if (app && app->KeyDown(K_L)) {
-    app->WaitKeyReleased(K_L);
+  if (host.keyDown(K_L)) {
+    host.waitKeyReleased(K_L);
     if (ChosenSaveFitsCurrentMap()) {
       loadSavedGameRequested = 1;
-      app->busyCursor = 1;
+      host.setBusyCursor(true);
     }
   }
 
@@ -242,7 +239,7 @@ bool GameSession::Update() {
     map->DrawBackground();
     map->DrawForeground();
   }
-  if (started && app && !frozen) app->DrawCursor();
+  if (started && !frozen) host.drawCursor();
   if (turns) turns->ComputerStep();
   return true;
 }

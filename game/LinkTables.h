@@ -1,4 +1,4 @@
-// What the link tables (GameLinks, MapLinks, TurnLinks) share: installing a table keeps the
+// What the link tables (GameHost, GameLinks, MapLinks, TurnLinks) share: installing a table keeps the
 // default of every member left null.
 #pragma once
 

@@ -2,22 +2,13 @@
 
 #include <cstdio>
 
-#include "AppController.h"
 #include "GamePaths.h"
 #include "KeyValueReader.h"
+#include "LinkTables.h"
 #include "TextFields.h"
 
 namespace {
 
-void defaultScreenSize(int* width, int* height) {
-  const AppController* app = GetAppController();
-  *width = app ? app->screenWidth : 1024;
-  *height = app ? app->screenHeight : 768;
-}
-const char* defaultResolutionText() {
-  const AppController* app = GetAppController();
-  return app ? app->resolutionText : "1024x768";
-}
 void defaultViewScroll(float* x, float* y) {
   *x = 0.0f;
   *y = 0.0f;
@@ -40,8 +31,7 @@ bool defaultListedMapName(char* out, size_t size) {
   return found;
 }
 
-const MapLinks kDefaults = {defaultScreenSize, defaultResolutionText, defaultViewScroll, defaultChosenSettings,
-                            defaultListedMapName};
+const MapLinks kDefaults = {defaultViewScroll, defaultChosenSettings, defaultListedMapName};
 MapLinks installed = kDefaults;
 
 }  // namespace
@@ -51,9 +41,7 @@ const MapLinks& GetMapLinks() { return installed; }
 void SetMapLinks(const MapLinks* links) {
   installed = kDefaults;
   if (links == nullptr) return;
-  if (links->screenSize) installed.screenSize = links->screenSize;
-  if (links->resolutionText) installed.resolutionText = links->resolutionText;
-  if (links->viewScroll) installed.viewScroll = links->viewScroll;
-  if (links->chosenSettings) installed.chosenSettings = links->chosenSettings;
-  if (links->listedMapName) installed.listedMapName = links->listedMapName;
+  TakeLink(installed.viewScroll, links->viewScroll);
+  TakeLink(installed.chosenSettings, links->chosenSettings);
+  TakeLink(installed.listedMapName, links->listedMapName);
 }

@@ -1,8 +1,7 @@
-// What the map reads from the parts of the game built around it: the application controller's
-// screen, the in-game interface's view scroll and the menus' chosen settings and map lists.
-// Each is one function that its owner installs when it exists; until then the defaults hold:
-// the AppController's screen size and drawing folder (1024 x 768 without a controller), no
-// scroll, the default settings, and the "Name:" of the map's own preview.txt.
+// What the map reads from the screens built around it: the in-game interface's view scroll and
+// the menus' chosen settings and map lists. Each is one function that its owner installs when it
+// exists; until then the defaults hold: no scroll, the default settings, and the "Name:" of the
+// map's own preview.txt. The screen size and the drawing folder come from the GameHost.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +9,6 @@
 #include "GameTypes.h"
 
 struct MapLinks {
-  /** AppController screenWidth and screenHeight. */
-  void (*screenSize)(int* width, int* height);
-  /** AppController resolutionText: the drawing's folder, "%dx%d". */
-  const char* (*resolutionText)();
   /** GameInterface viewScrollX and viewScrollY. */
   void (*viewScroll)(float* x, float* y);
   /** QuickBattleMenu chosenSettings: the settings of the game in play. */

@@ -6,6 +6,8 @@
 #include "CardManager.h"
 #include "GameClock.h"
 #include "GameFiles.h"
+#include "GameHost.h"
+#include "GameLinks.h"
 #include "GamePaths.h"
 #include "GameSession.h"
 #include "ItemSlots.h"
@@ -319,7 +321,8 @@ bool TurnManager::HasSomethingToDo() {
     }
     if (count == 0) {
       PlayRuleSound(false);
-      if (human && !anySpare && GetGameLinks().enoughUnitsBoxOn()) links.showFightBox("BUY_CARDS_OR_UNITS");
+      const bool boxOn = GetGameHost().option(HostOption::MsgboxEnoughUnit) != 0;
+      if (human && !anySpare && boxOn) links.showFightBox("BUY_CARDS_OR_UNITS");
     }
     return false;
   }
@@ -434,7 +437,7 @@ void TurnManager::ApplyEndOfGameRules() {
 
   // With team play, every region belongs to players of one team. A region without a player
   // counts as a team of its own, so it keeps the war going.
-  if (regions > 0 && !menuOpen && GetGameLinks().teamsOn() && players != nullptr) {
+  if (regions > 0 && !menuOpen && GetGameHost().option(HostOption::TeamsOn) && players != nullptr) {
     int32_t listed[kMaxRegions];
     int listedCount = 0, teams = 0;
     for (int k = 0; k < regions; ++k) {
@@ -469,7 +472,7 @@ int TurnManager::ShownEndLines() const { return std::strcmp(endLines[0], Message
 void TurnManager::PressEndOfGameOk() {
   gameOver = 0;
   const bool campaign = CampaignMap != -1;
-  GetGameLinks().leaveGame(campaign);
+  GetGameHost().leaveGame(campaign);
   if (GameSession* session = GetGameSession()) {
     if (campaign) session->loadMapAndPlayersRequested = 1;
     else session->unloadMapAndPlayersRequested = 1;
@@ -514,7 +517,7 @@ bool TurnManager::SaveTurn() {
   if (!out.isOpen()) return false;
   out.line("TurnPlayer:%d", currentPlayer);
   out.line("CurrentTurn:%d", turn);
-  out.line("Time:%d", TickSince(static_cast<uint32_t>(TickReading()), GetGameLinks().lastActionTick()));
+  out.line("Time:%d", TickSince(static_cast<uint32_t>(TickReading()), GetGameHost().lastActionTick()));
   out.line("---");
   return out.finish();
 }
@@ -545,6 +548,6 @@ void TurnManager::ParseTurnLine(const char* line) {
     turn = round;
   } else if ((value = AfterKey(line, "Time:"))) {
     const uint32_t now = static_cast<uint32_t>(TickReading());
-    GetGameLinks().setLastActionTick(now - static_cast<uint32_t>(ParseDecimal(value)));
+    GetGameHost().setLastActionTick(now - static_cast<uint32_t>(ParseDecimal(value)));
   }
 }

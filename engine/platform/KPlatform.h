@@ -27,4 +27,11 @@ int messageBox(const char* caption, const char* text);
 bool makeDirectory(const char* path);
 void localTime(int* hour, int* minute, int* second);
 
+/**
+ * Moves file `from` over file `to` in one step: `to` holds either its old content or all of
+ * `from`'s, never nothing (the old file is replaced, not removed first). False when the move
+ * failed; both files are then as they were.
+ */
+bool replaceFile(const char* from, const char* to);
+
 }  // namespace kplatform

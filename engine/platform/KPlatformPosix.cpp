@@ -57,3 +57,11 @@ void localTime(int* hour, int* minute, int* second) {
 }
 
 }  // namespace kplatform
+
+// --- Replacing a file -----------------------------------------------------------------------------
+
+namespace kplatform {
+
+bool replaceFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+}  // namespace kplatform

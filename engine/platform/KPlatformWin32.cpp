@@ -60,3 +60,13 @@ void localTime(int* hour, int* minute, int* second) {
 }
 
 }  // namespace kplatform
+
+// --- Replacing a file -----------------------------------------------------------------------------
+
+namespace kplatform {
+
+bool replaceFile(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace kplatform

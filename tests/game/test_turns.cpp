@@ -53,13 +53,16 @@ class TurnWorld : public World {
  public:
   explicit TurnWorld(int regions = 4) : World(regions) {
     Script::current() = &script;
-    GameLinks links = GetGameLinks();
-    links.messageText = fakeText;
-    links.enoughUnitsBoxOn = [] { return Script::current()->enoughUnitsBox; };
-    links.leaveGame = [](bool toCampaign) { Script::current()->leftGame.push_back(toCampaign ? 1 : 0); };
-    links.lastActionTick = [] { return Script::current()->lastActionTick; };
-    links.setLastActionTick = [](uint32_t tick) { Script::current()->lastActionTick = tick; };
-    SetGameLinks(&links);
+    GameHost host = GetGameHost();
+    host.messageText = fakeText;
+    host.option = [](HostOption o) -> int32_t {
+      if (o == HostOption::MsgboxEnoughUnit) return Script::current()->enoughUnitsBox ? 1 : 0;
+      return rulestest::recordingHost().option(o);
+    };
+    host.leaveGame = [](bool toCampaign) { Script::current()->leftGame.push_back(toCampaign ? 1 : 0); };
+    host.lastActionTick = [] { return Script::current()->lastActionTick; };
+    host.setLastActionTick = [](uint32_t tick) { Script::current()->lastActionTick = tick; };
+    SetGameHost(&host);
     TurnLinks turnLinks{};
     turnLinks.fightBusy = [] { return Script::current()->busy; };
     turnLinks.delivering = [] { return Script::current()->delivering; };
@@ -623,10 +626,10 @@ TEST(EndOfGame, AnAllComputerGameEndsInItsFirstFrameAndTheGameGoesOnUnderneath) 
   EXPECT_EQ(std::string(world.turns().endLines[0]), text("LOSER"));
   EXPECT_EQ(world.turns().currentPlayer, 1);  // its turn had nothing left: it passed all the same
   // Long texts are cut to the window's 127 bytes.
-  GameLinks links = GetGameLinks();
-  links.messageText = [](const char*) { return "0123456789012345678901234567890123456789012345678901234567890123456789"
-                                               "0123456789012345678901234567890123456789012345678901234567890123456789"; };
-  SetGameLinks(&links);
+  GameHost host = GetGameHost();
+  host.messageText = [](const char*) { return "0123456789012345678901234567890123456789012345678901234567890123456789"
+                                              "0123456789012345678901234567890123456789012345678901234567890123456789"; };
+  SetGameHost(&host);
   world.turns().ApplyEndOfGameRules();
   EXPECT_EQ(std::string(world.turns().endLines[1]).size(), 127u);
 }
@@ -732,6 +735,21 @@ TEST(TurnSave, WrittenByteForByteAndReadBackIntoThePlacementPhase) {
   EXPECT_EQ(turns.turn, 3);
   EXPECT_EQ(turns.phase, kPlacementPhase);
   EXPECT_EQ(world.script.lastActionTick, 498000u);
+}
+
+TEST(TurnSave, WithoutAHostTheLastActionTickIsKeptInTheGameAndNoTextIsFound) {
+  SetGameHost(nullptr);
+  const GameHost& host = GetGameHost();
+  SetGameTickOverride(true, 5000);
+  host.stampActionTime();
+  EXPECT_EQ(host.lastActionTick(), 5000u);
+  host.setLastActionTick(12);
+  EXPECT_EQ(host.lastActionTick(), 12u);
+  SetGameTickOverride(false);
+  EXPECT_STREQ(host.messageText("WINNER"), "");
+  EXPECT_STREQ(host.messageText(nullptr), "");
+  EXPECT_EQ(host.option(HostOption::MsgboxEnoughUnit), 1);
+  host.leaveGame(true);  // nothing to switch: nothing happens
 }
 
 TEST(TurnSave, ReadingChecksTheCurrentPlayerAndTheRound) {
