@@ -168,6 +168,18 @@ struct FakePictureOps {
   static void draw(KGraphic* p, float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy) {
     FakePictures::current_->calls_.push_back({fake(p)->id, "draw", sx1, sy1, sx2, sy2, dx, dy});
   }
+  static void drawScaled(KGraphic* p, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float zoom,
+                         float r, float g, float b, float alpha) {
+    PictureCall call{fake(p)->id, "scaled", sx1, sy1, sx2, sy2, 0, 0};
+    call.x = dx;
+    call.y = dy;
+    call.zoom = zoom;
+    call.r = r;
+    call.g = g;
+    call.bl = b;
+    call.alpha = alpha;
+    FakePictures::current_->calls_.push_back(call);
+  }
   static void destroy(KGraphic* p) {
     --FakePictures::current_->live_;
     delete fake(p);
@@ -176,7 +188,8 @@ struct FakePictureOps {
 
 namespace {
 const PictureOps kFakeOps = {FakePictureOps::create, FakePictureOps::load,  FakePictureOps::width,  FakePictureOps::height,
-                             FakePictureOps::fill,   FakePictureOps::draw,  FakePictureOps::destroy};
+                             FakePictureOps::fill,   FakePictureOps::draw,  FakePictureOps::destroy,
+                             FakePictureOps::drawScaled};
 }
 
 FakePictures::FakePictures() {
