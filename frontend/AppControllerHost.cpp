@@ -1,12 +1,15 @@
 // The application controller as the game's host: what the rules and the session ask of the
-// program (screen, mouse, keys, sounds, cursor, caption, options) answered by the controller and
-// the program's window. Installed while the controller exists.
+// program (screen, mouse, keys, sounds, cursor, caption, last-action tick, options, message
+// texts, leaving a finished game) answered by the controller, the program's window, the message
+// table and the screens. Installed while the controller exists.
 #include "AppControllerHost.h"
 
 #include "AppController.h"
 #include "GameHost.h"
 #include "KWindow.h"
+#include "MessageTable.h"
 #include "ProgramObjects.h"
+#include "Screens.h"
 
 namespace {
 
@@ -33,6 +36,8 @@ void setCaption(const char* caption) {
   if (KWindow* window = GetGameWindow()) window->setTitle(caption);
 }
 void stampActionTime() { app().StampActionTime(); }
+uint32_t lastActionTick() { return app().lastActionTick; }
+void setLastActionTick(uint32_t tick) { app().lastActionTick = tick; }
 
 int32_t option(HostOption which) {
   const AppController& a = app();
@@ -64,9 +69,24 @@ void setOption(HostOption which, int32_t value) {
   }
 }
 
-const GameHost kControllerHost = {screenSize,    resolutionText, mousePosition, pollInput,       newLeftPress,
-                                  takeLeftClick, keyDown,        waitKeyReleased, playSound,     setBusyCursor,
-                                  drawCursor,    setCaption,     stampActionTime, option,        setOption};
+const char* messageText(const char* key) {
+  const MessageTable* table = GetMessageTable();
+  return table != nullptr ? table->TextOf(key) : "";
+}
+
+// Every screen goes inactive first: a switch to a screen that does not exist changes nothing.
+void leaveGame(bool toCampaign) {
+  DeactivateAllScreens();
+  SwitchToScreen(toCampaign ? ScreenId::Campaign : ScreenId::MainMenu);
+  AppController& a = app();
+  a.busyCursor = 1;
+  a.leftClickLatch = 1;
+}
+
+const GameHost kControllerHost = {screenSize,      resolutionText, mousePosition,     pollInput,   newLeftPress,
+                                  takeLeftClick,   keyDown,        waitKeyReleased,   playSound,   setBusyCursor,
+                                  drawCursor,      setCaption,     stampActionTime,   lastActionTick,
+                                  setLastActionTick, option,       setOption,         messageText, leaveGame};
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "GameHost.h"
 
+#include "GameClock.h"
+#include "LinkTables.h"
+
 namespace {
 
 // The options of a game without a host.
@@ -24,7 +27,10 @@ void headlessPlaySound(bool) {}
 void headlessSetBusyCursor(bool) {}
 void headlessDrawCursor() {}
 void headlessSetCaption(const char*) {}
-void headlessStampActionTime() {}
+uint32_t keptLastActionTick = 0;
+void headlessStampActionTime() { keptLastActionTick = GameTickCount(); }
+uint32_t headlessLastActionTick() { return keptLastActionTick; }
+void headlessSetLastActionTick(uint32_t tick) { keptLastActionTick = tick; }
 int32_t headlessOption(HostOption option) {
   const int index = static_cast<int>(option);
   return index >= 0 && index < kHostOptionCount ? keptOptions[index] : 0;
@@ -33,17 +39,17 @@ void headlessSetOption(HostOption option, int32_t value) {
   const int index = static_cast<int>(option);
   if (index >= 0 && index < kHostOptionCount) keptOptions[index] = value;
 }
+const char* headlessMessageText(const char*) { return ""; }
+void headlessLeaveGame(bool) {}
 
-const GameHost kHeadless = {headlessScreenSize, headlessResolutionText, headlessMousePosition, headlessPollInput,
-                            headlessNoPress,    headlessNoPress,        headlessKeyDown,       headlessWaitKeyReleased,
-                            headlessPlaySound,  headlessSetBusyCursor,  headlessDrawCursor,    headlessSetCaption,
-                            headlessStampActionTime, headlessOption,    headlessSetOption};
+const GameHost kHeadless = {headlessScreenSize,      headlessResolutionText, headlessMousePosition,
+                            headlessPollInput,       headlessNoPress,        headlessNoPress,
+                            headlessKeyDown,         headlessWaitKeyReleased, headlessPlaySound,
+                            headlessSetBusyCursor,   headlessDrawCursor,     headlessSetCaption,
+                            headlessStampActionTime, headlessLastActionTick, headlessSetLastActionTick,
+                            headlessOption,          headlessSetOption,      headlessMessageText,
+                            headlessLeaveGame};
 GameHost installed = kHeadless;
-
-template <typename F>
-void take(F& to, F from) {
-  if (from) to = from;
-}
 
 }  // namespace
 
@@ -53,19 +59,23 @@ const GameHost& HeadlessGameHost() { return kHeadless; }
 void SetGameHost(const GameHost* host) {
   installed = kHeadless;
   if (host == nullptr) return;
-  take(installed.screenSize, host->screenSize);
-  take(installed.resolutionText, host->resolutionText);
-  take(installed.mousePosition, host->mousePosition);
-  take(installed.pollInput, host->pollInput);
-  take(installed.newLeftPress, host->newLeftPress);
-  take(installed.takeLeftClick, host->takeLeftClick);
-  take(installed.keyDown, host->keyDown);
-  take(installed.waitKeyReleased, host->waitKeyReleased);
-  take(installed.playSound, host->playSound);
-  take(installed.setBusyCursor, host->setBusyCursor);
-  take(installed.drawCursor, host->drawCursor);
-  take(installed.setCaption, host->setCaption);
-  take(installed.stampActionTime, host->stampActionTime);
-  take(installed.option, host->option);
-  take(installed.setOption, host->setOption);
+  TakeLink(installed.screenSize, host->screenSize);
+  TakeLink(installed.resolutionText, host->resolutionText);
+  TakeLink(installed.mousePosition, host->mousePosition);
+  TakeLink(installed.pollInput, host->pollInput);
+  TakeLink(installed.newLeftPress, host->newLeftPress);
+  TakeLink(installed.takeLeftClick, host->takeLeftClick);
+  TakeLink(installed.keyDown, host->keyDown);
+  TakeLink(installed.waitKeyReleased, host->waitKeyReleased);
+  TakeLink(installed.playSound, host->playSound);
+  TakeLink(installed.setBusyCursor, host->setBusyCursor);
+  TakeLink(installed.drawCursor, host->drawCursor);
+  TakeLink(installed.setCaption, host->setCaption);
+  TakeLink(installed.stampActionTime, host->stampActionTime);
+  TakeLink(installed.lastActionTick, host->lastActionTick);
+  TakeLink(installed.setLastActionTick, host->setLastActionTick);
+  TakeLink(installed.option, host->option);
+  TakeLink(installed.setOption, host->setOption);
+  TakeLink(installed.messageText, host->messageText);
+  TakeLink(installed.leaveGame, host->leaveGame);
 }

@@ -1,9 +1,11 @@
 // What the game asks of the program built around it: the screen, the mouse snapshot and the
 // left-button click latch, the keys, the two interface sounds, the cursor, the window caption,
-// the turn clock's stamp and the options. The front end installs its application controller as
-// the host when the controller is made; tests install their own. Without a host the game runs
-// headless: a 1024 x 768 screen, no mouse, no key or button down, no sound, no window, and the
-// options kept here at their defaults.
+// the tick of the last action, the options, the message table's texts and the way out of a
+// finished game. The front end installs its application controller as the host when the
+// controller is made; tests install their own. Without a host the game runs headless: a
+// 1024 x 768 screen, no mouse, no key or button down, no sound, no window, the last-action tick
+// and the options kept here (the options at their defaults), no message text, and leaving the
+// game does nothing.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +50,18 @@ struct GameHost {
   void (*setCaption)(const char* caption);
   /** The turn clock counts from now. */
   void (*stampActionTime)();
+  /** The tick of the last action, from which the turn clock and a save's time count. */
+  uint32_t (*lastActionTick)();
+  void (*setLastActionTick)(uint32_t tick);
   int32_t (*option)(HostOption option);
   void (*setOption)(HostOption option, int32_t value);
+  /** The message table's text of `key` ("WINNER"); "" for an unknown or null key. Never null. */
+  const char* (*messageText)(const char* key);
+  /**
+   * Leaving a finished game: every screen inactive, then the campaign screen (`toCampaign`) or
+   * the main menu active, the busy cursor shown and the left click latched.
+   */
+  void (*leaveGame)(bool toCampaign);
 };
 
 /** The installed host (every member set; the headless defaults where nothing was installed). */

@@ -1,5 +1,7 @@
 #include "GameLinks.h"
 
+#include "LinkTables.h"
+
 namespace {
 
 void defaultPostMessage(int32_t, int32_t, int32_t) {}
@@ -16,7 +18,7 @@ const GameLinks& GetGameLinks() { return installed; }
 void SetGameLinks(const GameLinks* links) {
   installed = kDefaults;
   if (links == nullptr) return;
-  if (links->postMessage) installed.postMessage = links->postMessage;
-  if (links->currentPlayer) installed.currentPlayer = links->currentPlayer;
-  if (links->phase) installed.phase = links->phase;
+  TakeLink(installed.postMessage, links->postMessage);
+  TakeLink(installed.currentPlayer, links->currentPlayer);
+  TakeLink(installed.phase, links->phase);
 }

@@ -1,7 +1,8 @@
-// What the players, units and cards ask of the turn manager: to post a status message, whose
-// turn and which phase it is. Each is one function that the turn manager installs once it
+// What the players, units, cards and turns ask of the turn manager: to post a status message,
+// whose turn and which phase it is. Each is one function that the turn manager installs once it
 // exists; until then messages go nowhere and it is player 0's turn in the placement phase. What
-// they ask of the program around the game (sounds, options) goes through the GameHost.
+// they ask of the program around the game (sounds, options, message texts, leaving the game) goes
+// through the GameHost.
 #pragma once
 
 #include <cstdint>
@@ -31,3 +32,4 @@ inline void PostGameMessage(int32_t code, int32_t kind, int32_t player) { GetGam
 inline void PlayRuleSound(bool accepted) { GetGameHost().playSound(accepted); }
 inline int32_t CurrentPlayer() { return GetGameLinks().currentPlayer(); }
 inline bool IsPlacementPhase() { return GetGameLinks().phase() == kPlacementPhase; }
+inline const char* MessageText(const char* key) { return GetGameHost().messageText(key); }

@@ -12,6 +12,8 @@
 #include "MapManager.h"
 #include "PlayerManager.h"
 #include "TextFields.h"
+#include "TurnLinks.h"
+#include "TurnManager.h"
 #include "UnitManager.h"
 
 namespace {
@@ -31,7 +33,7 @@ GameSession::~GameSession() {
   // Whatever managers exist go, whatever the flags say (unloading the game data clears the map
   // flag while the map itself stays until its own request).
   if (mapAndPlayersExist || GetMapManager() || GetPlayerManager()) UnloadMapAndPlayers();
-  if (gameDataExists || GetUnitManager() || GetCardManager()) UnloadGameData();
+  if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager()) UnloadGameData();
   // The entry made these two with the engine's factory; they are not pictures of the rules.
   delete splashPicture;
   delete backgroundPicture;
@@ -121,6 +123,10 @@ bool GameSession::UnloadGameData() {
     cards->Release();
     DeleteCardManager();
   }
+  if (TurnManager* turns = GetTurnManager()) {
+    turns->Release();
+    DeleteTurnManager();
+  }
   return true;
 }
 
@@ -149,8 +155,10 @@ bool GameSession::CreateGameData() {
   // Game data replaces any that exists.
   if (GetUnitManager()) DeleteUnitManager();
   if (GetCardManager()) DeleteCardManager();
+  if (GetTurnManager()) DeleteTurnManager();
   NewUnitManager()->Init();
   NewCardManager()->Init();
+  NewTurnManager()->Init();
   return true;
 }
 
@@ -200,6 +208,7 @@ bool GameSession::LoadSavedGame() {
     players->LoadPlayers();
     players->LoadColors();
   }
+  if (TurnManager* turns = GetTurnManager()) turns->LoadTurn();
   if (map) map->loadedFromSave = 1;
   return true;
 }
@@ -207,9 +216,16 @@ bool GameSession::LoadSavedGame() {
 bool GameSession::Update() {
   ProcessRequests();
   const GameHost& host = GetGameHost();
+  const TurnLinks& links = GetTurnLinks();
+  TurnManager* turns = GetTurnManager();
   const bool started = GetMapManager() && GetMapManager()->started;
+  const bool busy = links.fightBusy();
+  const bool delivering = links.delivering();
+  // During a fight or a delivery on a human player's turn the mouse stays as it was.
+  const bool frozen = (busy || delivering) && turns != nullptr && IsHumanPlayer(turns->currentPlayer);
 
-  if (started) host.pollInput();
+  if (started && !busy && turns) turns->Update();
+  if (started && !frozen) host.pollInput();
 
   if (host.keyDown(K_L)) {
     host.waitKeyReleased(K_L);
@@ -223,6 +239,7 @@ bool GameSession::Update() {
     map->DrawBackground();
     map->DrawForeground();
   }
-  if (started) host.drawCursor();
+  if (started && !frozen) host.drawCursor();
+  if (turns) turns->ComputerStep();
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "GamePaths.h"
 #include "KeyValueReader.h"
+#include "LinkTables.h"
 #include "TextFields.h"
 
 namespace {
@@ -40,7 +41,7 @@ const MapLinks& GetMapLinks() { return installed; }
 void SetMapLinks(const MapLinks* links) {
   installed = kDefaults;
   if (links == nullptr) return;
-  if (links->viewScroll) installed.viewScroll = links->viewScroll;
-  if (links->chosenSettings) installed.chosenSettings = links->chosenSettings;
-  if (links->listedMapName) installed.listedMapName = links->listedMapName;
+  TakeLink(installed.viewScroll, links->viewScroll);
+  TakeLink(installed.chosenSettings, links->chosenSettings);
+  TakeLink(installed.listedMapName, links->listedMapName);
 }
