@@ -59,6 +59,21 @@ struct KSoundBackend {
     if (faultInjected(s, KSoundDeviceCall::K_PLAY, index)) return DSERR_BUFFERLOST;
     return s.voices[index]->Play(0, 0, flags);
   }
+
+  /** Writes `count` bytes at the start of a whole voice and silence after them. */
+  static bool writeWholeVoice(const KSound& s, int index, const uint8_t* bytes, uint32_t count) {
+    IDirectSoundBuffer* voice = s.voices[index];
+    if (voice == nullptr) return false;
+    void* part = nullptr;
+    DWORD partBytes = 0;
+    if (FAILED(lock(s, index, 0, 0, &part, &partBytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER))) return false;
+    // The device may round the buffer: copy no more than it gave, and leave no stale bytes.
+    const DWORD copied = count < partBytes ? count : partBytes;
+    if (copied > 0) std::memcpy(part, bytes, copied);
+    std::memset(static_cast<uint8_t*>(part) + copied, 0, partBytes - copied);
+    voice->Unlock(part, partBytes, nullptr, 0);
+    return true;
+  }
 };
 
 // --- Device --------------------------------------------------------------------------------------
@@ -117,38 +132,13 @@ bool KSound::createVoice(int index, uint32_t bytes, bool withNotify) {
   return true;
 }
 
-bool KSound::zeroVoice(int index) {
-  IDirectSoundBuffer* voice = voices[index];
-  if (voice == nullptr) return false;
-  void* part = nullptr;
-  DWORD partBytes = 0;
-  if (FAILED(KSoundBackend::lock(*this, index, 0, 0, &part, &partBytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER))) {
-    return false;
-  }
-  std::memset(part, 0, partBytes);
-  voice->Unlock(part, partBytes, nullptr, 0);
-  return true;
-}
+bool KSound::zeroVoice(int index) { return KSoundBackend::writeWholeVoice(*this, index, nullptr, 0); }
 
 void KSound::clearVoice(int index, uint32_t) {
   if (zeroVoice(index)) voices[index]->SetCurrentPosition(1);
 }
 
-bool KSound::fillVoice(int index) {
-  IDirectSoundBuffer* voice = voices[index];
-  if (voice == nullptr) return false;
-  void* part = nullptr;
-  DWORD partBytes = 0;
-  if (FAILED(KSoundBackend::lock(*this, index, 0, 0, &part, &partBytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER))) {
-    return false;
-  }
-  // The device may round the buffer: copy no more than it gave, and leave no stale bytes.
-  const DWORD copied = pcmBytes < partBytes ? pcmBytes : partBytes;
-  if (copied > 0) std::memcpy(part, pcm, copied);
-  std::memset(static_cast<uint8_t*>(part) + copied, 0, partBytes - copied);
-  voice->Unlock(part, partBytes, nullptr, 0);
-  return true;
-}
+bool KSound::fillVoice(int index) { return KSoundBackend::writeWholeVoice(*this, index, pcm, pcmBytes); }
 
 void KSound::releaseNotify() {
   if (notify != nullptr) notify->Release();

@@ -600,12 +600,17 @@ class DeviceCalls {
   int failCount_ = 0;
 };
 
-TEST_F(SoundCapture, LostStreamVoiceIsRestoredWithoutRacingTheRefillThread) {
-  const Samples signal = soundfix::toneSignal(static_cast<int>(framesForMs(1000)), 2, kRate);
-  const std::string path = soundfix::writeTempFile("capture-lost.ogg", soundfix::encodeOgg(signal, 2, kRate));
-  KSound sound;
+/** A stream of a tone of `ms` milliseconds, loaded and silenced. */
+void loadQuietStream(KSound& sound, const char* name, int ms) {
+  const Samples signal = soundfix::toneSignal(static_cast<int>(framesForMs(ms)), 2, kRate);
+  const std::string path = soundfix::writeTempFile(name, soundfix::encodeOgg(signal, 2, kRate));
   ASSERT_TRUE(sound.loadStream(path.c_str()));
   sound.setVolume(0);
+}
+
+TEST_F(SoundCapture, LostStreamVoiceIsRestoredWithoutRacingTheRefillThread) {
+  KSound sound;
+  ASSERT_NO_FATAL_FAILURE(loadQuietStream(sound, "capture-lost.ogg", 1000));
   DeviceCalls device(sound);
 
   // The play reports the voice lost: the main thread restores it while the refill thread runs.
@@ -631,30 +636,26 @@ TEST_F(SoundCapture, LostStreamVoiceIsRestoredWithoutRacingTheRefillThread) {
 }
 
 TEST_F(SoundCapture, RefillThreadLeavesItsReportToTheMainThread) {
-  const Samples signal = soundfix::toneSignal(static_cast<int>(framesForMs(300)), 2, kRate);
-  const std::string path = soundfix::writeTempFile("capture-notify.ogg", soundfix::encodeOgg(signal, 2, kRate));
   struct Line {
     std::string text;
     DWORD thread;
   };
   std::vector<Line> lines;
+  KSound sound;
+  ASSERT_NO_FATAL_FAILURE(loadQuietStream(sound, "capture-notify.ogg", 300));
+  DeviceCalls device(sound);
+  device.failNext(KSoundDeviceCall::K_NOTIFY, false);
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   setLogOutput(
       file, [](void* user, const char* line) { static_cast<std::vector<Line>*>(user)->push_back({line, GetCurrentThreadId()}); },
       &lines);
-  {
-    KSound sound;
-    ASSERT_TRUE(sound.loadStream(path.c_str()));
-    sound.setVolume(0);
-    DeviceCalls device(sound);
-    device.failNext(KSoundDeviceCall::K_NOTIFY, false);
-    sound.playStream(true);
-    EXPECT_TRUE(KSoundTestAccess::threadEndsWithin(sound, 2000)) << "without notifications the thread ends";
-    EXPECT_TRUE(sound.isPlaying()) << "the voice loops over what it holds";
-  }
+  sound.playStream(true);
+  const bool ended = KSoundTestAccess::threadEndsWithin(sound, 2000);
   setLogOutput(nullptr);
   std::fclose(file);
+  EXPECT_TRUE(ended) << "without notifications the thread ends";
+  EXPECT_TRUE(sound.isPlaying()) << "the voice loops over what it holds";
 
   size_t reports = 0;
   for (const Line& l : lines) {
