@@ -23,7 +23,7 @@ TEST(Win32System, ProgramFolderIsTheExecutablesFolder) {
   EXPECT_EQ(std::string(makeFilePath("C:/games/x.png")), "C:\\games\\x.png");
 }
 
-TEST(Win32System, TimerAnnouncesOncePinsAndAdvances) {
+TEST(Win32System, TimerAnnouncesOnceAndAdvances) {
   std::FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   setLogOutput(f, collect, nullptr);
