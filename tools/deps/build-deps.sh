@@ -80,3 +80,11 @@ cm "$s" "$work/b-openjpeg" -DBUILD_STATIC_LIBS=ON -DBUILD_CODEC=OFF -DBUILD_TEST
 # GoogleTest from the sources Debian's googletest package installs.
 cm /usr/src/googletest "$work/b-gtest" -Dgtest_disable_pthreads=OFF -DINSTALL_GTEST=ON
 echo "googletest $(dpkg-query -W -f='${Version}' googletest)" >> "$prefix/.versions"
+
+# The program links these statically: an exported CMake config or pkg-config file that names an
+# import library (such as zlib's libz.dll.a) would bring a DLL that Windows lacks back into it.
+if leaks=$(grep -rlE '\.dll\.a\b' "$prefix/lib" --include='*.cmake' --include='*.pc'); then
+  echo "build-deps: these files name an import library instead of a static one:" >&2
+  echo "$leaks" >&2
+  exit 1
+fi
