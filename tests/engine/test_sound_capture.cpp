@@ -23,6 +23,7 @@
 struct KSoundTestAccess {
   static int nextVoice(const KSound& s) { return s.nextVoice; }
   static bool hasThread(const KSound& s) { return s.thread != nullptr; }
+  static bool silenceVoice(KSound& s, int voice) { return s.zeroVoice(voice); }
   /** The refill thread of the sound runs (it has not ended by itself). */
   static bool threadRuns(const KSound& s) {
     return s.thread != nullptr && WaitForSingleObject(static_cast<HANDLE>(s.thread), 0) == WAIT_TIMEOUT;
@@ -633,6 +634,21 @@ TEST_F(SoundCapture, LostStreamVoiceIsRestoredWithoutRacingTheRefillThread) {
 
   ASSERT_TRUE(sound.loadSample(wavPath.c_str(), 0, false, 1));
   EXPECT_FALSE(KSoundTestAccess::hasThread(sound));
+}
+
+TEST_F(SoundCapture, LostSampleIsRefilledAndPlaysAtTheNextPlay) {
+  KSound sound;
+  ASSERT_TRUE(sound.loadSample(wavPath.c_str(), 100, false, 1));
+  // The voice loses its contents, as a device that lost its memory leaves it: only the refill
+  // from the kept copy can make the next play sound.
+  ASSERT_TRUE(KSoundTestAccess::silenceVoice(sound, 0));
+  DeviceCalls device(sound);
+  device.failNext(KSoundDeviceCall::K_PLAY, true);
+  sound.playSample();
+  EXPECT_FALSE(sound.isPlaying()) << "the play that found the voice lost does not start it";
+  EXPECT_EQ(device.count(KSoundDeviceCall::K_LOCK, true), 1u) << "the voice is refilled once";
+  const Samples rec = record(sound, [&] { sound.playSample(); }, 300, 450);
+  expectPlayedOnce(rec, tone);
 }
 
 TEST_F(SoundCapture, RefillThreadLeavesItsReportToTheMainThread) {
