@@ -76,7 +76,8 @@ step="library versions"
 libs=(libpng1.6 libjpeg-turbo libogg libvorbis tinyxml2 openjpeg2)
 gtest_ver=$(dpkg-query -W -f='${Version}' googletest)
 mingw_ver=$(x86_64-w64-mingw32-g++-posix -dumpversion)
-recipe_hash=$(sha256sum "$here/deps/build-deps.sh" "$top/cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-12)
+# The files' contents only: the key must not depend on where the tree is checked out.
+recipe_hash=$(cat "$here/deps/build-deps.sh" "$top/cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-12)
 # What makes a build of the libraries besides their versions. The sources are Debian's, with
 # Debian's patches applied: the key says so.
 recipe="debian-patched_gtest-$gtest_ver-gcc$mingw_ver-$recipe_hash"
