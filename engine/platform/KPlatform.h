@@ -19,8 +19,6 @@ uint32_t coarseMilliseconds();
 /** Name of the high-resolution counter, as the timer's log line gives it. */
 const char* counterName();
 const char* coarseTimerName();
-/** Pins the calling thread to the first processor; returns the previous affinity mask. */
-uint64_t pinThreadToFirstProcessor();
 /** Takes, translates and dispatches at most one message of the thread. */
 void pumpOneMessage();
 int messageBox(const char* caption, const char* text);

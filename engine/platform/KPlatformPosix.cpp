@@ -37,7 +37,6 @@ int64_t counterValue() {
 uint32_t coarseMilliseconds() { return static_cast<uint32_t>(counterValue() / 1000000); }
 const char* counterName() { return "clock_gettime"; }
 const char* coarseTimerName() { return "clock_gettime"; }
-uint64_t pinThreadToFirstProcessor() { return 0; }
 void pumpOneMessage() {}
 
 int messageBox(const char* caption, const char* text) {

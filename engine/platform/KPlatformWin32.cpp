@@ -33,10 +33,6 @@ uint32_t coarseMilliseconds() { return timeGetTime(); }
 const char* counterName() { return "QueryPerformanceCounter"; }
 const char* coarseTimerName() { return "timeGetTime"; }
 
-uint64_t pinThreadToFirstProcessor() {
-  return static_cast<uint64_t>(SetThreadAffinityMask(GetCurrentThread(), 1));
-}
-
 void pumpOneMessage() {
   MSG msg;
   if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
