@@ -7,6 +7,7 @@
 #include "GameRandom.h"
 #include "MapManager.h"
 #include "PlayerManager.h"
+#include "TurnLinks.h"
 #include "TurnManager.h"
 #include "UnitManager.h"
 
@@ -17,13 +18,32 @@ ComputerPlayer* computerPlayer = nullptr;
 constexpr int32_t kStrengthCeiling = 1000;
 }  // namespace
 
+namespace {
+bool routedChooseAttack() { return computerPlayer->ChooseAttack(); }
+
+/** The turn manager's computer step reaches the computer player while one exists. */
+void routeTurnLinks(bool toPlayer) {
+  TurnLinks links = GetTurnLinks();
+  if (toPlayer) {
+    links.chooseAttack = routedChooseAttack;
+  } else if (links.chooseAttack == routedChooseAttack) {
+    links.chooseAttack = nullptr;
+  } else {
+    return;
+  }
+  SetTurnLinks(&links);
+}
+}  // namespace
+
 ComputerPlayer* GetComputerPlayer() { return computerPlayer; }
 ComputerPlayer* NewComputerPlayer() {
   delete computerPlayer;
   computerPlayer = new ComputerPlayer();
+  routeTurnLinks(true);
   return computerPlayer;
 }
 void DeleteComputerPlayer() {
+  routeTurnLinks(false);
   delete computerPlayer;
   computerPlayer = nullptr;
 }

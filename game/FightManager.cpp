@@ -14,6 +14,7 @@
 #include "MapLinks.h"
 #include "PlayerManager.h"
 #include "TextFields.h"
+#include "TurnLinks.h"
 #include "TurnManager.h"
 #include "UnitManager.h"
 
@@ -24,7 +25,7 @@ FightManager* fightManager = nullptr;
 // --- Links -----------------------------------------------------------------------------------
 
 void noReport(int32_t) {}
-void noPick() {}
+void noPick() { GetTurnLinks().pickActiveRegion(); }
 KFont* noFont() { return nullptr; }
 void noBoxPictures(KGraphic** box, KGraphic** checkBox, KGraphic** ok) { *box = *checkBox = *ok = nullptr; }
 
@@ -201,13 +202,38 @@ void SetFightLinks(const FightLinks* links) {
   TakeLink(installedLinks.boxPictures, links->boxPictures);
 }
 
+namespace {
+bool routedBusy() { return fightManager->IsBusy(); }
+void routedClearOrder() { fightManager->ResetOrderRegions(); }
+void routedShowBox(const char* key) { fightManager->ShowBox(key); }
+
+/** The turn manager reaches the fight manager while one exists, its stand-ins otherwise. */
+void routeTurnLinks(bool toManager) {
+  TurnLinks links = GetTurnLinks();
+  if (toManager) {
+    links.fightBusy = routedBusy;
+    links.clearOrder = routedClearOrder;
+    links.showFightBox = routedShowBox;
+  } else if (links.fightBusy == routedBusy) {
+    links.fightBusy = nullptr;
+    links.clearOrder = nullptr;
+    links.showFightBox = nullptr;
+  } else {
+    return;  // the links were installed anew meanwhile
+  }
+  SetTurnLinks(&links);
+}
+}  // namespace
+
 FightManager* GetFightManager() { return fightManager; }
 FightManager* NewFightManager() {
   delete fightManager;
   fightManager = new FightManager();
+  routeTurnLinks(true);
   return fightManager;
 }
 void DeleteFightManager() {
+  routeTurnLinks(false);
   delete fightManager;
   fightManager = nullptr;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "CardManager.h"
+#include "ComputerPlayer.h"
+#include "FightManager.h"
 #include "GameHost.h"
 #include "GamePaths.h"
 #include "KGraphic.h"
@@ -33,7 +35,10 @@ GameSession::~GameSession() {
   // Whatever managers exist go, whatever the flags say (unloading the game data clears the map
   // flag while the map itself stays until its own request).
   if (mapAndPlayersExist || GetMapManager() || GetPlayerManager()) UnloadMapAndPlayers();
-  if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager()) UnloadGameData();
+  if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager() || GetFightManager() ||
+      GetComputerPlayer()) {
+    UnloadGameData();
+  }
   // The entry made these two with the engine's factory; they are not pictures of the rules.
   delete splashPicture;
   delete backgroundPicture;
@@ -123,6 +128,14 @@ bool GameSession::UnloadGameData() {
     cards->Release();
     DeleteCardManager();
   }
+  if (FightManager* fights = GetFightManager()) {
+    fights->Release();
+    DeleteFightManager();
+  }
+  if (ComputerPlayer* computer = GetComputerPlayer()) {
+    computer->Release();
+    DeleteComputerPlayer();
+  }
   if (TurnManager* turns = GetTurnManager()) {
     turns->Release();
     DeleteTurnManager();
@@ -156,9 +169,16 @@ bool GameSession::CreateGameData() {
   if (GetUnitManager()) DeleteUnitManager();
   if (GetCardManager()) DeleteCardManager();
   if (GetTurnManager()) DeleteTurnManager();
+  if (FightManager* fights = GetFightManager()) {
+    fights->Release();
+    DeleteFightManager();
+  }
+  if (GetComputerPlayer()) DeleteComputerPlayer();
   NewUnitManager()->Init();
   NewCardManager()->Init();
   NewTurnManager()->Init();
+  NewFightManager()->Init();
+  NewComputerPlayer()->Init();
   return true;
 }
 
@@ -224,6 +244,8 @@ bool GameSession::Update() {
   // During a fight or a delivery on a human player's turn the mouse stays as it was.
   const bool frozen = (busy || delivering) && turns != nullptr && IsHumanPlayer(turns->currentPlayer);
 
+  FightManager* fights = GetFightManager();
+  if (fights) fights->HandleMessageInput();
   if (started && !busy && turns) turns->Update();
   if (started && !frozen) host.pollInput();
 
@@ -238,6 +260,10 @@ bool GameSession::Update() {
   if (MapManager* map = GetMapManager()) {
     map->DrawBackground();
     map->DrawForeground();
+  }
+  if (fights) {
+    fights->Update();
+    fights->DrawMessage();
   }
   if (started && !frozen) host.drawCursor();
   if (turns) turns->ComputerStep();
