@@ -486,6 +486,100 @@ TEST_F(Fights, AConquestTakesOffTheFallenThenMovesTheSurvivorsInAndChangesTheOwn
   EXPECT_EQ(world.player(0).Kills, 0);
 }
 
+TEST_F(Fights, FallsLeaveInTheirOrderAboutFortyFramesApartPerSide) {
+  // Settled as a fight in which a Guard, a Raider, a Guard and a Guard fell, in this order.
+  const int32_t raiders = give(0, 0, 5, 4);
+  const int32_t guards = give(2, 1, 3, 3);
+  const int32_t other = give(1, 0, 2, 0);
+  fights->sourceRegion = 0;
+  fights->targetRegion = 2;
+  stack(raiders).lost = 1;
+  stack(guards).lost = 3;
+  for (const auto& pair : {KillPair(0, 1), KillPair(1, 0), KillPair(0, 1), KillPair(0, 1)}) fights->killPairs.push_back(pair);
+  fights->SettleFight();
+  EXPECT_EQ(world.player(1).Losts, 3);
+  EXPECT_EQ(world.player(0).Losts, 1);
+  EXPECT_EQ(fights->transfer.remaining, 3);
+
+  std::vector<std::pair<char, int>> falls;  // side, frame
+  std::vector<int> arrivals;
+  int32_t attackers = 1, defenders = 3, moving = 0;
+  for (int frame = 1; frame < 400 && fights->IsBusy(); ++frame) {
+    fights->Update();
+    // A counter that goes idle (-1) has nothing more to hand out.
+    if (fights->attackerLosses.remaining >= 0 && fights->attackerLosses.remaining < attackers) falls.push_back({'A', frame});
+    if (fights->defenderLosses.remaining >= 0 && fights->defenderLosses.remaining < defenders) falls.push_back({'D', frame});
+    int32_t inTarget = 0;
+    for (int32_t a : amounts(2)) inTarget += a;
+    if (falls.size() == 4 && inTarget > moving) arrivals.push_back(frame);
+    attackers = fights->attackerLosses.remaining;
+    defenders = fights->defenderLosses.remaining;
+    moving = inTarget;
+    if (falls.size() < 4) {
+      EXPECT_TRUE(arrivals.empty());
+    }
+  }
+  ASSERT_EQ(falls.size(), 4u);
+  EXPECT_EQ(std::string({falls[0].first, falls[1].first, falls[2].first, falls[3].first}), "DADD");
+  EXPECT_EQ(falls[0].second, 2);
+  EXPECT_EQ(falls[1].second, 4);
+  for (int i : {2, 3}) {
+    const int gap = falls[i].second - falls[i == 2 ? 0 : 2].second;
+    EXPECT_GE(gap, 38) << i;
+    EXPECT_LE(gap, 42) << i;
+  }
+  EXPECT_EQ(arrivals.size(), 3u);
+  EXPECT_GT(arrivals.front(), falls[3].second);
+  EXPECT_EQ(world.map().regions[2].owner, 0);
+  EXPECT_EQ(amounts(2), std::vector<int32_t>{3});
+  EXPECT_EQ(amounts(0), std::vector<int32_t>{1});
+  EXPECT_EQ(fights->sourceRegion, 2);
+  EXPECT_EQ(box.reported, std::vector<int32_t>{2});
+  EXPECT_EQ(stack(other).movable, 2);  // every stack wholly movable again
+  // The Guards' slot, freed by their last fall, is the first arriving unit's.
+  EXPECT_EQ(world.map().regions[2].units[0], guards);
+}
+
+TEST_F(Fights, TheExplosionShowsTwoStagesOfTwentyFramesThenRestsTwenty) {
+  give(0, 0, 3, 3);
+  give(2, 1, 3, 3);
+  fights->sourceRegion = 0;
+  fights->targetRegion = 2;
+  fights->SettleFight();
+  fights->resultPending = 0;  // only the explosion is left
+  std::vector<int> stages;
+  int frames = 0;
+  const int id = gametest::FakePictures::idOf(fights->explosionImage);
+  while (fights->IsBusy() && frames < 200) {
+    world.pictures.clearCalls();
+    fights->Update();
+    ++frames;
+    int drawn = 0, sheetFrame = -1;
+    for (const auto& call : world.pictures.calls()) {
+      if (call.picture != id) continue;
+      ++drawn;
+      sheetFrame = static_cast<int>(call.a / 160 + 4 * (call.b / 160));
+    }
+    stages.push_back(drawn ? sheetFrame : -1);
+  }
+  EXPECT_EQ(frames, 60);
+  const std::vector<int> first(stages.begin(), stages.begin() + 20), second(stages.begin() + 20, stages.begin() + 40);
+  const std::vector<int> sheet = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9};
+  EXPECT_EQ(first, sheet);
+  EXPECT_EQ(second, sheet);
+  EXPECT_EQ(std::vector<int>(stages.begin() + 40, stages.end()), std::vector<int>(20, -1));
+}
+
+TEST_F(Fights, ClearKeepsTheBoxAndTheBombQuestion) {
+  fights->ShowMessage(0);
+  fights->bombTargetMode = 1;
+  fights->Clear();
+  EXPECT_EQ(fights->boxShown, 1);
+  EXPECT_EQ(fights->bombQuestion, 1);
+  EXPECT_EQ(fights->bombTargetMode, 1);
+  EXPECT_FALSE(fights->IsBusy());
+}
+
 TEST_F(Fights, OneAttackerAgainstAnEmptyRegionConquersWithoutARound) {
   give(0, 0, 2, 2);
   EXPECT_FALSE(order(0, 3));
@@ -646,6 +740,26 @@ TEST_F(Box, TheNeverShowAgainBoxSwitchesTheNoticeOff) {
   clickAt(362 + 40, 259 + 60);
   EXPECT_EQ(fights->boxShown, 1);
   EXPECT_EQ(box.msgboxEnoughUnit, 1);
+}
+
+TEST_F(Box, TheBoxLiesAboveTheMiddleWithItsOkButtonLitUnderTheMouse) {
+  fights->ShowBox("CAN_ATTACK_MINUS");
+  box.mouseX = 362 + 40;
+  box.mouseY = 134 + 210;
+  fights->DrawMessage();
+  std::vector<std::vector<float>> draws;
+  for (const auto& call : world.pictures.calls()) {
+    const int p = call.picture;
+    const float which = p == gametest::FakePictures::idOf(box.box) ? 0.0f : (p == gametest::FakePictures::idOf(box.ok) ? 1.0f : 2.0f);
+    draws.push_back({which, call.x, call.y, call.c, call.d, call.bl, call.alpha});
+  }
+  EXPECT_EQ(draws, (std::vector<std::vector<float>>{{0, 362, 134, 300, 250, 1, 1},
+                                                    {1, 392, 334, 80, 30, 1, 1},
+                                                    {1, 392, 334, 80, 30, 0, 1}}));
+  fights->boxShown = 0;
+  world.pictures.clearCalls();
+  fights->DrawMessage();
+  EXPECT_TRUE(world.pictures.calls().empty());
 }
 
 TEST_F(Box, OkAndTheCloseCornerHideTheBox) {

@@ -9,6 +9,8 @@
 #include "GameTestSupport.h"
 #include "KInput.h"
 #include "CardManager.h"
+#include "ComputerPlayer.h"
+#include "FightManager.h"
 #include "MapManager.h"
 #include "PlayerManager.h"
 #include "UnitManager.h"
@@ -150,6 +152,24 @@ TEST_F(SessionTest, LeavingTheProgramDestroysWhateverManagersExist) {
   EXPECT_EQ(GetUnitManager(), nullptr);
   EXPECT_EQ(GetCardManager(), nullptr);
   NewGameSession();  // for the fixture's tear-down
+}
+
+TEST_F(SessionTest, TheGameDataHoldTheFightManagerAndTheComputerPlayer) {
+  GameSession* s = GetGameSession();
+  s->loadMapAndPlayersRequested = 1;
+  s->createGameDataRequested = 1;
+  s->ProcessRequests();
+  ASSERT_NE(GetFightManager(), nullptr);
+  ASSERT_NE(GetComputerPlayer(), nullptr);
+  EXPECT_TRUE(pictures.loaded("explosion.png"));
+  EXPECT_TRUE(pictures.loaded("bomb.png"));
+  EXPECT_EQ(GetFightManager()->sourceRegion, -1);
+  EXPECT_FALSE(GetFightManager()->IsBusy());
+  const int livePictures = pictures.live();
+  s->UnloadGameData();
+  EXPECT_EQ(GetFightManager(), nullptr);
+  EXPECT_EQ(GetComputerPlayer(), nullptr);
+  EXPECT_EQ(pictures.live(), livePictures - 2);
 }
 
 }  // namespace
