@@ -118,9 +118,13 @@ class Fights : public ::testing::Test {
     }
     return out;
   }
-  bool order(int32_t source, int32_t target) {
+  /** The regions of the next order. */
+  void aim(int32_t source, int32_t target) {
     fights->sourceRegion = source;
     fights->targetRegion = target;
+  }
+  bool order(int32_t source, int32_t target) {
+    aim(source, target);
     return fights->Order();
   }
   /** Frames until the manager is idle (at most `limit`). */
@@ -237,8 +241,7 @@ TEST_F(Fights, EqualSpeedTimesFactorLetsTheAttackerStrike) {
   // Scouts (speed 3) on both sides, equal totals: both factors 1.0.
   give(0, 2, 2, 2);
   give(2, 2, 2, 2);
-  fights->sourceRegion = 0;
-  fights->targetRegion = 2;
+  aim(0, 2);
   fights->SetUpFight();
   ASSERT_TRUE(fights->ComputeRound());
   const FightRound& r = fights->rounds.back();
@@ -258,8 +261,7 @@ TEST_F(Fights, EqualSpeedTimesFactorLetsTheAttackerStrike) {
 TEST_F(Fights, PowerCarriesOverToTheNextUnitsAndEachFallIsRecorded) {
   const int32_t attacker = give(0, 0, 2, 2);
   const int32_t defender = give(2, 0, 3, 3);  // three 10-hit-point units
-  fights->sourceRegion = 0;
-  fights->targetRegion = 2;
+  aim(0, 2);
   fights->SetUpFight();
   EXPECT_EQ(stack(defender).hitPointsLeft, 30);
   FightRound r;
@@ -295,8 +297,7 @@ TEST_F(Fights, TenUnitStacksKeepTheirEndMarkerInTheirOwnRow) {
   give(0, 0, 11, 11);
   give(2, 0, 10, 10);
   give(2, 1, 2, 2);
-  fights->sourceRegion = 0;
-  fights->targetRegion = 2;
+  aim(0, 2);
   fights->SetUpFight();
   EXPECT_EQ(fights->defenderHitPoints[0][9], 10.0f);
   EXPECT_EQ(fights->defenderHitPoints[0][kUnitCells], -1.0f);
@@ -337,8 +338,7 @@ TEST_F(Fights, EndReasons) {
   world.units().types[1].hitPoints = 1000.0f;
   give(0, 0, 3, 3);
   give(2, 1, 2, 2);
-  fights->sourceRegion = 0;
-  fights->targetRegion = 2;
+  aim(0, 2);
   fights->SetUpFight();
   EXPECT_FALSE(fights->ComputeRound());
   EXPECT_STREQ(fights->endReason, "Unavailable defending weakest unit");
@@ -491,8 +491,7 @@ TEST_F(Fights, FallsLeaveInTheirOrderAboutFortyFramesApartPerSide) {
   const int32_t raiders = give(0, 0, 5, 4);
   const int32_t guards = give(2, 1, 3, 3);
   const int32_t other = give(1, 0, 2, 0);
-  fights->sourceRegion = 0;
-  fights->targetRegion = 2;
+  aim(0, 2);
   stack(raiders).lost = 1;
   stack(guards).lost = 3;
   for (const auto& pair : {KillPair(0, 1), KillPair(1, 0), KillPair(0, 1), KillPair(0, 1)}) fights->killPairs.push_back(pair);
@@ -543,8 +542,7 @@ TEST_F(Fights, FallsLeaveInTheirOrderAboutFortyFramesApartPerSide) {
 TEST_F(Fights, TheExplosionShowsTwoStagesOfTwentyFramesThenRestsTwenty) {
   give(0, 0, 3, 3);
   give(2, 1, 3, 3);
-  fights->sourceRegion = 0;
-  fights->targetRegion = 2;
+  aim(0, 2);
   fights->SettleFight();
   fights->resultPending = 0;  // only the explosion is left
   std::vector<int> stages;
@@ -603,8 +601,7 @@ TEST_F(Fights, ATransferIntoAFullRegionEndsWithTheUnitsAtHome) {
 
 TEST_F(Fights, AFallThatCannotBePlayedDoesNotStallTheQueue) {
   give(0, 0, 3, 3);
-  fights->sourceRegion = 0;
-  fights->targetRegion = 2;
+  aim(0, 2);
   fights->resultPending = 1;
   fights->killQueue.emplace_back(1, 0);
   fights->killQueue.emplace_back(0, 1);
