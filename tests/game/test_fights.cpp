@@ -599,6 +599,31 @@ TEST_F(Fights, ATransferIntoAFullRegionEndsWithTheUnitsAtHome) {
   EXPECT_TRUE(log.contains("no room"));
 }
 
+TEST_F(Fights, AMoveWithoutAFreeStackSlotEndsWithTheUnitsAtHome) {
+  give(0, 0, 3, 3);
+  give(1, 1, 1, 1);
+  UnitManager& units = world.units();
+  for (int32_t s = units.stackCount; s < kMaxUnitStacks; ++s) units.stacks[s] = UnitStack{1, 1, 0, 0, 0, 0, 0};
+  units.stackCount = kMaxUnitStacks;
+  EXPECT_TRUE(order(0, 1));
+  EXPECT_LT(playOut(), 100);
+  EXPECT_EQ(amounts(0), std::vector<int32_t>{3});
+  EXPECT_EQ(amounts(1), std::vector<int32_t>{1});
+  EXPECT_EQ(units.stackCount, kMaxUnitStacks);
+}
+
+TEST_F(Fights, ANewOrderStartsWithoutTheRestOfAnEarlierExplosion) {
+  fights->explosionTimer = 4.5f;  // stopped half-way through its second stage
+  fights->explosionVisible[1] = 1;
+  give(0, 0, 3, 3);
+  EXPECT_TRUE(order(0, 1));
+  EXPECT_EQ(fights->explosionTimer, 10.0f);
+  EXPECT_EQ(fights->explosionVisible[1], 0);
+  world.pictures.clearCalls();
+  fights->Update();
+  EXPECT_TRUE(world.pictures.calls().empty());
+}
+
 TEST_F(Fights, AFallThatCannotBePlayedDoesNotStallTheQueue) {
   give(0, 0, 3, 3);
   aim(0, 2);
