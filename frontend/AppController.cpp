@@ -36,6 +36,7 @@ AppController::AppController() {
   // Every field has its default from the class definition, before anything can call back.
   mouseX = -1;
   mouseY = -1;
+  clickTiming = ClickTiming(GameTickCount());
   LoadOptions();
   KInput::hideCursor();
   ApplyScreenLayout();
@@ -61,6 +62,7 @@ void AppController::LoadCursorsAndSounds() {
   const int32_t volume = static_cast<int32_t>(power0 * 12.5f);
   successSound = LoadInterfaceSound("data\\success.ogg", volume);
   failureSound = LoadInterfaceSound("data\\failure.wav", volume);
+  InstallInGameInput(*this);
 }
 
 bool AppController::LeftButtonDown() { return input_ ? input_->LeftButtonDown() : KInput::isLeftButtonDown(); }

@@ -9,6 +9,7 @@
 #include "GamePaths.h"
 #include "GameRandom.h"
 #include "GameSession.h"
+#include "InGameClick.h"
 #include "KFactory.h"
 #include "KFont.h"
 #include "KGraphic.h"
@@ -86,6 +87,7 @@ void RunScreenChain(AppController* app) {
     app->wantedMenuVolume = 0;
     app->wantedCampaignVolume = 0;
     GetGameSession()->Update();
+    InGameClickUpdate();  // the single click pending since a release, once its time is up
     app->CountFrame();
   }
 }

@@ -1,23 +1,19 @@
-// What the players, units and cards tell and ask the parts of the game built around them: the
-// status messages of the turn manager's queues, the two interface sounds, the team-play option,
-// and whose turn and which phase it is. Each is one function that its owner installs once it
-// exists. The defaults: messages go nowhere and it is player 0's turn in the placement phase
-// (until the turn manager installs its own); the sounds and the team-play option are the
-// AppController's while one exists, else no sound and an option flag kept here.
+// The status messages that the rules post to the turn manager's queues: their two kinds and the
+// codes the rules use.
 #pragma once
 
 #include <cstdint>
+
+#include "GameLinks.h"
 
 /** Kinds of a status message. */
 constexpr int32_t kRefusalMessage = 0;
 constexpr int32_t kInfoMessage = 2;
 
-/** Phases of a round. */
-constexpr int32_t kPlacementPhase = 0;
-constexpr int32_t kMovePhase = 1;
-
-/** The status messages the players, units and cards post, by code. */
+/** The status messages the rules post, by code. */
 enum GameMessageCode : int32_t {
+  kMsgUseYourRegionToPlace = 4,   // "you have to use the region owned by your color to place units"
+  kMsgUseYourRegionToAttack = 5,  // "you have to use the region owned by your color to attack"
   kMsgUnitsOnYourColour = 7,      // "you can only add units on your color - select your color"
   kMsgCardsOnYourColour = 8,      // "you can only add cards on your color - select your color"
   kMsgNoSpotForUnit = 9,          // "you cant add units as you need free spot in ware house"
@@ -26,33 +22,12 @@ enum GameMessageCode : int32_t {
   kMsgCardTooDear = 12,           // "you cant add cards as your resources are insuffient"
   kMsgUnavailableCard = 14,       // "you selected an unavailable card"
   kMsgNoSpaceForReinforcement = 15,  // "not enough space in ware house to receive reinforcement"
+  kMsgTargetARegion = 19,         // "you should target a region"
+  kMsgAddOrBuyUnits = 20,         // "you should add units or buy new ones"
   kMsgUnitAdded = 23,             // "unit added"
   kMsgCardAdded = 24,             // "card added"
   kMsgUnitCreated = 25,           // "unit created"
   kMsgCardCreated = 26,           // "card created"
   kMsgReinforcementReceived = 27,  // "received reinforcement"
+  kMsgAlreadyUsedRegion = 36,     // "already used region selected"
 };
-
-struct GameLinks {
-  /** TurnManager::PostMessage: queues one status message about `player`. */
-  void (*postMessage)(int32_t code, int32_t kind, int32_t player);
-  /** The interface sound of an accepted (true) or refused (false) action, by the sound rule. */
-  void (*playSound)(bool accepted);
-  /** The AppController's team-play option. */
-  bool (*teamsOn)();
-  void (*setTeamsOn)(bool on);
-  /** The TurnManager's currentPlayer and phase. */
-  int32_t (*currentPlayer)();
-  int32_t (*phase)();
-};
-
-/** The installed links (every member set; the defaults where nothing was installed). */
-const GameLinks& GetGameLinks();
-
-/** Installs links; members left null keep their defaults. nullptr restores all defaults. */
-void SetGameLinks(const GameLinks* links);
-
-inline void PostGameMessage(int32_t code, int32_t kind, int32_t player) { GetGameLinks().postMessage(code, kind, player); }
-inline void PlayRuleSound(bool accepted) { GetGameLinks().playSound(accepted); }
-inline int32_t CurrentPlayer() { return GetGameLinks().currentPlayer(); }
-inline bool IsPlacementPhase() { return GetGameLinks().phase() == kPlacementPhase; }

@@ -5,12 +5,14 @@
 
 #include "AppController.h"
 #include "CardManager.h"
+#include "GameLinks.h"
 #include "GamePaths.h"
 #include "KGraphic.h"
 #include "KInput.h"
 #include "KWindow.h"
 #include "KeyValueReader.h"
 #include "MapManager.h"
+#include "PlayStandIns.h"
 #include "PlayerManager.h"
 #include "ProgramObjects.h"
 #include "TextFields.h"
@@ -154,6 +156,7 @@ bool GameSession::CreateGameData() {
   if (GetCardManager()) DeleteCardManager();
   NewUnitManager()->Init();
   NewCardManager()->Init();
+  ResetPlayStandIns();  // what the later managers will hold starts afresh with each game
   return true;
 }
 
@@ -210,9 +213,12 @@ bool GameSession::LoadSavedGame() {
 bool GameSession::Update() {
   ProcessRequests();
   AppController* app = GetAppController();
-  const bool started = GetMapManager() && GetMapManager()->started;
+  MapManager* map = GetMapManager();
+  const bool started = map && map->IsGameStarted();
+  // While an order or a delivery plays out on a human player's turn, the mouse stays as it was.
+  const bool frozen = (FightIsBusy() || EventsDelivering()) && IsHumanPlayer(CurrentPlayer());
 
-  if (started && app) app->PollInput();
+  if (started && app && !frozen) app->PollInput();
 
   if (app && app->KeyDown(K_L)) {
     app->WaitKeyReleased(K_L);
@@ -222,10 +228,13 @@ bool GameSession::Update() {
     }
   }
 
-  if (MapManager* map = GetMapManager()) {
+  if (map && gameDataExists) {
+    map->Draw();
+    map->Update();  // its first call starts the game
+  } else if (map) {
     map->DrawBackground();
     map->DrawForeground();
   }
-  if (started && app) app->DrawCursor();
+  if (started && app && !frozen) app->DrawCursor();
   return true;
 }

@@ -40,8 +40,17 @@ bool defaultListedMapName(char* out, size_t size) {
   return found;
 }
 
+void noMouse(int* x, int* y) {
+  *x = -1;
+  *y = -1;
+}
+bool noPress() { return false; }
+bool noShift() { return false; }
+int32_t oneStatusLine() { return 1; }
+KFont* noFont() { return nullptr; }
+
 const MapLinks kDefaults = {defaultScreenSize, defaultResolutionText, defaultViewScroll, defaultChosenSettings,
-                            defaultListedMapName};
+                            defaultListedMapName, noMouse, noPress, noShift, oneStatusLine, noFont};
 MapLinks installed = kDefaults;
 
 }  // namespace
@@ -56,4 +65,9 @@ void SetMapLinks(const MapLinks* links) {
   if (links->viewScroll) installed.viewScroll = links->viewScroll;
   if (links->chosenSettings) installed.chosenSettings = links->chosenSettings;
   if (links->listedMapName) installed.listedMapName = links->listedMapName;
+  if (links->mousePosition) installed.mousePosition = links->mousePosition;
+  if (links->takeLeftPress) installed.takeLeftPress = links->takeLeftPress;
+  if (links->shiftDown) installed.shiftDown = links->shiftDown;
+  if (links->statusLines) installed.statusLines = links->statusLines;
+  if (links->font) installed.font = links->font;
 }

@@ -1,4 +1,4 @@
-#include "GameMessages.h"
+#include "GameLinks.h"
 
 #include "AppController.h"
 
