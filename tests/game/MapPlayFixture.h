@@ -1,0 +1,226 @@
+// A small game for the tests of the map view and the map's play: the rules' world of square
+// regions (region k's square from (30 (k mod 7), 30 (k / 7)) to 20 pixels further, anchor at its
+// centre), drawn 100 pixels down the screen so that every region lies in the map view; pictures
+// that record their draws (named by their file, sized from a table); a font that records its
+// glyphs; and the controller's side (mouse, left button and latch, Shift, status lines) set by
+// the test. The stand-ins of the managers still to come start afresh with each world.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GamePictures.h"
+#include "KFont.h"
+#include "MapLinks.h"
+#include "PlayStandIns.h"
+#include "RecordingGraphic.h"
+#include "RulesFixture.h"
+
+namespace mapplay {
+
+using testsupport::DrawCall;
+using testsupport::DrawLog;
+using testsupport::RecordingGraphic;
+
+constexpr int kScrollY = 100;
+constexpr int kGlyphAdvance = 8;
+
+/** The controller's side of the map, as the test sets it. */
+struct Input {
+  int mx = -1, my = -1;
+  bool buttonDown = false;
+  bool latch = false;
+  bool shift = false;
+  int statusLines = 1;
+  int width = 1024, height = 768;
+  KFont* font = nullptr;
+};
+
+inline Input& input() {
+  static Input state;
+  return state;
+}
+
+/** The pictures' draws, and the size of each picture by its file name. */
+struct Pictures {
+  DrawLog log;
+  std::map<std::string, std::pair<float, float>> sizes;
+};
+
+inline Pictures*& pictures() {
+  static Pictures* current = nullptr;
+  return current;
+}
+
+inline std::string baseName(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+inline const PictureOps& recordingOps() {
+  static const PictureOps ops = {
+      []() -> KGraphic* { return new RecordingGraphic(&pictures()->log, "(empty)"); },
+      [](KGraphic* p, const char* path) {
+        auto* picture = static_cast<RecordingGraphic*>(p);
+        picture->setName(baseName(path));
+        const auto size = pictures()->sizes.find(picture->name());
+        if (size != pictures()->sizes.end()) picture->setSize(size->second.first, size->second.second);
+      },
+      [](KGraphic* p) { return p->imageWidth(); },
+      [](KGraphic* p) { return p->imageHeight(); },
+      [](KGraphic* p, float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
+        p->renderColorRect(x1, y1, x2, y2, r, g, b, a);
+      },
+      [](KGraphic* p, float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy) {
+        p->renderSubAreaBlended(sx1, sy1, sx2, sy2, dx, dy, false, false);
+      },
+      [](KGraphic* p) { delete p; },
+  };
+  return ops;
+}
+
+/** Glyphs of 8 pixels for the characters the map writes; glyph i lies at (8 i, 0). */
+inline const GlyphRecord* glyphs() {
+  static std::vector<GlyphRecord> table = [] {
+    const std::string characters = "0123456789()x/- ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwyz";
+    std::vector<GlyphRecord> out;
+    for (size_t i = 0; i < characters.size(); ++i) {
+      const int16_t x = static_cast<int16_t>(8 * i);
+      out.push_back(GlyphRecord{static_cast<uint8_t>(characters[i]), x, 0, static_cast<int16_t>(x + 7), 9,
+                                kGlyphAdvance, 10});
+    }
+    out.push_back(GlyphRecord{0, 0, 0, 0, 0, 0, 0});
+    return out;
+  }();
+  return table.data();
+}
+
+/** One text drawn by the font: its centre, the line's top and its colour. */
+struct Label {
+  std::string text;
+  int centreX, y;
+  float r, g, b;
+  bool operator==(const Label& o) const {
+    return text == o.text && centreX == o.centreX && y == o.y && r == o.r && g == o.g && b == o.b;
+  }
+};
+inline std::ostream& operator<<(std::ostream& out, const Label& l) {
+  return out << "\"" << l.text << "\"@(" << l.centreX << "," << l.y << ") rgb " << l.r << "," << l.g << "," << l.b;
+}
+
+/** The font's draws as texts: glyphs that follow each other on a line make one text. */
+inline std::vector<Label> labels(const DrawLog& log) {
+  std::vector<Label> out;
+  float nextX = -1e9f, lineY = -1e9f;
+  for (const DrawCall& call : log.draws("font")) {
+    char character = '?';
+    for (const GlyphRecord* g = glyphs(); g->character; ++g) {
+      if (call.sx1 == g->x1) character = static_cast<char>(g->character);
+    }
+    if (call.dx != nextX || call.dy != lineY) {
+      out.push_back(Label{"", static_cast<int>(call.dx), static_cast<int>(call.dy), call.r, call.g, call.b});
+    }
+    out.back().text += character;
+    nextX = call.dx + kGlyphAdvance;
+    lineY = call.dy;
+  }
+  for (Label& label : out) label.centreX += kGlyphAdvance * static_cast<int>(label.text.size()) / 2;
+  return out;
+}
+
+/** The black texts of the log (the labels themselves, not their white outlines). */
+inline std::vector<Label> blackLabels(const DrawLog& log) {
+  std::vector<Label> out;
+  for (const Label& label : labels(log)) {
+    if (label.r == 0 && label.g == 0 && label.b == 0) out.push_back(label);
+  }
+  return out;
+}
+
+inline MapLinks inputLinks() {
+  MapLinks links{};
+  links.screenSize = [](int* w, int* h) {
+    *w = input().width;
+    *h = input().height;
+  };
+  links.viewScroll = [](float* x, float* y) {
+    *x = 0.0f;
+    *y = static_cast<float>(kScrollY);
+  };
+  links.mousePosition = [](int* x, int* y) {
+    *x = input().mx;
+    *y = input().my;
+  };
+  links.takeLeftPress = [] {
+    if (input().latch || !input().buttonDown) return false;
+    input().latch = true;
+    return true;
+  };
+  links.shiftDown = [] { return input().shift; };
+  links.statusLines = [] { return static_cast<int32_t>(input().statusLines); };
+  links.font = [] { return input().font; };
+  return links;
+}
+
+/** The world with recording pictures, a recording font and the test's input. */
+class PlayWorld : public rulestest::World {
+ public:
+  explicit PlayWorld(int regions = 4) : World(regions) {
+    mapplay::pictures() = &pictures_;
+    SetPictureOps(&recordingOps());
+    input() = Input();
+    font_ = std::make_unique<KFont>(new RecordingGraphic(&pictures_.log, "font"), glyphs());
+    input().font = font_.get();
+    links_ = inputLinks();
+    SetMapLinks(&links_);
+    ResetPlayStandIns();
+    MapViewAnimation() = MapAnimation();
+  }
+  ~PlayWorld() {
+    unload();
+    SetMapLinks(nullptr);
+    ResetPlayStandIns();
+    input() = Input();
+    font_.reset();
+    mapplay::pictures() = nullptr;
+  }
+
+  /** Gives the pictures of these files (by name) their sizes; call before load(). */
+  void size(const std::string& file, float w, float h) { pictures_.sizes[file] = {w, h}; }
+  DrawLog& log() { return pictures_.log; }
+
+  /** Region k's anchor on the screen. */
+  static int anchorX(int k) { return 30 * (k % 7) + 10; }
+  static int anchorY(int k) { return 30 * (k / 7) + 10 + kScrollY; }
+  /** The mouse over region k. */
+  static void mouseOn(int k) {
+    input().mx = anchorX(k);
+    input().my = anchorY(k);
+  }
+
+  /** Adds `amount` units of `type` to region k as one stack. */
+  void stack(int k, int type, int amount) {
+    for (int i = 0; i < amount; ++i) ASSERT_TRUE(units().AddUnitToRegion(k, type, 0));
+  }
+  /** Adds a card of kind `kind` (amount `amount`) to region k. */
+  void card(int k, int kind, int amount) {
+    for (int i = 0; i < amount; ++i) ASSERT_TRUE(cards().AddCardToRegion(k, kind, 0));
+  }
+  /** The turn the rules see. */
+  void turn(int player, int phase) {
+    record.player = player;
+    record.phase = phase;
+  }
+  FightStandIn& fight() { return PlayStandIns().fight; }
+
+ private:
+  Pictures pictures_;
+  std::unique_ptr<KFont> font_;
+  MapLinks links_{};
+};
+
+}  // namespace mapplay
