@@ -69,17 +69,17 @@ bool GiveFightOrder() {
 // --- In-game interface -----------------------------------------------------------------------
 
 bool InterfaceOverlayOpen() {
-  const InterfaceStandIn& ui = state.interface;
+  const InterfaceStandIn& ui = state.ui;
   return ui.briefingShown || ui.objectivesShown || ui.reinforcementsShown || ui.menuOpen;
 }
-int32_t InterfacePanelSlide() { return state.interface.panelSlide; }
-void SetInterfacePanelSlideStep(int32_t step) { state.interface.panelSlideStep = step; }
-void SetInterfaceSidePanelMode(int32_t mode) { state.interface.sidePanelMode = mode; }
-int32_t InterfaceWarehouseTab() { return state.interface.warehouseTab; }
-void SetInterfaceWarehouseTab(int32_t tab) { state.interface.warehouseTab = tab; }
-int32_t InterfacePlayersPanelState() { return state.interface.playersPanelState; }
-void SetInterfaceGameStarted() { state.interface.gameStarted = true; }
-KGraphic* InterfacePicture() { return state.interface.picture; }
+int32_t InterfacePanelSlide() { return state.ui.panelSlide; }
+void SetInterfacePanelSlideStep(int32_t step) { state.ui.panelSlideStep = step; }
+void SetInterfaceSidePanelMode(int32_t mode) { state.ui.sidePanelMode = mode; }
+int32_t InterfaceWarehouseTab() { return state.ui.warehouseTab; }
+void SetInterfaceWarehouseTab(int32_t tab) { state.ui.warehouseTab = tab; }
+int32_t InterfacePlayersPanelState() { return state.ui.playersPanelState; }
+void SetInterfaceGameStarted() { state.ui.gameStarted = true; }
+KGraphic* InterfacePicture() { return state.ui.picture; }
 int32_t InterfacePanelWidth() { return kPanelWidth[layoutIndex()]; }
 
 void InterfaceShopArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
@@ -90,8 +90,8 @@ void InterfaceShopArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) 
   *height = area[3];
 }
 
-void InterfaceBuyUnitUnderMouse() { ++state.interface.unitPurchases; }
-void InterfaceBuyCardUnderMouse() { ++state.interface.cardPurchases; }
+void InterfaceBuyUnitUnderMouse() { ++state.ui.unitPurchases; }
+void InterfaceBuyCardUnderMouse() { ++state.ui.cardPurchases; }
 
 // --- Event manager ---------------------------------------------------------------------------
 

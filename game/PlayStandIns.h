@@ -63,7 +63,7 @@ struct TurnStandIn {
 
 struct PlayStandInState {
   FightStandIn fight;
-  InterfaceStandIn interface;
+  InterfaceStandIn ui;
   EventStandIn events;
   TurnStandIn turn;
 };

@@ -172,23 +172,23 @@ TEST_F(ClickAreas, MapAndShopBoundsAreStrict) {
   for (const Case& c : cases) {
     EXPECT_EQ(static_cast<int>(ClickAreaAt(c.x, c.y)), static_cast<int>(c.area)) << c.name;
   }
-  PlayStandIns().interface.warehouseTab = 1;
+  PlayStandIns().ui.warehouseTab = 1;
   EXPECT_EQ(ClickAreaAt(900, 400), ClickArea::ShopCards);
 }
 
 TEST_F(ClickAreas, PlayersPanelStatusLinesSlideAndTheSmallLayout) {
-  PlayStandIns().interface.playersPanelState = 2;  // four lines: 148 pixels
+  PlayStandIns().ui.playersPanelState = 2;  // four lines: 148 pixels
   EXPECT_EQ(ClickAreaAt(400, 148), ClickArea::Elsewhere);
   EXPECT_EQ(ClickAreaAt(400, 149), kMap);
   areaInput.statusLines = 3;  // 111 pixels at the bottom
   EXPECT_EQ(ClickAreaAt(400, 657), ClickArea::Elsewhere);
   EXPECT_EQ(ClickAreaAt(400, 656), kMap);
-  PlayStandIns().interface.panelSlide = 202;  // slid fully out: the map reaches the right edge
+  PlayStandIns().ui.panelSlide = 202;  // slid fully out: the map reaches the right edge
   EXPECT_EQ(ClickAreaAt(1023, 300), kMap);
 
   areaInput.width = 800;
   areaInput.height = 600;
-  PlayStandIns().interface.panelSlide = 0;
+  PlayStandIns().ui.panelSlide = 0;
   EXPECT_EQ(ClickAreaAt(641, 300), kMap);  // 800 - 158
   EXPECT_EQ(ClickAreaAt(642, 300), ClickArea::Elsewhere);
   EXPECT_EQ(ClickAreaAt(654, 295), ClickArea::ShopUnits);
@@ -259,16 +259,16 @@ TEST_F(InGameClicks, DoubleClickGivesTheOrderAtOnceAndNoSingleClickFollows) {
   doubleClickAt(5000);
   EXPECT_EQ(PlayStandIns().fight.orders, 1);
   EXPECT_EQ(PlayStandIns().fight.orderTarget, 1);
-  EXPECT_EQ(PlayStandIns().interface.panelSlideStep, 0);  // the single click's panel slide did not run
+  EXPECT_EQ(PlayStandIns().ui.panelSlideStep, 0);  // the single click's panel slide did not run
 }
 
 TEST_F(InGameClicks, SingleClickReachesTheMapAfterTheWindow) {
   frame(4990);
   event(KEVENT_MOUSEUP, 5000);
   frame(5200);
-  EXPECT_EQ(PlayStandIns().interface.panelSlideStep, 0);
+  EXPECT_EQ(PlayStandIns().ui.panelSlideStep, 0);
   frame(5291);
-  EXPECT_EQ(PlayStandIns().interface.panelSlideStep, -1);  // HandleClick ran
+  EXPECT_EQ(PlayStandIns().ui.panelSlideStep, -1);  // HandleClick ran
   EXPECT_EQ(PlayStandIns().fight.orders, 0);
 }
 
@@ -301,10 +301,10 @@ TEST_F(InGameClicks, AComputersTurnNoGameOrAMenuIgnoresClicks) {
 TEST_F(InGameClicks, ShopDoubleClickBuysOnTheTabShown) {
   world.mouse(900, 400, false);
   doubleClickAt(5000);
-  EXPECT_EQ(PlayStandIns().interface.unitPurchases, 1);
-  PlayStandIns().interface.warehouseTab = 1;
+  EXPECT_EQ(PlayStandIns().ui.unitPurchases, 1);
+  PlayStandIns().ui.warehouseTab = 1;
   doubleClickAt(7000);
-  EXPECT_EQ(PlayStandIns().interface.cardPurchases, 1);
+  EXPECT_EQ(PlayStandIns().ui.cardPurchases, 1);
   EXPECT_EQ(PlayStandIns().fight.orders, 0);
 }
 

@@ -18,6 +18,7 @@
 #include "MapLinks.h"
 #include "PlayStandIns.h"
 #include "RecordingGraphic.h"
+#include "RecordingPictureOps.h"
 #include "RulesFixture.h"
 
 namespace mapplay {
@@ -62,24 +63,14 @@ inline std::string baseName(const std::string& path) {
 }
 
 inline const PictureOps& recordingOps() {
-  static const PictureOps ops = {
+  static const PictureOps ops = testsupport::ForwardingPictureOps(
       []() -> KGraphic* { return new RecordingGraphic(&pictures()->log, "(empty)"); },
       [](KGraphic* p, const char* path) {
         auto* picture = static_cast<RecordingGraphic*>(p);
         picture->setName(baseName(path));
         const auto size = pictures()->sizes.find(picture->name());
         if (size != pictures()->sizes.end()) picture->setSize(size->second.first, size->second.second);
-      },
-      [](KGraphic* p) { return p->imageWidth(); },
-      [](KGraphic* p) { return p->imageHeight(); },
-      [](KGraphic* p, float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
-        p->renderColorRect(x1, y1, x2, y2, r, g, b, a);
-      },
-      [](KGraphic* p, float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy) {
-        p->renderSubAreaBlended(sx1, sy1, sx2, sy2, dx, dy, false, false);
-      },
-      [](KGraphic* p) { delete p; },
-  };
+      });
   return ops;
 }
 

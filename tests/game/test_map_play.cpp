@@ -54,10 +54,10 @@ TEST(MapStart, StartingTypesBecomeStacksAndTheGameStarts) {
   const PlayStandInState& standIns = PlayStandIns();
   EXPECT_EQ(standIns.events.randomized, 1);
   EXPECT_EQ(standIns.events.reinforcementsBuilt, 1);
-  EXPECT_TRUE(standIns.interface.gameStarted);
-  EXPECT_EQ(standIns.interface.panelSlideStep, -1);
-  EXPECT_EQ(standIns.interface.sidePanelMode, 1);
-  EXPECT_EQ(standIns.interface.warehouseTab, 0);
+  EXPECT_TRUE(standIns.ui.gameStarted);
+  EXPECT_EQ(standIns.ui.panelSlideStep, -1);
+  EXPECT_EQ(standIns.ui.sidePanelMode, 1);
+  EXPECT_EQ(standIns.ui.warehouseTab, 0);
   EXPECT_EQ(standIns.turn.computerStep, -1);  // a human begins
   EXPECT_EQ(map.selectedRegion, 0);           // player 0's active region
   EXPECT_EQ(standIns.fight.sourceRegion, 0);
@@ -139,12 +139,12 @@ TEST(MapMouse, NoSelectionOverPanelsWindowsComputerTurnsOrOutsideTheMapView) {
     void (*set)(PlayWorld&);
   };
   const std::vector<Case> cases = {
-      {"overlay open", [](PlayWorld&) { PlayStandIns().interface.briefingShown = true; }},
+      {"overlay open", [](PlayWorld&) { PlayStandIns().ui.briefingShown = true; }},
       {"message window", [](PlayWorld&) { PlayStandIns().turn.messageShown = true; }},
       {"game over", [](PlayWorld&) { PlayStandIns().turn.gameOver = true; }},
       {"computer's turn", [](PlayWorld& w) { w.turn(1, kPlacementPhase); }},
       {"under the players panel", [](PlayWorld& w) {
-         PlayStandIns().interface.playersPanelState = 2;
+         PlayStandIns().ui.playersPanelState = 2;
          w.players().playerCount = 3;  // the panel ends at y 111
        }},
       {"above the status bar", [](PlayWorld&) { input().height = 147; }},  // 147 - 37 = 110
@@ -207,7 +207,7 @@ TEST(MapClick, SingleClickTable) {
        [] { PlayStandIns().fight.bombTargetMode = true; }, 1, {}, {}, 0},
       {"source set: fight window open", 0, 2, true, MoveMode::Normal, 1, kMovePhase,
        [] { PlayStandIns().fight.detailsOpen = true; }, 1, {}, {}, 0},
-      {"overlay open", 0, 2, true, MoveMode::Normal, -1, kMovePhase, [] { PlayStandIns().interface.menuOpen = true; },
+      {"overlay open", 0, 2, true, MoveMode::Normal, -1, kMovePhase, [] { PlayStandIns().ui.menuOpen = true; },
        -1, {}, {}, 0},
   };
   for (const ClickCase& c : cases) {
@@ -230,9 +230,9 @@ TEST(MapClick, SingleClickTable) {
     }
     EXPECT_EQ(world.record.messages, c.messages);
     EXPECT_EQ(world.record.sounds, c.sounds);
-    EXPECT_EQ(PlayStandIns().interface.panelSlideStep, c.slideStep);
+    EXPECT_EQ(PlayStandIns().ui.panelSlideStep, c.slideStep);
     if (c.slideStep == -1) {
-      EXPECT_EQ(PlayStandIns().interface.sidePanelMode, 2);
+      EXPECT_EQ(PlayStandIns().ui.sidePanelMode, 2);
     }
   }
 }
@@ -244,7 +244,7 @@ TEST(MapClick, NoSelectedRegionDoesNothing) {
   world.map().HandleClick();
   world.map().ReportRegionClick(-1);
   EXPECT_TRUE(world.record.messages.empty());
-  EXPECT_EQ(PlayStandIns().interface.panelSlideStep, 0);
+  EXPECT_EQ(PlayStandIns().ui.panelSlideStep, 0);
 }
 
 // --- The double click ------------------------------------------------------------------------
@@ -376,7 +376,7 @@ TEST_F(MapDoubleClick, NothingOutsideAHumanMovePhaseWithAFreeFightManager) {
       {"computer", [](PlayWorld& w) { w.turn(1, kMovePhase); }},
       {"busy", [](PlayWorld&) { PlayStandIns().fight.busy = true; }},
       {"window open", [](PlayWorld&) { PlayStandIns().fight.detailsOpen = true; }},
-      {"overlay", [](PlayWorld&) { PlayStandIns().interface.objectivesShown = true; }},
+      {"overlay", [](PlayWorld&) { PlayStandIns().ui.objectivesShown = true; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
@@ -532,6 +532,33 @@ TEST(MapActiveRegion, NothingWhileBusyOrDeliveringAndTeamMatesAreNoWayOut) {
   SeedGameRandom(seedFor(0));
   world.map().PickActiveRegion();
   EXPECT_EQ(world.map().selectedRegion, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MapWithoutRegions, StartsDrawsAndPicksNothingWithoutADraw) {
+  PlayWorld world(0);
+  world.write("regions.txt", "");
+  world.load();
+  MapManager& map = world.map();
+  ASSERT_EQ(map.RegionCount(), 0);
+  SeedGameRandom(3);
+  const int next = GameRandom();
+  SeedGameRandom(3);
+  input().buttonDown = true;
+  input().mx = input().my = 300;
+  for (int frame = 0; frame < 3; ++frame) {
+    map.Draw();
+    map.Update();
+  }
+  map.HandleClick();
+  map.HandleDoubleClick();
+  EXPECT_EQ(GameRandom(), next);
+  EXPECT_EQ(map.selectedRegion, -1);
+  EXPECT_EQ(world.fight().sourceRegion, -1);
+  EXPECT_TRUE(world.record.messages.empty());
 }
 
 }  // namespace

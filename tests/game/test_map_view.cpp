@@ -515,7 +515,7 @@ TEST(MapHover, NoTooltipWhileADeliveryRunsOrAboveThePlayersPanel) {
   PlayStandIns().events.delivering = true;
   EXPECT_FALSE(tooltip());
   PlayStandIns().events.delivering = false;
-  PlayStandIns().interface.playersPanelState = 2;
+  PlayStandIns().ui.playersPanelState = 2;
   world.players().playerCount = 3;  // the panel reaches y 111: the mouse at 110 is under it
   EXPECT_FALSE(tooltip());
 }
@@ -590,12 +590,12 @@ TEST(MapCardPress, TakenOnlyForAHumanInTheMapViewWithNoOverlayAndOnlyAtomicActs)
   world.turn(1, kPlacementPhase);  // a computer player's turn
   EXPECT_FALSE(press(0));
   world.turn(0, kPlacementPhase);
-  PlayStandIns().interface.menuOpen = true;
+  PlayStandIns().ui.menuOpen = true;
   EXPECT_FALSE(press(0));
-  PlayStandIns().interface.menuOpen = false;
-  PlayStandIns().interface.panelSlide = -900;  // the map view ends left of the region
+  PlayStandIns().ui.menuOpen = false;
+  PlayStandIns().ui.panelSlide = -900;  // the map view ends left of the region
   EXPECT_FALSE(press(0));
-  PlayStandIns().interface.panelSlide = 0;
+  PlayStandIns().ui.panelSlide = 0;
   EXPECT_FALSE(PlayStandIns().fight.boxShown);
   EXPECT_TRUE(press(1));  // taken, and a sawmill changes nothing
   EXPECT_FALSE(PlayStandIns().fight.boxShown);
