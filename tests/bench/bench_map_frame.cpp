@@ -4,7 +4,9 @@
 // the floor: the plainest OpenGL drawing of the quads the map frame draws, at the same places
 // and sizes (one texture, one glBegin/glEnd). Prints ms per frame of both and their ratio.
 //
-//   bench_map_frame [frames] [data folder]
+//   bench_map_frame [frames] [data folder] [picture.png]
+//
+// With a picture name, one more map frame is saved there as PNG, to look at.
 #include <windows.h>
 #include <GL/gl.h>
 
@@ -211,6 +213,12 @@ int main(int argc, char** argv) {
   std::printf("bench_map_frame: %-30s %7.3f ms per frame\n", "floor (the same quads, plain):", floorMs);
   std::printf("bench_map_frame: ratio %.2f; goal for the map frame: at most 4 ms (%s)\n", mapMs / floorMs,
               mapMs <= 4.0 ? "met" : "not met");
+  if (argc > 3) {
+    window->setWorldView(0, 0, 0, 1, true);
+    mapFrame();
+    if (!window->saveBackBuffer(argv[3], 3, 0, 0)) std::fprintf(stderr, "bench_map_frame: %s not saved\n", argv[3]);
+    window->flipBackBuffer(false, true);
+  }
   quadPicture.reset();
   releaseGame(session);
   delete font;
