@@ -1,6 +1,10 @@
 # Third-party libraries, found the same way in both builds: natively from Debian's -dev packages,
 # for Windows from the static prefix that tools/setup.sh cross-builds (the toolchain file puts it
 # on CMAKE_FIND_ROOT_PATH). Each becomes an interface target deps::NAME.
+#
+# The Windows program links every library statically: a Windows PC has none of these DLLs. The
+# Windows platform module puts .dll.a (import libraries) first among the suffixes, after the
+# toolchain file has run, so the static archive is asked for by its full name here.
 
 function(kelvarn_dependency name header)
   cmake_parse_arguments(D "" "" "LIBS;SUFFIXES;DEFINES" ${ARGN})
@@ -10,7 +14,15 @@ function(kelvarn_dependency name header)
   endif()
   set(libs)
   foreach(lib IN LISTS D_LIBS)
-    find_library(${name}_${lib}_LIBRARY NAMES ${lib})
+    if(WIN32)
+      # A build folder configured before may still hold the import library it found then.
+      if(${name}_${lib}_LIBRARY MATCHES "\\.dll\\.a$")
+        unset(${name}_${lib}_LIBRARY CACHE)
+      endif()
+      find_library(${name}_${lib}_LIBRARY NAMES lib${lib}.a)
+    else()
+      find_library(${name}_${lib}_LIBRARY NAMES ${lib})
+    endif()
     if(NOT ${name}_${lib}_LIBRARY)
       message(FATAL_ERROR "${name}: library ${lib} not found (run tools/setup.sh)")
     endif()

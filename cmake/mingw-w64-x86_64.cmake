@@ -21,8 +21,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Prefer static archives: the Windows platform module would pick libz.dll.a otherwise.
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+# Static archives are asked for by name in cmake/Dependencies.cmake: a suffix list set here
+# is replaced by the Windows platform module, which puts the import libraries (.dll.a) first.
 
 set(CMAKE_C_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1")
 set(CMAKE_CXX_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1")

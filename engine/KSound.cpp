@@ -1,6 +1,6 @@
 // The parts of KSound that need no sound device: instance counting, loading files, parsing and
 // decoding them, and the decoder's memory data source. The device, the voices and the refill
-// thread are the back end's (KSoundDS.cpp on Windows, KSoundNoDevice.cpp natively).
+// thread are the back end's (platform/KSoundDS.cpp on Windows, KSoundNoDevice.cpp natively).
 #include "KSound.h"
 
 #include <vorbis/vorbisfile.h>
@@ -40,6 +40,11 @@ KSound::~KSound() {
 }
 
 int32_t KSound::getInstanceCount() { return soundInstanceCount; }
+
+void KSound::setFaultHook(KSoundFaultHook hook, void* user) {
+  faultHook = hook;
+  faultUser = user;
+}
 
 void KSound::freeVoices() {
   releaseVoices();

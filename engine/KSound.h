@@ -17,6 +17,17 @@ struct IDirectSoundBuffer;
 struct IDirectSoundNotify;
 struct OggVorbis_File;
 
+/** Calls of the sound device that the fault hook of a sound can make fail. */
+enum class KSoundDeviceCall { K_PLAY, K_LOCK, K_NOTIFY };
+
+/**
+ * Test seam: asked before each Play and Lock of a voice (`voice` its index) and before a stream's
+ * notification set-up (`voice` 0), on the thread that makes the call. True makes the call fail
+ * as the device would: Play and Lock report the voice's memory lost, the notification set-up is
+ * refused. A device that never loses memory can then show how the sound recovers.
+ */
+using KSoundFaultHook = bool (*)(void* user, KSoundDeviceCall call, int voice);
+
 class KSound {
  public:
   static constexpr int K_MAX_VOICES = 9;
@@ -48,6 +59,9 @@ class KSound {
   /** Plays the stream from its start; with `loop` it starts again at its end. */
   void playStream(bool loop);
 
+  /** Installs the fault hook (nullptr: none). Set it while no stream plays. */
+  void setFaultHook(KSoundFaultHook hook, void* user);
+
   int32_t getVolume() const { return volume.load(); }
   int16_t getVoiceCount() const { return voiceCount; }
 
@@ -67,12 +81,16 @@ class KSound {
   // Voices (back end).
   bool createVoice(int index, uint32_t bytes, bool notify);
   void clearVoice(int index, uint32_t bytes);
+  /** Fills a whole voice with silence; false when it cannot be locked. */
+  bool zeroVoice(int index);
   /** Copies the sample into a voice, zeroing what the sample does not cover. */
   bool fillVoice(int index);
   void releaseNotify();
   /** Releases the notification interface and stops and releases every voice. */
   void releaseVoices();
   void restoreVoices();
+  /** Restores a lost stream voice without writing into what the refill thread writes. */
+  void restoreStreamVoice();
 
   // Loading (portable).
   void freeVoices();
@@ -115,6 +133,18 @@ class KSound {
   std::atomic<uint8_t> stopRequest{0};
   std::atomic<uint8_t> streamReady{0};
   std::atomic<uint8_t> streamEnded{0};
+  /**
+   * Set by the main thread when it restored the stream voice while the refill thread runs: the
+   * voice's contents are the thread's to write, so the thread silences it.
+   */
+  std::atomic<uint8_t> streamVoiceRestored{0};
+  /**
+   * Set by the refill thread, before it reports ready, when the notification set-up failed. The
+   * thread logs nothing (the log is the main thread's): the starter reports it.
+   */
+  std::atomic<uint8_t> notifySetupFailed{0};
+  KSoundFaultHook faultHook = nullptr;
+  void* faultUser = nullptr;
   /**
    * Refill thread only: the half that holds the end of a stream played without loop, -1 while
    * the end is not reached. The voice stops once that half has been played.

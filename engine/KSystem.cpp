@@ -122,13 +122,13 @@ void initTimer() {
   counterPresent = kplatform::counterFrequency(&frequency);
   counterFrequency = counterPresent ? frequency : 0;
   if (timerAnnounced) return;
-  if (counterPresent) {
-    logMessage("Timer: Using %s", kplatform::counterName());
-    const uint64_t previous = kplatform::pinThreadToFirstProcessor();
-    logMessage("Timer: SetThreadAffinityMask returned 0x%08X", static_cast<unsigned>(previous));
-  } else {
-    logMessage("Timer: Using %s", kplatform::coarseTimerName());
-  }
+  // The counter is not pinned to one processor. The 64-bit Windows versions that run this
+  // program keep the performance counter consistent across processors (an invariant time-stamp
+  // counter or a platform timer behind it), so readings taken on any processor compare. A pin
+  // would cost far more than it protects: threads created afterwards inherit it under Wine,
+  // among them the GL driver's rasterizer threads, which then draw on a single core. The
+  // renderer, the sound thread and every driver thread keep all of the process's processors.
+  logMessage("Timer: Using %s", counterPresent ? kplatform::counterName() : kplatform::coarseTimerName());
   timerAnnounced = true;
 }
 

@@ -39,7 +39,10 @@ void waitWithEvents(int ms, bool pumpMessages);
 /** The current year of the local time. */
 int getCurrentYear();
 
-/** Chooses the time source; the first call logs the choice and pins the thread. */
+/**
+ * Chooses the time source; the first call logs the choice. No thread is pinned to a processor:
+ * the main thread and every thread started after it keep all of the process's processors.
+ */
 void initTimer();
 
 /** Milliseconds of the chosen time source; compare only as differences (wraps at 2^32). */

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "AppControllerHost.h"
 #include "GameClock.h"
 #include "KGraphic.h"
 #include "KInput.h"
@@ -26,8 +27,12 @@ KSound* LoadInterfaceSound(const char* relative, int32_t volume) {
 
 AppController* GetAppController() { return appController; }
 AppController* AppController::Instance() { return appController; }
-void NewAppController() { appController = new AppController(); }
+void NewAppController() {
+  appController = new AppController();
+  InstallAppControllerHost();
+}
 void DeleteAppController() {
+  RemoveAppControllerHost();
   delete appController;
   appController = nullptr;
 }
@@ -38,7 +43,7 @@ AppController::AppController() {
   mouseY = -1;
   clickTiming = ClickTiming(GameTickCount());
   LoadOptions();
-  KInput::hideCursor();
+  ShowSystemCursor(false);
   ApplyScreenLayout();
 }
 
@@ -59,9 +64,8 @@ KWindow* AppController::GetWindow() { return GetGameWindow(); }
 void AppController::LoadCursorsAndSounds() {
   arrowCursorPicture = LoadScreenPicture("data\\Cursor.png");
   busyCursorPicture = LoadScreenPicture("data\\CursorBusy.png");
-  const int32_t volume = static_cast<int32_t>(power0 * 12.5f);
-  successSound = LoadInterfaceSound("data\\success.ogg", volume);
-  failureSound = LoadInterfaceSound("data\\failure.wav", volume);
+  successSound = LoadInterfaceSound("data\\success.ogg", SoundVolume());
+  failureSound = LoadInterfaceSound("data\\failure.wav", SoundVolume());
   InstallInGameInput(*this);
 }
 
@@ -93,6 +97,14 @@ void AppController::PlayInterfaceSound(bool accepted) {
   if ((successSound && successSound->isPlaying()) || (failureSound && failureSound->isPlaying())) return;
   KSound* sound = accepted ? successSound : failureSound;
   if (sound) sound->playSample();
+}
+
+int32_t AppController::SoundVolume() const { return static_cast<int32_t>(power0 * 12.5f); }
+
+void AppController::ShowSystemCursor(bool shown) {
+  if (shown) KInput::showCursor();
+  else KInput::hideCursor();
+  systemCursorShown = shown;
 }
 
 void AppController::DrawCursor() {

@@ -47,6 +47,10 @@ class AppController {
   bool TakeLeftClick();
   /** Plays the interface sound for an accepted (true) or refused (false) action, by the sound rule. */
   void PlayInterfaceSound(bool accepted);
+  /** The volume of every sound and of the music: power0 x 12.5, truncated (50 at power0 4). */
+  int32_t SoundVolume() const;
+  /** Shows or hides the system cursor (the game draws its own over the game). */
+  void ShowSystemCursor(bool shown);
 
   /**
    * Where the controller and the screens read the mouse, the left button and the keys: the
@@ -105,6 +109,8 @@ class AppController {
   float fps = 0.0f;
   uint32_t lastActionTick = 0;
   ClickTiming clickTiming;  // the in-game click dispatch's timing, for the whole run
+  /** What ShowSystemCursor last asked for. */
+  bool systemCursorShown = true;
 
   /** Turn clock used for "timeover:TRUE" and when the key is missing. */
   static constexpr int32_t kDefaultTimeoverMs = 60000;
@@ -112,6 +118,11 @@ class AppController {
   static constexpr int32_t kMinimumTimeoverMs = 10000;
   static constexpr int32_t kMinimumScreenWidth = 640, kMinimumScreenHeight = 480;
   static constexpr int32_t kMaximumScreenSide = 8192;
+  /** power0 is read within 0..100: sounds are played at power0 x 12.5 on the 0..100 volume
+      scale, so 100 is already far past the loudest, and every conversion of it fits an int. */
+  static constexpr int32_t kMaximumPower0 = 100;
+  /** A longer splash is a broken options file, not a wish. */
+  static constexpr double kMaximumSplashSeconds = 3600.0;
 
  private:
   InputSource* input_ = nullptr;

@@ -8,6 +8,7 @@
 #include "KLog.h"
 #include "KeyValueReader.h"
 #include "TextFields.h"
+#include "platform/KPlatform.h"
 
 namespace {
 
@@ -28,6 +29,13 @@ bool HasDigit(const char* value) {
 }
 
 const char* Switch(bool on) { return on ? "TRUE" : "FALSE"; }
+
+/** `value` within low..high; a value outside is logged. */
+int32_t ClampOption(const char* key, int32_t value, int32_t low, int32_t high) {
+  const int32_t kept = value < low ? low : value > high ? high : value;
+  if (kept != value) logMessage("Options: %s %d is out of range, %d taken WARNING", key, value, kept);
+  return kept;
+}
 
 }  // namespace
 
@@ -62,11 +70,19 @@ void AppController::ParseOptionLine(const char* line) {
 
   switch (key) {
     case 0: ReadSwitch(value, &fullscreen); break;
-    case 1: power0 = ParseDecimal(value); break;
+    case 1: power0 = ClampOption("power0", ParseDecimal(value), 0, kMaximumPower0); break;
     case 2: power1 = ParseDecimal(value); break;
     case 3: screenWidth = ParseDecimal(value); break;
     case 4: screenHeight = ParseDecimal(value); break;
-    case 5: splashDelayMs = static_cast<float>(ParseDecimalValue(value) * 1000.0); break;
+    case 5: {
+      // Clamped in seconds before any conversion: a huge value would not fit a float, nor the
+      // whole milliseconds the splash wait takes.
+      const double seconds = ParseDecimalValue(value);
+      const double kept = seconds < 0 ? 0 : seconds > kMaximumSplashSeconds ? kMaximumSplashSeconds : seconds;
+      if (kept != seconds) logMessage("Options: splash_delay %.32s is out of range, %g taken WARNING", value, kept);
+      splashDelayMs = static_cast<float>(kept * 1000.0);
+      break;
+    }
     case 6: rendererKind = std::strcmp(value, "OPENGL") == 0 ? 1 : 0; break;
     case 7: ReadSwitch(value, &msgboxOn); break;
     case 8: {
@@ -136,8 +152,9 @@ bool AppController::SaveOptionsTo(const char* path) {
     logMessage("Options: writing %s FAILED", temp);
     return false;
   }
-  std::remove(path);
-  if (std::rename(temp, path) != 0) {
+  // Replaced in one step: at no moment is there no options file.
+  if (!kplatform::replaceFile(temp, path)) {
+    std::remove(temp);
     logMessage("Options: replacing %s FAILED", path);
     return false;
   }

@@ -23,9 +23,13 @@
 namespace {
 
 GlyphRecord gameGlyphs[kGameGlyphCount + 1];
+KWindow* (*windowMaker)(int) = nullptr;
+MusicSwitchHook musicSwitchHook = nullptr;
+void* musicSwitchUser = nullptr;
 
 /** Replaces the playing music by `track` (looped at `volume`), or by nothing when track is null. */
 void SwitchMusic(AppController* app, const char* track, int volume) {
+  if (musicSwitchHook) musicSwitchHook(musicSwitchUser, track, volume);
   delete app->music;
   app->music = nullptr;
   if (!track) return;
@@ -102,13 +106,21 @@ void UpdateMusic(AppController* app) {
     return;
   app->appliedMenuVolume = app->wantedMenuVolume;
   app->appliedCampaignVolume = app->wantedCampaignVolume;
+  // The wanted volumes tell which screen ran; the track plays at the volume of every sound.
   const float power = static_cast<float>(app->power0);
-  if (power == app->wantedMenuVolume) SwitchMusic(app, "data\\mainmenu.ogg", app->power0);
-  else if (power == app->wantedCampaignVolume) SwitchMusic(app, "data\\campaign.ogg", app->power0);
+  if (power == app->wantedMenuVolume) SwitchMusic(app, "data\\mainmenu.ogg", app->SoundVolume());
+  else if (power == app->wantedCampaignVolume) SwitchMusic(app, "data\\campaign.ogg", app->SoundVolume());
   else SwitchMusic(app, nullptr, 0);
 }
 
 }  // namespace
+
+void SetGameWindowMaker(KWindow* (*maker)(int rendererKind)) { windowMaker = maker; }
+
+void SetMusicSwitchHook(MusicSwitchHook hook, void* user) {
+  musicSwitchHook = hook;
+  musicSwitchUser = user;
+}
 
 bool OpenGameWindow(short width, short height, short depth, bool windowed, const char* title) {
   KWindow* window = GetGameWindow();
@@ -120,7 +132,10 @@ int RunGame() {
   NewAppController();
   AppController* app = GetAppController();
 
-  SetGameWindow(createWindow(app->rendererKind, false));
+  SetGameWindow(windowMaker ? windowMaker(app->rendererKind) : createWindow(app->rendererKind, false));
+  // The boxes that a failure to open the window brings up, the engine's and ours, need the
+  // pointer that the controller hid.
+  app->ShowSystemCursor(true);
   if (!OpenGameWindow(static_cast<short>(app->screenWidth), static_cast<short>(app->screenHeight), 32,
                       !app->fullscreen, "Kelvarn")) {
     char text[160];
@@ -131,6 +146,7 @@ int RunGame() {
     DeleteAppController();
     return 1;
   }
+  app->ShowSystemCursor(false);
   KWindow* window = GetGameWindow();
 
   ShowFirstSplash(window);

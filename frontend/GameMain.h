@@ -9,3 +9,15 @@ int RunGame();
 
 /** Opens the game window; true when the window reported success. */
 bool OpenGameWindow(short width, short height, short depth, bool windowed, const char* title);
+
+class KWindow;
+
+/**
+ * Test seam: makes the game window in place of the engine's factory (nullptr restores it). The
+ * native build has no renderer, so a test gives the loop a window that opens.
+ */
+void SetGameWindowMaker(KWindow* (*maker)(int rendererKind));
+
+/** Test seam: called at every switch of the music with the track (null: none) and its volume. */
+using MusicSwitchHook = void (*)(void* user, const char* track, int volume);
+void SetMusicSwitchHook(MusicSwitchHook hook, void* user);

@@ -9,10 +9,10 @@
 #include "KWindow.h"
 #include "MapLinks.h"
 #include "MapManager.h"
-#include "PlayStandIns.h"
 #include "PlayerManager.h"
 #include "ProgramObjects.h"
 #include "Screens.h"
+#include "TurnLinks.h"
 
 namespace {
 
@@ -50,33 +50,14 @@ void run(ClickAction action) {
       if (map) map->HandleDoubleClick();
       break;
     case ClickAction::BuyUnit:
-      InterfaceBuyUnitUnderMouse();
+      GetTurnLinks().buyUnitUnderMouse();
       break;
     case ClickAction::BuyCard:
-      InterfaceBuyCardUnderMouse();
+      GetTurnLinks().buyCardUnderMouse();
       break;
     case ClickAction::None:
       break;
   }
-}
-
-// What the map reads from the controller.
-void mousePosition(int* x, int* y) {
-  const AppController* app = GetAppController();
-  *x = app ? app->mouseX : -1;
-  *y = app ? app->mouseY : -1;
-}
-bool takeLeftPress() {
-  AppController* app = GetAppController();
-  return app && app->TakeLeftClick();
-}
-bool shiftDown() {
-  AppController* app = GetAppController();
-  return app && (app->KeyDown(K_LSHIFT) || app->KeyDown(K_RSHIFT));
-}
-int32_t statusLines() {
-  const AppController* app = GetAppController();
-  return app ? app->statusLines : 1;
 }
 
 }  // namespace
@@ -121,9 +102,9 @@ ClickAction ClickTiming::OnMapFrame(uint32_t now) {
 ClickArea ClickAreaAt(int x, int y) {
   if (IsInMapView(x, y)) return ClickArea::Map;
   int32_t sx = 0, sy = 0, sw = 0, sh = 0;
-  InterfaceShopArea(&sx, &sy, &sw, &sh);
+  GetTurnLinks().shopArea(&sx, &sy, &sw, &sh);
   if (!(sx < x && x < sx + sw && sy < y && y < sy + sh)) return ClickArea::Elsewhere;
-  switch (InterfaceWarehouseTab()) {
+  switch (GetTurnLinks().warehouseTab()) {
     case 0:
       return ClickArea::ShopUnits;
     case 1:
@@ -149,10 +130,6 @@ bool InGameClickUpdate() {
 
 void InstallInGameInput(AppController& app) {
   MapLinks links = GetMapLinks();  // what other owners installed stays
-  links.mousePosition = mousePosition;
-  links.takeLeftPress = takeLeftPress;
-  links.shiftDown = shiftDown;
-  links.statusLines = statusLines;
   links.font = GetGameFont;
   SetMapLinks(&links);
   if (KWindow* window = app.GetWindow()) window->setEventCallback(InGameClick);

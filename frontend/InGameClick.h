@@ -52,8 +52,5 @@ bool InGameClick(KWindowEvent* event);
 /** Once per in-game frame: fires a pending single click; always true. */
 bool InGameClickUpdate();
 
-/**
- * Makes the controller the source of what the map reads from it (mouse snapshot, click latch,
- * Shift keys, status lines, the game's font) and installs the event callback in its window.
- */
+/** Gives the map the game's font and installs the event callback in the controller's window. */
 void InstallInGameInput(AppController& app);

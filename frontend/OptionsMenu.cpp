@@ -123,7 +123,7 @@ bool OptionsMenu::HandleToggles() {
   if (TakeClickIn(*app, layout.sound)) {
     // The music plays on silently while sound is off; without a music stream there is nothing
     // to set, and the frame loop's music switch starts one once sound is on.
-    if (app->music) app->music->setVolume(app->soundOn ? 0 : app->power0);
+    if (app->music) app->music->setVolume(app->soundOn ? 0 : app->SoundVolume());
     app->soundOn = !app->soundOn;
     app->optionsChanged = 1;
     app->PlayInterfaceSound(true);

@@ -4,15 +4,18 @@
 #include "MainMenu.h"
 #include "MessageTable.h"
 #include "OptionsMenu.h"
+#include "QuickBattleMenu.h"
 
 void CreateScreens() {
   NewMainMenu();
+  NewQuickBattleMenu();
   NewOptionsMenu();
   NewMessageTable();
 }
 
 void InitScreens() {
   GetMainMenu()->LoadImages();  // the main menu becomes the active screen
+  GetQuickBattleMenu()->LoadImages();
   GetOptionsMenu()->LoadImages();
   GetMessageTable()->LoadImages();
 }
@@ -22,12 +25,14 @@ bool RunActiveScreen(AppController* app, float power) {
   app->wantedMenuVolume = power;
   app->wantedCampaignVolume = 0;
   if (GetMainMenu()->Run()) return true;
+  if (GetQuickBattleMenu()->Run()) return true;
   if (GetOptionsMenu()->Run()) return true;
   return false;
 }
 
 void DeleteScreens() {
   DeleteMainMenu();
+  DeleteQuickBattleMenu();
   DeleteOptionsMenu();
   DeleteMessageTable();
 }

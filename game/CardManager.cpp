@@ -5,8 +5,9 @@
 #include <string>
 
 #include "GameFiles.h"
-#include "GameMessages.h"
+#include "GameLinks.h"
 #include "GameRandom.h"
+#include "ItemStore.h"
 #include "KLog.h"
 #include "PlayerManager.h"
 #include "TextFields.h"
@@ -25,7 +26,29 @@ CardKind blankKind() {
   return kind;
 }
 
+const ItemStoreTexts kCardTexts = {"Cards", "card slots", "card kind", kMsgCardsOnYourColour, kMsgNoSpotForCard,
+                                   kMsgCardTooDear, kMsgCardAdded, kMsgCardCreated};
+
 }  // namespace
+
+// How the item store reads a card: `used` frees its slot, `selected` marks the chosen one.
+struct CardFields {
+  static bool isFree(const CardInstance& card) { return card.used != 0; }
+  static void setFree(CardInstance& card) { card.used = 1; }
+  static int32_t& chosen(CardInstance& card) { return card.selected; }
+  static int32_t chosen(const CardInstance& card) { return card.selected; }
+  static CardInstance make(int32_t type, int32_t selected) { return CardInstance{type, 0, selected, 1}; }
+};
+
+CardManager::Store CardManager::store() { return Store(instances, instanceCount, kMaxCardInstances, kCardTexts); }
+
+bool CardManager::IsLiveInstance(int32_t id) const {
+  return Store::IsLiveIn(instances, instanceCount, kMaxCardInstances, id);
+}
+
+int32_t* CardManager::warehouseOf(int32_t player) {
+  return player >= 0 && player < kMaxPlayers ? warehouses[player] : nullptr;
+}
 
 const char* CardEffectWord(int32_t effect) { return effect >= 0 && effect < 7 ? kEffectWords[effect] : nullptr; }
 
@@ -81,11 +104,13 @@ void CardManager::ParseCatalogueLine(const char* line) {
   CardKind& kind = kinds[kindCount];
   const char* v = nullptr;
   if (AfterKey(line, "id:")) {
-    // A new kind: what its lines leave out is none or 0. The increase and the shooting range,
-    // which a saved catalogue gives only for the kinds that use them, stay as they were.
+    // A new kind: what its lines leave out is none (-1), so no value of an earlier kind or an
+    // earlier catalogue shows through. The shooting range, which a saved catalogue gives only for
+    // an ATOMIC kind, stays as the map's file gave it.
     kind.effect = -1;
     kind.kind = -1;
-    for (int32_t& cost : kind.costs) cost = 0;
+    for (int32_t& cost : kind.costs) cost = -1;
+    kind.increase = -1;
   } else if ((v = AfterKey(line, "name:"))) {
     for (int e = 0; e < 7; ++e) {
       if (std::strcmp(v, kEffectWords[e]) == 0) kind.effect = e;
@@ -133,41 +158,14 @@ const CardKind* CardManager::KindOfInstance(int32_t id) const {
   return type >= 0 && type < kindCount && type < kMaxCardKinds ? &kinds[type] : nullptr;
 }
 
-int32_t CardManager::newInstance(int32_t type, int32_t selected) {
-  const int32_t id = TakeSlot(instanceCount, kMaxCardInstances, [this](int32_t slot) { return instances[slot].used != 0; });
-  if (id < 0) {
-    logMessage("Cards: all %d card slots are taken FAILED", kMaxCardInstances);
-    return -1;
-  }
-  instances[id] = CardInstance{type, 0, selected, 1};
-  return id;
-}
-
-void CardManager::appendToWarehouse(int32_t player, int32_t id) {
-  int32_t* warehouse = warehouses[player];
-  for (int i = 0; i < kWaitingCapacity && warehouse[i] != -1; ++i) {
-    if (IsLiveInstance(warehouse[i])) instances[warehouse[i]].selected = 0;
-  }
-  AppendToList(warehouse, kWaitingCapacity, id);
-}
-
 bool CardManager::AddCardToRegion(int32_t region, int32_t type, int32_t selected) {
   RegionState* state = RegionAt(region);
-  if (state == nullptr) return false;
-  return AddToRegionList(
-      state->cards, kMaxCardsPerRegion, type,
-      [this](int32_t id) { return IsLiveInstance(id) ? instances[id].type : -1; },
-      [this](int32_t id) { instances[id].amount = SaturatedAdd(instances[id].amount, 1); },
-      [&] { return newInstance(type, selected); });
+  return state != nullptr && store().AddToRegion(state->cards, kMaxCardsPerRegion, type, selected);
 }
 
 int CardManager::ChosenWarehouseEntry(int32_t player) const {
   if (player < 0 || player >= kMaxPlayers) return -1;
-  const int32_t* warehouse = warehouses[player];
-  for (int i = 0; i < kWaitingCapacity && warehouse[i] != -1; ++i) {
-    if (IsLiveInstance(warehouse[i]) && instances[warehouse[i]].selected != 0) return i;
-  }
-  return -1;
+  return Store::ChosenEntryIn(instances, instanceCount, kMaxCardInstances, warehouses[player]);
 }
 
 int64_t CardManager::HeldCards(int32_t player, int32_t kind) const {
@@ -227,31 +225,17 @@ void CardManager::ChooseForComputer() {
 
 bool CardManager::BuyCard() {
   const int32_t p = CurrentPlayer();
-  PlayerRecord* record = PlayerAt(p);
-  const bool human = IsHumanPlayer(p);
-  auto refuse = [&](int32_t code) {
-    if (human && code >= 0) PostGameMessage(code, kRefusalMessage, p);
-    if (human) PlayRuleSound(false);
-    return false;
-  };
-  if (record == nullptr || !IsPlacementPhase()) return refuse(-1);
-  if (ListLength(warehouses[p], kWaitingCapacity) >= kWaitingCapacity) return refuse(kMsgNoSpotForCard);
   const int count = kindCount < kMaxCardKinds ? kindCount : kMaxCardKinds;
   const int entry = HighlightedEntry(shop, count);
-  if (entry < 0 || !IsAffordable(p, shop[entry].type)) return refuse(kMsgCardTooDear);
-
-  const int32_t type = shop[entry].type;
-  int32_t prices[3];
-  for (int i = 0; i < 3; ++i) prices[i] = Price(p, type, i);
-  const int32_t id = newInstance(type, 1);
-  if (id < 0) return refuse(kMsgNoSpotForCard);
-  for (int i = 0; i < 3; ++i) record->resources[i] -= prices[i];
-  appendToWarehouse(p, id);
-  if (human) {
-    PlayRuleSound(true);
-    PostGameMessage(kMsgCardCreated, kInfoMessage, p);
-  }
-  return true;
+  return store().Buy(
+      p, warehouseOf(p), entry < 0 ? -1 : shop[entry].type, [&](int32_t kind) { return IsAffordable(p, kind); },
+      [&](int32_t kind) {
+        // The prices of the cards held before this one.
+        int32_t prices[3];
+        for (int i = 0; i < 3; ++i) prices[i] = Price(p, kind, i);
+        PlayerRecord* record = PlayerAt(p);
+        for (int i = 0; i < 3; ++i) record->resources[i] -= prices[i];
+      });
 }
 
 // --- Placement and deliveries ----------------------------------------------------------------
@@ -259,78 +243,17 @@ bool CardManager::BuyCard() {
 bool CardManager::PlaceCardOnRegion() {
   const int32_t p = CurrentPlayer();
   const MapManager* map = GetMapManager();
-  const int32_t r = map != nullptr ? map->selectedRegion : -1;
-  const RegionState* region = RegionAt(r);
-  const int entry = ChosenWarehouseEntry(p);
-  if (region == nullptr || region->owner != p || !IsPlacementPhase() || entry < 0) {
-    PlayRuleSound(false);
-    PostGameMessage(kMsgCardsOnYourColour, kRefusalMessage, p);
-    return false;
-  }
-  const int32_t id = warehouses[p][entry];
-  if (!AddCardToRegion(r, instances[id].type, 1)) {
-    // The region holds ten cards of other kinds: the card stays in the warehouse.
-    PlayRuleSound(false);
-    return false;
-  }
-  if (--instances[id].amount < 1) {
-    instances[id].used = 1;
-    RemoveFromList(warehouses[p], kWaitingCapacity, entry);
-  }
-  PlayRuleSound(true);
-  PostGameMessage(kMsgCardAdded, kInfoMessage, p);
-  return true;
+  RegionState* region = RegionAt(map != nullptr ? map->selectedRegion : -1);
+  return store().PlaceChosen(p, warehouseOf(p), region, region ? region->cards : nullptr, kMaxCardsPerRegion, 1);
 }
 
 bool CardManager::DeliverToWarehouse(int32_t player, DeliveryChannel& channel) {
-  if (!HasDeliveryItem(channel) || player < 0 || player >= kMaxPlayers) {
-    StopDelivery(channel);
-    return false;
-  }
-  const int32_t type = channel.items[channel.position];
-  if (type < 0 || type >= kindCount) {
-    logMessage("Cards: a reinforcement names the card kind %d outside 0..%d, skipped FAILED", type, kindCount - 1);
-    ++channel.position;
-    return false;
-  }
-  const int32_t id = ListLength(warehouses[player], kWaitingCapacity) < kWaitingCapacity ? newInstance(type, 1) : -1;
-  if (id < 0) {
-    PlayRuleSound(false);
-    PostGameMessage(kMsgNoSpaceForReinforcement, kRefusalMessage, player);
-    StopDelivery(channel);
-    return false;
-  }
-  ++channel.position;
-  appendToWarehouse(player, id);
-  PlayRuleSound(true);
-  PostGameMessage(kMsgReinforcementReceived, kInfoMessage, player);
-  return true;
+  return store().DeliverToWaiting(player, warehouseOf(player), channel, kindCount);
 }
 
 bool CardManager::DeliverToRegion(int32_t region, DeliveryChannel& channel) {
   RegionState* state = RegionAt(region);
-  if (!HasDeliveryItem(channel) || state == nullptr) {
-    StopDelivery(channel);
-    return false;
-  }
-  const int32_t type = channel.items[channel.position++];
-  if (type < 0 || type >= kindCount) {
-    logMessage("Cards: a reinforcement names the card kind %d outside 0..%d, skipped FAILED", type, kindCount - 1);
-    return false;
-  }
-  if (!AddCardToRegion(region, type, 0)) {
-    // Ten cards of other kinds already lie there: this card cannot be received.
-    PlayRuleSound(false);
-    PostGameMessage(kMsgNoSpaceForReinforcement, kRefusalMessage, state->owner);
-    return false;
-  }
-  state->selected = 1;
-  for (int i = 0; i < kMaxCardsPerRegion && state->cards[i] != -1; ++i) {
-    if (IsLiveInstance(state->cards[i])) instances[state->cards[i]].selected = instances[state->cards[i]].amount;
-  }
-  PlayRuleSound(true);
-  PostGameMessage(kMsgReinforcementReceived, kInfoMessage, state->owner);
-  return true;
+  return store().DeliverToRegion(state, state ? state->cards : nullptr, kMaxCardsPerRegion, channel, kindCount);
 }
 
 // --- cards.txt and cards_to_be_added.txt -----------------------------------------------------

@@ -49,6 +49,10 @@ struct CardShopSlot {
 
 using CardWarehouse = WaitingList;
 
+struct CardFields;
+template <typename Record, typename Fields>
+class ItemStore;
+
 class CardManager {
  public:
   bool Init();
@@ -84,7 +88,7 @@ class CardManager {
   int64_t HeldCards(int32_t player, int32_t kind) const;
 
   /** Whether `id` names an instance in use. */
-  bool IsLiveInstance(int32_t id) const { return id >= 0 && id < instanceCount && id < kMaxCardInstances && !instances[id].used; }
+  bool IsLiveInstance(int32_t id) const;
   /** The kind of instance `id`, or null when the id or its type names none. */
   const CardKind* KindOfInstance(int32_t id) const;
   /** The warehouse's chosen card: the index of its first selected entry, -1 when none is. */
@@ -111,8 +115,11 @@ class CardManager {
   int32_t parsedPlayer;
 
  private:
-  int32_t newInstance(int32_t type, int32_t selected);
-  void appendToWarehouse(int32_t player, int32_t id);
+  using Store = ItemStore<CardInstance, CardFields>;
+  /** The item store over the card slots and the warehouses. */
+  Store store();
+  /** Player `player`'s warehouse; null for no player. */
+  int32_t* warehouseOf(int32_t player);
   bool catalogueFull_ = false;
   bool instancesFull_ = false;
 };

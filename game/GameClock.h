@@ -12,3 +12,9 @@ inline int32_t TickSince(uint32_t now, uint32_t then) { return static_cast<int32
 
 /** Test seam: while `enabled`, GameTickCount returns `tick`. */
 void SetGameTickOverride(bool enabled, uint32_t tick = 0);
+
+/** The tick count as a non-negative int32: a reading beyond the int32 range counts as 0. */
+inline int32_t TickReading() {
+  const int32_t now = static_cast<int32_t>(GameTickCount());
+  return now < 0 ? 0 : now;
+}

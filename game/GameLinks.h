@@ -1,12 +1,14 @@
-// What the players, units and cards tell and ask the parts of the game built around them: the
-// status messages of the turn manager's queues, the two interface sounds, the team-play option,
-// and whose turn and which phase it is. Each is one function that its owner installs once it
-// exists. The defaults: messages go nowhere and it is player 0's turn in the placement phase
-// (until the turn manager installs its own); the sounds and the team-play option are the
-// AppController's while one exists, else no sound and an option flag kept here.
+// What the players, units, cards and turns ask of the turn manager: to post a status message,
+// whose turn and which phase it is. Each is one function that the turn manager installs once it
+// exists; until then messages go nowhere and it is player 0's turn in the placement phase. What
+// they ask of the program around the game (sounds, options, message texts, leaving the game) goes
+// through the GameHost.
 #pragma once
 
 #include <cstdint>
+
+#include "GameHost.h"
+#include "GameMessages.h"
 
 /** Phases of a round. */
 constexpr int32_t kPlacementPhase = 0;
@@ -15,11 +17,6 @@ constexpr int32_t kMovePhase = 1;
 struct GameLinks {
   /** TurnManager::PostMessage: queues one status message about `player`. */
   void (*postMessage)(int32_t code, int32_t kind, int32_t player);
-  /** The interface sound of an accepted (true) or refused (false) action, by the sound rule. */
-  void (*playSound)(bool accepted);
-  /** The AppController's team-play option. */
-  bool (*teamsOn)();
-  void (*setTeamsOn)(bool on);
   /** The TurnManager's currentPlayer and phase. */
   int32_t (*currentPlayer)();
   int32_t (*phase)();
@@ -32,6 +29,7 @@ const GameLinks& GetGameLinks();
 void SetGameLinks(const GameLinks* links);
 
 inline void PostGameMessage(int32_t code, int32_t kind, int32_t player) { GetGameLinks().postMessage(code, kind, player); }
-inline void PlayRuleSound(bool accepted) { GetGameLinks().playSound(accepted); }
+inline void PlayRuleSound(bool accepted) { GetGameHost().playSound(accepted); }
 inline int32_t CurrentPlayer() { return GetGameLinks().currentPlayer(); }
 inline bool IsPlacementPhase() { return GetGameLinks().phase() == kPlacementPhase; }
+inline const char* MessageText(const char* key) { return GetGameHost().messageText(key); }

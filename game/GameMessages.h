@@ -1,33 +1,94 @@
-// The status messages that the rules post to the turn manager's queues: their two kinds and the
-// codes the rules use.
+// The game's status messages: the record that names one of the 41 fixed texts by its code, the
+// texts themselves, and the bounded queue in which the turn manager keeps the newest messages
+// of one kind. Every rule that accepts or refuses a player's action posts one (PostGameMessage).
 #pragma once
 
 #include <cstdint>
-
-#include "GameLinks.h"
 
 /** Kinds of a status message. */
 constexpr int32_t kRefusalMessage = 0;
 constexpr int32_t kInfoMessage = 2;
 
-/** The status messages the rules post, by code. */
+/** The status messages, by code (their texts: GameMessageText). */
 enum GameMessageCode : int32_t {
-  kMsgUseYourRegionToPlace = 4,   // "you have to use the region owned by your color to place units"
-  kMsgUseYourRegionToAttack = 5,  // "you have to use the region owned by your color to attack"
-  kMsgUnitsOnYourColour = 7,      // "you can only add units on your color - select your color"
-  kMsgCardsOnYourColour = 8,      // "you can only add cards on your color - select your color"
-  kMsgNoSpotForUnit = 9,          // "you cant add units as you need free spot in ware house"
-  kMsgNoSpotForCard = 10,         // "you cant add cards as you need free spot in ware house"
-  kMsgUnitTooDear = 11,           // "you cant add units as your resources are insuffient"
-  kMsgCardTooDear = 12,           // "you cant add cards as your resources are insuffient"
-  kMsgUnavailableCard = 14,       // "you selected an unavailable card"
-  kMsgNoSpaceForReinforcement = 15,  // "not enough space in ware house to receive reinforcement"
-  kMsgTargetARegion = 19,         // "you should target a region"
-  kMsgAddOrBuyUnits = 20,         // "you should add units or buy new ones"
-  kMsgUnitAdded = 23,             // "unit added"
-  kMsgCardAdded = 24,             // "card added"
-  kMsgUnitCreated = 25,           // "unit created"
-  kMsgCardCreated = 26,           // "card created"
-  kMsgReinforcementReceived = 27,  // "received reinforcement"
-  kMsgAlreadyUsedRegion = 36,     // "already used region selected"
+  kMsgNotEnoughUnitsToMove = 0,
+  kMsgShouldBuyUnit = 1,
+  kMsgShouldAddUnit = 2,
+  kMsgUseYourRegion = 3,
+  kMsgUseYourRegionToPlace = 4,
+  kMsgUseYourRegionToAttack = 5,
+  kMsgInsufficientUnitToAttack = 6,
+  kMsgUnitsOnYourColour = 7,
+  kMsgCardsOnYourColour = 8,
+  kMsgNoSpotForUnit = 9,
+  kMsgNoSpotForCard = 10,
+  kMsgUnitTooDear = 11,
+  kMsgCardTooDear = 12,
+  kMsgUnavailableUnit = 13,
+  kMsgUnavailableCard = 14,
+  kMsgNoSpaceForReinforcement = 15,
+  kMsgTimeOver = 16,
+  kMsgNotEnoughResources = 17,
+  kMsgSelectAttackingRegion = 18,
+  kMsgTargetARegion = 19,
+  kMsgAddOrBuyUnits = 20,
+  kMsgExtraResources = 21,
+  kMsgModifiedUnits = 22,
+  kMsgUnitAdded = 23,
+  kMsgCardAdded = 24,
+  kMsgUnitCreated = 25,
+  kMsgCardCreated = 26,
+  kMsgReinforcementReceived = 27,
+  kMsgSaleableUnitSelected = 28,
+  kMsgCardSelected = 29,
+  kMsgNotEnoughUnitsToFight = 30,
+  kMsgForcedMarchSelected = 31,
+  kMsgNoForcedMarch = 32,
+  kMsgEntrenchedSelected = 33,
+  kMsgAlreadyPlayedRegion = 34,
+  kMsgImproperRegion = 35,
+  kMsgAlreadyUsedRegion = 36,
+  kMsgNoMoveModeChange = 37,
+  kMsgNormalModeSelected = 38,
+  kMsgEntrenchedIsFinal = 39,
+  kMsgEndTurn = 40,
+};
+
+constexpr int32_t kGameMessageCodeCount = 41;
+
+/** The text of a code as the status bar shows it; "" for a code outside 0..40. */
+const char* GameMessageText(int32_t code);
+
+/** One status message: its code, its kind, the player it is about and when it was made. */
+struct GameMessage {
+  int32_t code = 0;
+  int32_t kind = kRefusalMessage;
+  int32_t player = -1;
+  int32_t tick = 0;  // the tick count when made; a reading beyond the int32 range is kept as 0
+
+  GameMessage() = default;
+  /** Stores the three values and the current tick. */
+  GameMessage(int32_t code, int32_t kind, int32_t player);
+};
+
+/**
+ * The newest messages of one kind. Only the newest is ever read; the queue keeps the last
+ * kCapacity postings, so a long game never makes it grow without bound.
+ */
+class MessageQueue {
+ public:
+  static constexpr int kCapacity = 32;
+
+  void Push(const GameMessage& message);
+  /** The newest message; nullptr while the queue is empty. */
+  const GameMessage* Newest() const;
+  /** Messages kept (at most kCapacity). */
+  int Size() const { return size_; }
+  bool Empty() const { return size_ == 0; }
+  void Clear();
+
+ private:
+  GameMessage items_[kCapacity];
+  int next_ = 0;
+  int size_ = 0;
 };

@@ -20,10 +20,23 @@ struct PictureOps {
   /** renderSubAreaBlended: the source rectangle unscaled at (dx, dy), no flips. */
   void (*drawSubArea)(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy);
   void (*destroy)(KGraphic* picture);
+  /**
+   * renderSubAreaBlendedTransformedF, not turned: the source rectangle placed at (dx, dy) and
+   * scaled by `zoom` about its centre, tinted (r, g, b) and drawn at `alpha`. The picture's tint
+   * is white again afterwards.
+   */
+  void (*drawScaled)(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float zoom,
+                     float r, float g, float b, float alpha);
+  /** drawScaled, and turned by `angle` degrees about the centre. */
+  void (*drawTransformed)(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, float dx, float dy,
+                          float angle, float zoom, float r, float g, float b, float alpha);
 };
 
 /** Installs the operations (kept by pointer); nullptr restores the engine's pictures. */
 void SetPictureOps(const PictureOps* ops);
+
+/** The engine's own operations, for operations that pass some of their calls on to them. */
+const PictureOps* EnginePictures();
 
 /** Operations that make no picture at all. */
 const PictureOps* NoPictures();
@@ -36,6 +49,12 @@ float PictureWidth(KGraphic* picture);
 float PictureHeight(KGraphic* picture);
 void FillRect(KGraphic* picture, float x1, float y1, float x2, float y2, float r, float g, float b, float a);
 void DrawSubArea(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy);
+/** A scaled, tinted draw (drawScaled); nothing for a null picture or a zoom of 0. */
+void DrawScaled(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float zoom, float r,
+                float g, float b, float alpha);
+/** A turned, scaled, tinted draw (drawTransformed); nothing for a null picture. */
+void DrawTransformed(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle,
+                     float zoom, float r, float g, float b, float alpha);
 /** Deletes the picture and sets the pointer to null. */
 void DeletePicture(KGraphic*& picture);
 /** Puts `picture` into `slot`, deleting the picture the slot held. */

@@ -3,19 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "AppController.h"
 #include "CardManager.h"
-#include "GameLinks.h"
+#include "GameHost.h"
 #include "GamePaths.h"
 #include "KGraphic.h"
 #include "KInput.h"
-#include "KWindow.h"
 #include "KeyValueReader.h"
 #include "MapManager.h"
-#include "PlayStandIns.h"
 #include "PlayerManager.h"
-#include "ProgramObjects.h"
 #include "TextFields.h"
+#include "TurnLinks.h"
+#include "TurnManager.h"
 #include "UnitManager.h"
 
 namespace {
@@ -35,7 +33,7 @@ GameSession::~GameSession() {
   // Whatever managers exist go, whatever the flags say (unloading the game data clears the map
   // flag while the map itself stays until its own request).
   if (mapAndPlayersExist || GetMapManager() || GetPlayerManager()) UnloadMapAndPlayers();
-  if (gameDataExists || GetUnitManager() || GetCardManager()) UnloadGameData();
+  if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager()) UnloadGameData();
   // The entry made these two with the engine's factory; they are not pictures of the rules.
   delete splashPicture;
   delete backgroundPicture;
@@ -55,7 +53,7 @@ bool GameSession::ClearRequests() {
 
 void GameSession::done(uint8_t& flag) {
   flag = 0;
-  if (AppController* app = GetAppController()) app->busyCursor = 0;
+  GetGameHost().setBusyCursor(false);
 }
 
 bool GameSession::ProcessRequests() {
@@ -93,11 +91,10 @@ bool GameSession::ProcessRequests() {
 
 void GameSession::showMapNameInCaption() const {
   MapManager* map = GetMapManager();
-  KWindow* window = GetGameWindow();
-  if (!map || !window) return;
+  if (!map) return;
   char caption[256];
   CopyText(caption, map->mapName);
-  window->setTitle(caption);
+  GetGameHost().setCaption(caption);
 }
 
 bool GameSession::UnloadMapAndPlayers() {
@@ -126,6 +123,10 @@ bool GameSession::UnloadGameData() {
     cards->Release();
     DeleteCardManager();
   }
+  if (TurnManager* turns = GetTurnManager()) {
+    turns->Release();
+    DeleteTurnManager();
+  }
   return true;
 }
 
@@ -150,13 +151,15 @@ bool GameSession::LoadMapAndPlayers() {
 bool GameSession::CreateGameData() {
   trace("CreateGameData");
   gameDataExists = 1;
-  if (AppController* app = GetAppController()) app->StampActionTime();
+  GetGameHost().stampActionTime();
   // Game data replaces any that exists.
   if (GetUnitManager()) DeleteUnitManager();
   if (GetCardManager()) DeleteCardManager();
+  if (GetTurnManager()) DeleteTurnManager();
   NewUnitManager()->Init();
   NewCardManager()->Init();
-  ResetPlayStandIns();  // what the later managers will hold starts afresh with each game
+  NewTurnManager()->Init();
+  ResetTurnStandIns();  // what the later managers will hold starts afresh with each game
   return true;
 }
 
@@ -206,25 +209,31 @@ bool GameSession::LoadSavedGame() {
     players->LoadPlayers();
     players->LoadColors();
   }
+  if (TurnManager* turns = GetTurnManager()) turns->LoadTurn();
   if (map) map->loadedFromSave = 1;
   return true;
 }
 
 bool GameSession::Update() {
   ProcessRequests();
-  AppController* app = GetAppController();
+  const GameHost& host = GetGameHost();
+  const TurnLinks& links = GetTurnLinks();
+  TurnManager* turns = GetTurnManager();
   MapManager* map = GetMapManager();
   const bool started = map && map->IsGameStarted();
-  // While an order or a delivery plays out on a human player's turn, the mouse stays as it was.
-  const bool frozen = (FightIsBusy() || EventsDelivering()) && IsHumanPlayer(CurrentPlayer());
+  const bool busy = links.fightBusy();
+  const bool delivering = links.delivering();
+  // During a fight or a delivery on a human player's turn the mouse stays as it was.
+  const bool frozen = (busy || delivering) && turns != nullptr && IsHumanPlayer(turns->currentPlayer);
 
-  if (started && app && !frozen) app->PollInput();
+  if (started && !busy && turns) turns->Update();
+  if (started && !frozen) host.pollInput();
 
-  if (app && app->KeyDown(K_L)) {
-    app->WaitKeyReleased(K_L);
+  if (host.keyDown(K_L)) {
+    host.waitKeyReleased(K_L);
     if (ChosenSaveFitsCurrentMap()) {
       loadSavedGameRequested = 1;
-      app->busyCursor = 1;
+      host.setBusyCursor(true);
     }
   }
 
@@ -235,6 +244,7 @@ bool GameSession::Update() {
     map->DrawBackground();
     map->DrawForeground();
   }
-  if (started && app && !frozen) app->DrawCursor();
+  if (started && !frozen) host.drawCursor();
+  if (turns) turns->ComputerStep();
   return true;
 }

@@ -2,22 +2,13 @@
 
 #include <cstdio>
 
-#include "AppController.h"
 #include "GamePaths.h"
 #include "KeyValueReader.h"
+#include "LinkTables.h"
 #include "TextFields.h"
 
 namespace {
 
-void defaultScreenSize(int* width, int* height) {
-  const AppController* app = GetAppController();
-  *width = app ? app->screenWidth : 1024;
-  *height = app ? app->screenHeight : 768;
-}
-const char* defaultResolutionText() {
-  const AppController* app = GetAppController();
-  return app ? app->resolutionText : "1024x768";
-}
 void defaultViewScroll(float* x, float* y) {
   *x = 0.0f;
   *y = 0.0f;
@@ -40,17 +31,9 @@ bool defaultListedMapName(char* out, size_t size) {
   return found;
 }
 
-void noMouse(int* x, int* y) {
-  *x = -1;
-  *y = -1;
-}
-bool noPress() { return false; }
-bool noShift() { return false; }
-int32_t oneStatusLine() { return 1; }
 KFont* noFont() { return nullptr; }
 
-const MapLinks kDefaults = {defaultScreenSize, defaultResolutionText, defaultViewScroll, defaultChosenSettings,
-                            defaultListedMapName, noMouse, noPress, noShift, oneStatusLine, noFont};
+const MapLinks kDefaults = {defaultViewScroll, defaultChosenSettings, defaultListedMapName, noFont};
 MapLinks installed = kDefaults;
 
 }  // namespace
@@ -60,14 +43,8 @@ const MapLinks& GetMapLinks() { return installed; }
 void SetMapLinks(const MapLinks* links) {
   installed = kDefaults;
   if (links == nullptr) return;
-  if (links->screenSize) installed.screenSize = links->screenSize;
-  if (links->resolutionText) installed.resolutionText = links->resolutionText;
-  if (links->viewScroll) installed.viewScroll = links->viewScroll;
-  if (links->chosenSettings) installed.chosenSettings = links->chosenSettings;
-  if (links->listedMapName) installed.listedMapName = links->listedMapName;
-  if (links->mousePosition) installed.mousePosition = links->mousePosition;
-  if (links->takeLeftPress) installed.takeLeftPress = links->takeLeftPress;
-  if (links->shiftDown) installed.shiftDown = links->shiftDown;
-  if (links->statusLines) installed.statusLines = links->statusLines;
-  if (links->font) installed.font = links->font;
+  TakeLink(installed.viewScroll, links->viewScroll);
+  TakeLink(installed.chosenSettings, links->chosenSettings);
+  TakeLink(installed.listedMapName, links->listedMapName);
+  TakeLink(installed.font, links->font);
 }

@@ -11,6 +11,7 @@
 #include "GamePictures.h"
 #include "ItemSlots.h"
 #include "KLog.h"
+#include "GameHost.h"
 #include "MapLinks.h"
 #include "TextFields.h"
 
@@ -399,7 +400,7 @@ void MapManager::ParseCurrentRegionLine(const char* line) {
 bool MapManager::drawingFolder(char* out, size_t size) const {
   char folder[kFolderTextSize];
   MapDataFolder(folder);
-  const int n = std::snprintf(out, size, "%s%s\\", folder, GetMapLinks().resolutionText());
+  const int n = std::snprintf(out, size, "%s%s\\", folder, GetGameHost().resolutionText());
   return n >= 0 && static_cast<size_t>(n) < size;
 }
 
@@ -459,7 +460,7 @@ bool MapManager::IsPointInRegion(int32_t region, Vec3 point) const {
 
 bool MapManager::DrawBackground() {
   int width = 0, height = 0;
-  GetMapLinks().screenSize(&width, &height);
+  GetGameHost().screenSize(&width, &height);
   float sx = 0.0f, sy = 0.0f;
   GetMapLinks().viewScroll(&sx, &sy);
   FillRect(backgroundPicture, 0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 1.0f, 1.0f, 1.0f, 1.0f);

@@ -5,17 +5,35 @@
 #include <utility>
 #include <vector>
 
+#include "GameHost.h"
 #include "GameLinks.h"
 #include "GameMessages.h"
 #include "GameRandom.h"
+#include "KInput.h"
 #include "KLog.h"
 #include "MapLinks.h"
 #include "MapManager.h"
-#include "PlayStandIns.h"
+#include "TurnLinks.h"
 #include "PlayerManager.h"
+#include "TurnManager.h"
 #include "UnitManager.h"
 
 namespace {
+
+bool shiftDown() {
+  const GameHost& host = GetGameHost();
+  return host.keyDown(K_LSHIFT) || host.keyDown(K_RSHIFT);
+}
+
+// The turn manager's windows keep the mouse from the map; without one, nothing is shown.
+bool turnMessageShown() {
+  const TurnManager* turns = GetTurnManager();
+  return turns && turns->IsMessageShown();
+}
+bool turnGameOver() {
+  const TurnManager* turns = GetTurnManager();
+  return turns && turns->IsGameOver();
+}
 
 bool listHolds(const NeighbourList& list, int32_t region) {
   for (int32_t entry : list) {
@@ -47,9 +65,9 @@ void makeStacksMovable(const RegionState& region) {
 
 /** The region gives the next order; its via and target are still to be chosen. */
 void startOrderFrom(int32_t region) {
-  SetFightSourceRegion(region);
-  SetFightViaRegion(-1);
-  SetFightTargetRegion(-1);
+  GetTurnLinks().setOrderRegion(OrderRegion::Source, region);
+  GetTurnLinks().setOrderRegion(OrderRegion::Via, -1);
+  GetTurnLinks().setOrderRegion(OrderRegion::Target, -1);
 }
 
 void refuse(int32_t code) {
@@ -63,17 +81,17 @@ void orderAccepted(MapManager& map) {
     if (map.regions[k].moveMode == MoveMode::EntrenchedThisTurn) map.regions[k].moveMode = MoveMode::Entrenched;
   }
   PlayRuleSound(true);
-  ClearShownMessages();
+  if (TurnManager* turns = GetTurnManager()) turns->ClearShownMessages();
 }
 
 }  // namespace
 
 bool IsInMapView(int x, int y) {
   int width = 0, height = 0;
-  GetMapLinks().screenSize(&width, &height);
-  const int rows = InterfacePlayersPanelState() == 2 ? CurrentPlayerCount() : 1;
-  return x < width - InterfacePanelWidth() + InterfacePanelSlide() && 37 * rows < y &&
-         y < height - 37 * GetMapLinks().statusLines();
+  GetGameHost().screenSize(&width, &height);
+  const int rows = GetTurnLinks().playersPanelState() == 2 ? CurrentPlayerCount() : 1;
+  return x < width - GetTurnLinks().panelWidth() + GetTurnLinks().panelSlide() && 37 * rows < y &&
+         y < height - 37 * GetGameHost().option(HostOption::StatusLines);
 }
 
 bool MapManager::HasMovableUnits(int32_t region) const {
@@ -151,14 +169,16 @@ bool MapManager::StartGame() {
     }
     if (PlayerManager* players = GetPlayerManager()) players->ResetStocks();
   }
-  RandomizeEvents();
-  SetInterfaceGameStarted();
+  GetTurnLinks().randomizeEvents();
+  GetTurnLinks().setGameStarted();
   PickActiveRegion();
-  BuildReinforcements();
-  SetInterfacePanelSlideStep(-1);
-  SetInterfaceSidePanelMode(1);
-  SetInterfaceWarehouseTab(0);
-  if (isComputerPlayer(CurrentPlayer())) StartComputerPacing();
+  GetTurnLinks().buildReinforcements();
+  GetTurnLinks().setPanelSlideStep(-1);
+  GetTurnLinks().setSidePanelMode(1);
+  GetTurnLinks().setWarehouseTab(0);
+  if (isComputerPlayer(CurrentPlayer())) {
+    if (TurnManager* turns = GetTurnManager()) turns->StartComputerPacing();
+  }
   return true;
 }
 
@@ -166,10 +186,10 @@ bool MapManager::StartGame() {
 
 bool MapManager::UpdateMouse() {
   int mx = -1, my = -1;
-  GetMapLinks().mousePosition(&mx, &my);
+  GetGameHost().mousePosition(&mx, &my);
   const Vec3 p(static_cast<float>(mx), static_cast<float>(my), 0.0f);
-  if (IsInMapView(mx, my) && !InterfaceOverlayOpen() && IsHumanPlayer(CurrentPlayer()) && !TurnMessageShown() &&
-      !TurnGameOver() && GetMapLinks().takeLeftPress()) {
+  if (IsInMapView(mx, my) && !InterfaceOverlayOpen() && IsHumanPlayer(CurrentPlayer()) && !turnMessageShown() &&
+      !turnGameOver() && GetGameHost().takeLeftClick()) {
     for (int32_t k = 0; k < regionCounter; ++k) {
       const bool inside = IsPointInRegion(k, p);
       regions[k].selected = inside ? 1 : 0;
@@ -194,13 +214,13 @@ bool MapManager::HandleClick() {
   const RegionState& selected = regions[selectedRegion];
   const bool noSource = FightSourceRegion() == -1;
   if (!noSource &&
-      (GetGameLinks().phase() != kMovePhase || !IsHumanPlayer(current) || FightIsBusy() || FightInBombTargetMode())) {
+      (GetGameLinks().phase() != kMovePhase || !IsHumanPlayer(current) || FightIsBusy() || GetTurnLinks().bombTargetMode())) {
     return true;
   }
-  const bool windowOpen = !noSource && FightDetailsOpen();
+  const bool windowOpen = !noSource && GetTurnLinks().fightDetailsOpen();
   if (!windowOpen) {
-    SetInterfacePanelSlideStep(-1);
-    SetInterfaceSidePanelMode(2);
+    GetTurnLinks().setPanelSlideStep(-1);
+    GetTurnLinks().setSidePanelMode(2);
   }
   // The first region of a turn must still be able to give an order; later ones need only be own.
   const bool mayGiveOrder = (HasMovableUnits(selectedRegion) && selected.mayAct) ||
@@ -238,44 +258,44 @@ bool MapManager::ReportRegionClick(int32_t region) {
 
 bool MapManager::HandleDoubleClick() {
   const int32_t source = FightSourceRegion();
-  if (FightDetailsOpen() || InterfaceOverlayOpen() || GetGameLinks().phase() != kMovePhase || FightIsBusy() ||
+  if (GetTurnLinks().fightDetailsOpen() || InterfaceOverlayOpen() || GetGameLinks().phase() != kMovePhase || FightIsBusy() ||
       !IsHumanPlayer(CurrentPlayer()) || !IsValidRegion(source) || !IsValidRegion(selectedRegion) ||
       selectedRegion == source) {
     return true;
   }
   const int32_t target = selectedRegion;
 
-  if (FightInBombTargetMode()) {
-    const int32_t bomb = FightBombRegion();
+  if (GetTurnLinks().bombTargetMode()) {
+    const int32_t bomb = GetTurnLinks().bombRegion();
     const int stacks = IsValidRegion(bomb) ? ListLength(regions[bomb].units, kMaxStacksPerRegion) : 0;
     if (stacks == 0 || (stacks == 1 && UnitTotal(bomb) <= 1)) {
-      ShowFightBox("NOT_ENOUGH_UNITS");
+      GetTurnLinks().showFightBox("NOT_ENOUGH_UNITS");
     } else {
-      ArmFightBomb(target);
+      GetTurnLinks().armBomb(target);
     }
     return true;
   }
 
   if (regions[source].moveMode != MoveMode::ForcedMarch) {
-    SetFightTargetRegion(target);
+    GetTurnLinks().setOrderRegion(OrderRegion::Target, target);
     // The target's own list decides: connections are one-sided.
     if (!listHolds(regions[target].neighbours, source) || OwnersAreTeamMates(source, target)) return true;
-    const bool taken = GetMapLinks().shiftDown() ? OpenFightDetails() : GiveFightOrder();
+    const bool taken = shiftDown() ? GetTurnLinks().openFightDetails() : GetTurnLinks().giveOrder();
     if (taken) orderAccepted(*this);
     return true;
   }
 
   const int32_t via = FightViaRegion();
   if (via == -1) {
-    SetFightViaRegion(target);
+    GetTurnLinks().setOrderRegion(OrderRegion::Via, target);
     return true;
   }
-  SetFightTargetRegion(target);
+  GetTurnLinks().setOrderRegion(OrderRegion::Target, target);
   // A forced march reaches a region two steps away through the via region, never an adjacent one.
   const bool allowed = IsValidRegion(via) && listHolds(regions[target].neighbours, via) &&
                        listHolds(regions[via].neighbours, source) && !listHolds(regions[source].neighbours, target) &&
                        !OwnersAreTeamMates(source, target);
-  if (allowed && GiveFightOrder()) orderAccepted(*this);
+  if (allowed && GetTurnLinks().giveOrder()) orderAccepted(*this);
   return true;
 }
 
@@ -301,7 +321,8 @@ void MapManager::PickActiveRegion() {
       const RegionState& region = regions[k];
       if (move && HasMovableUnits(k) && region.mayAct) {
         for (int32_t entry : region.neighbours) {
-          if (entry < 0 || entry >= n) OpenTurnMessageWindow("CONNEXION");
+          if (entry >= 0 && entry < n) continue;
+          if (TurnManager* turns = GetTurnManager()) turns->OpenMessageWindow("CONNEXION");
         }
         if (region.selected && region.owner == current) return;
       } else if (phase == kPlacementPhase && region.selected && region.owner == current) {

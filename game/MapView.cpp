@@ -10,12 +10,14 @@
 #include <cstdio>
 
 #include "CardManager.h"
+#include "GameHost.h"
 #include "GameLinks.h"
+#include "GamePictures.h"
 #include "KFont.h"
 #include "KGraphic.h"
 #include "MapLinks.h"
 #include "MapManager.h"
-#include "PlayStandIns.h"
+#include "TurnLinks.h"
 #include "PlayerManager.h"
 #include "UnitManager.h"
 
@@ -39,19 +41,23 @@ Point anchorOf(const MapManager& map, int32_t region) {
 }
 
 int sizeOf(float value) { return TruncateToInt(value); }
-int widthOf(KGraphic* picture) { return picture ? sizeOf(picture->imageWidth()) : 0; }
-int heightOf(KGraphic* picture) { return picture ? sizeOf(picture->imageHeight()) : 0; }
+int widthOf(KGraphic* picture) { return picture ? sizeOf(PictureWidth(picture)) : 0; }
+int heightOf(KGraphic* picture) { return picture ? sizeOf(PictureHeight(picture)) : 0; }
 
 Vec3 currentPlayerColour() {
   const PlayerManager* players = GetPlayerManager();
   return players ? players->ColorOf(CurrentPlayer()) : Vec3(0.5f, 0.5f, 0.5f);
 }
 
-void setTint(KGraphic* picture, const Vec3& colour) { picture->setColor(colour.x, colour.y, colour.z, 1.0f); }
+/** A turned and scaled draw of the picture's top-left (w, h), tinted by `colour`. */
+void drawTinted(KGraphic* picture, float w, float h, float dx, float dy, float angle, float zoom, const Vec3& colour,
+                float alpha) {
+  DrawTransformed(picture, 0.0f, 0.0f, w, h, dx, dy, angle, zoom, colour.x, colour.y, colour.z, alpha);
+}
 
-/** Draws the whole of a picture's top-left (w, h) at (x, y), blended and untransformed. */
+/** Draws a source rectangle of a picture at (x, y), blended and untransformed. */
 void drawPlain(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, int x, int y) {
-  picture->renderSubAreaBlended(sx1, sy1, sx2, sy2, static_cast<short>(x), static_cast<short>(y), false, false);
+  DrawSubArea(picture, sx1, sy1, sx2, sy2, static_cast<int16_t>(x), static_cast<int16_t>(y));
 }
 
 bool listHolds(const NeighbourList& list, int32_t region) {
@@ -103,9 +109,8 @@ void drawTooltip(KGraphic* fillPicture, const char* text, int mx, int my, int li
   if (!font) return;
   const int half = TruncateToInt(font->textWidth(text, 0.0f) / 2.0f + 1.0f);
   if (fillPicture) {
-    fillPicture->renderColorRect(static_cast<float>(mx - half), static_cast<float>(my + 40 + lift),
-                                 static_cast<float>(mx + half), static_cast<float>(my + 70 + lift), 1.0f, 1.0f, 0.5f,
-                                 1.0f);
+    FillRect(fillPicture, static_cast<float>(mx - half), static_cast<float>(my + 40 + lift),
+             static_cast<float>(mx + half), static_cast<float>(my + 70 + lift), 1.0f, 1.0f, 0.5f, 1.0f);
   }
   font->setColor(0.0f, 0.0f, 0.0f, 1.0f);
   font->drawCentered(text, mx - half, mx + half, my + 50 + lift, 0.0f);
@@ -158,22 +163,19 @@ bool MapManager::DrawRegionImages() {
     const RegionState& region = regions[k];
     const float w = static_cast<float>(widthOf(grey));
     const float h = static_cast<float>(heightOf(grey));
-    const short dx = static_cast<short>(TruncateToInt(sx + greyPositions[k].x));
-    const short dy = static_cast<short>(TruncateToInt(sy + greyPositions[k].y));
+    // Whole pixels, as the region pictures were cut.
+    const float dx = static_cast<float>(static_cast<short>(TruncateToInt(sx + greyPositions[k].x)));
+    const float dy = static_cast<float>(static_cast<short>(TruncateToInt(sy + greyPositions[k].y)));
     float alpha = 0.3f;
-    if (region.owner == -1) {
-      grey->setColor(1.0f, 1.0f, 1.0f, 1.0f);
-    } else {
+    Vec3 tint = Vec3::One;
+    if (region.owner != -1) {
       // An owner outside the players is drawn grey: ColorOf reads no record for it.
-      setTint(grey, players ? players->ColorOf(region.owner) : Vec3(0.5f, 0.5f, 0.5f));
+      tint = players ? players->ColorOf(region.owner) : Vec3(0.5f, 0.5f, 0.5f);
       const float a = (region.owner == current && IsGameStarted()) ? blink : 1.0f;
       alpha = region.selected ? a : a * 0.6f;
     }
-    grey->renderSubAreaBlendedTransformed(0.0f, 0.0f, w, h, dx, dy, 0.0f, 1.0f, alpha, false, false, 0.0f, 0.0f);
-    if (KGraphic* outline = outlinePictures[k]) {
-      outline->setColor(1.0f, 1.0f, 1.0f, 1.0f);
-      outline->renderSubAreaBlendedTransformed(0.0f, 0.0f, w, h, dx, dy, 0.0f, 1.0f, 0.3f, false, false, 0.0f, 0.0f);
-    }
+    drawTinted(grey, w, h, dx, dy, 0.0f, 1.0f, tint, alpha);
+    drawTinted(outlinePictures[k], w, h, dx, dy, 0.0f, 1.0f, Vec3::One, 0.3f);
   }
   return true;
 }
@@ -183,13 +185,13 @@ bool MapManager::DrawConnections() {
   const int32_t t = FightTargetRegion();
   const int32_t v = FightViaRegion();
   const bool busy = FightIsBusy();
-  const bool strike = FightStrikeRunning();
+  const bool strike = GetTurnLinks().strikeRunning();
   const int32_t phase = GetGameLinks().phase();
   const int32_t current = CurrentPlayer();
   if (phase == kMovePhase && !IsValidRegion(s)) return true;  // no arrow without a source region
 
   for (int32_t k = 0; k < regionCounter; ++k) {
-    if (phase == kMovePhase && !FightInBombTargetMode()) {
+    if (phase == kMovePhase && !GetTurnLinks().bombTargetMode()) {
       const RegionState& source = regions[s];
       const bool human = IsHumanPlayer(regions[k].owner);
       const bool hasStack = stackCount(source) > 0;
@@ -229,11 +231,9 @@ void MapManager::drawArrow(int32_t from, int32_t to) {
   double angle = std::acos(cosine) * 180.0 / kPi;
   if (d.x < 0.0f) angle = -angle;
   const Vec3 middle = a + (b - a) * 0.5f;
-  setTint(arrow, currentPlayerColour());
-  arrow->renderSubAreaBlendedTransformedF(0.0f, 0.0f, static_cast<float>(aw), static_cast<float>(ah),
-                                          middle.x - static_cast<float>(aw / 2), middle.y - static_cast<float>(ah / 2),
-                                          static_cast<float>(angle), zoom, regions[to].hovered == 1 ? 1.0f : 0.1f,
-                                          false, false, 0.0f, 0.0f);
+  drawTinted(arrow, static_cast<float>(aw), static_cast<float>(ah), middle.x - static_cast<float>(aw / 2),
+             middle.y - static_cast<float>(ah / 2), static_cast<float>(angle), zoom, currentPlayerColour(),
+             regions[to].hovered == 1 ? 1.0f : 0.1f);
 }
 
 void MapManager::drawDisks(int32_t region) {
@@ -252,16 +252,14 @@ void MapManager::drawDisks(int32_t region) {
     u.Normalize();
     const Vec3 centre = Vec3(static_cast<float>(anchor.x), static_cast<float>(anchor.y), 0.0f) + u * 120.0f / 2.0f;
     const float alpha = static_cast<float>(TruncateToInt(p * 255.0f + static_cast<float>(i * 51)) % 255) / 255.0f;
-    setTint(disk, colour);
-    disk->renderSubAreaBlendedTransformedF(0.0f, 0.0f, static_cast<float>(dw), static_cast<float>(dh),
-                                           centre.x - static_cast<float>(dw / 2), centre.y - static_cast<float>(dh / 2),
-                                           theta * 180.0f / kPiF, zoom, alpha, false, false, 0.0f, 0.0f);
+    drawTinted(disk, static_cast<float>(dw), static_cast<float>(dh), centre.x - static_cast<float>(dw / 2),
+               centre.y - static_cast<float>(dh / 2), theta * 180.0f / kPiF, zoom, colour, alpha);
   }
 }
 
 bool MapManager::DrawRegions() {
   int mx = -1, my = -1;
-  GetMapLinks().mousePosition(&mx, &my);
+  GetGameHost().mousePosition(&mx, &my);
   const Vec3 p(static_cast<float>(mx), static_cast<float>(my), 0.0f);
   const bool busy = FightIsBusy();
   animation.hoverRadius += animation.hoverStep;
@@ -308,10 +306,11 @@ void MapManager::drawRegionDetails(int32_t k, int mx, int my, bool detailed) {
         const UnitType* type = units->TypeOfStack(id);
         float x1, y1, x2, y2;
         ArmyIconSource(type ? type->icon : 0, &x1, &y1, &x2, &y2);
-        setTint(army, armyTint);
-        army->renderSubAreaBlended(x1, y1, x2, y2, static_cast<short>(TruncateToInt(static_cast<float>(ax) + fan.dx(r) - 27.0f)),
-                                   static_cast<short>(TruncateToInt(static_cast<float>(ay) + fan.dy(r) - 27.0f)), false,
-                                   false);
+        const auto at = [](int anchor, float offset) {
+          return static_cast<float>(static_cast<short>(TruncateToInt(static_cast<float>(anchor) + offset - 27.0f)));
+        };
+        DrawTransformed(army, x1, y1, x2, y2, at(ax, fan.dx(r)), at(ay, fan.dy(r)), 0.0f, 1.0f, armyTint.x, armyTint.y,
+                        armyTint.z, 1.0f);
       }
       drawNumberLabel(units->stacks[id].amount, x, y);
     }
@@ -325,7 +324,6 @@ void MapManager::drawRegionDetails(int32_t k, int mx, int my, bool detailed) {
       if (!cards->IsLiveInstance(id)) continue;
       const int kind = cards->instances[id].type;
       if (minicardsPicture) {
-        minicardsPicture->setColor(1.0f, 1.0f, 1.0f, 1.0f);
         drawPlain(minicardsPicture, static_cast<float>(20 * kind), 0.0f, static_cast<float>(20 * kind + 20), 27.0f,
                   ax - 10 - halfOff + 20 * j, ay - 13 + drop);
       }
@@ -341,7 +339,6 @@ void MapManager::drawRegionDetails(int32_t k, int mx, int my, bool detailed) {
   // The compact view: shield, defence, flag and unit total.
   if (KGraphic* shield = owner && owner->shieldPicture ? owner->shieldPicture : shieldPicture) {
     const int w = widthOf(shield), h = heightOf(shield);
-    shield->setColor(1.0f, 1.0f, 1.0f, 1.0f);
     drawPlain(shield, 0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h), ax - w / 2, ay - h / 2 + 10);
   }
   char label[48];
@@ -349,7 +346,6 @@ void MapManager::drawRegionDetails(int32_t k, int mx, int my, bool detailed) {
   DrawOutlinedLabel(label, detailed ? ax : ax - 1, ay + 3);
   if (flagPicture) {
     const int fw = widthOf(flagPicture) / 2, h = heightOf(flagPicture);
-    flagPicture->setColor(1.0f, 1.0f, 1.0f, 1.0f);
     drawPlain(flagPicture, 0.0f, 0.0f, static_cast<float>(fw), static_cast<float>(h), ax - fw / 2, ay - h / 2 + 45);
   }
   drawNumberLabel(UnitTotal(k), ax + 12, ay + 50);
@@ -358,10 +354,10 @@ void MapManager::drawRegionDetails(int32_t k, int mx, int my, bool detailed) {
 
   // The tooltips of the stacks and cards under the mouse.
   int width = 0, height = 0;
-  GetMapLinks().screenSize(&width, &height);
-  const int top = InterfacePlayersPanelState() == 2 ? 37 * CurrentPlayerCount() : 37;
-  const int bottom = height - 37 * GetMapLinks().statusLines();
-  KGraphic* fill = InterfacePicture() ? InterfacePicture() : backgroundPicture;
+  GetGameHost().screenSize(&width, &height);
+  const int top = GetTurnLinks().playersPanelState() == 2 ? 37 * CurrentPlayerCount() : 37;
+  const int bottom = height - 37 * GetGameHost().option(HostOption::StatusLines);
+  KGraphic* fill = GetTurnLinks().picture() ? GetTurnLinks().picture() : backgroundPicture;
   const int r = animation.hoverRadius;
   const int stacks = stackCount(region);
   Fan fan(stacks);
@@ -393,18 +389,18 @@ void MapManager::handleCardPress(int32_t region, int32_t card) {
   // Only a human player's own press in the map view, with no panel over it, is taken.
   const int32_t current = CurrentPlayer();
   int mx = -1, my = -1;
-  GetMapLinks().mousePosition(&mx, &my);
+  GetGameHost().mousePosition(&mx, &my);
   if (!IsHumanPlayer(current) || InterfaceOverlayOpen() || !IsInMapView(mx, my)) return;
-  if (!GetMapLinks().takeLeftPress()) return;
+  if (!GetGameHost().takeLeftClick()) return;
   const CardKind* kind = GetCardManager()->KindOfInstance(card);
   if (!kind || kind->effect != ATOMIC) return;
   if (regions[region].owner != current) {
-    ShowFightBox("DONT_BELONG");
+    GetTurnLinks().showFightBox("DONT_BELONG");
   } else if (IsPlacementPhase()) {
-    ShowFightBox("ONLY_AVAILABLE");
+    GetTurnLinks().showFightBox("ONLY_AVAILABLE");
   } else if (HasMovableUnits(region)) {
-    AskFightBomb(region);
+    GetTurnLinks().askBomb(region);
   } else {
-    ShowFightBox("NOT_ENOUGH_UNITS");
+    GetTurnLinks().showFightBox("NOT_ENOUGH_UNITS");
   }
 }

@@ -6,7 +6,7 @@
 
 #include "CardManager.h"
 #include "GameFiles.h"
-#include "GameMessages.h"
+#include "GameLinks.h"
 #include "GamePaths.h"
 #include "GamePictures.h"
 #include "KLog.h"
@@ -154,7 +154,7 @@ bool PlayerManager::Init() {
 // --- Teams and colours -----------------------------------------------------------------------
 
 bool PlayerManager::AreTeamMates(int32_t a, int32_t b) const {
-  if (!GetGameLinks().teamsOn()) return false;
+  if (!GetGameHost().option(HostOption::TeamsOn)) return false;
   if (a == b || a < 0 || b < 0 || a >= kMaxPlayers || b >= kMaxPlayers) return false;
   return players[a].team != -1 && players[a].team == players[b].team;
 }
@@ -246,7 +246,7 @@ void PlayerManager::ParsePlayerInfoLine(const char* line) {
     nextTeamName = 0;
     nextTeamNumber = 0;
   } else if ((v = value("USETEAMS:"))) {
-    GetGameLinks().setTeamsOn(ParseTruth(v));
+    GetGameHost().setOption(HostOption::TeamsOn, ParseTruth(v) ? 1 : 0);
   } else if ((v = value("TEAMNAME:"))) {
     if (nextTeamName >= 0 && nextTeamName < kMaxPlayers) {
       CopyText(teamNames[nextTeamName], v);

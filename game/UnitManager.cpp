@@ -4,9 +4,10 @@
 #include <string>
 
 #include "GameFiles.h"
-#include "GameMessages.h"
+#include "GameLinks.h"
 #include "GamePaths.h"
 #include "GameRandom.h"
+#include "ItemStore.h"
 #include "KLog.h"
 #include "MapDrawing.h"
 #include "MapLinks.h"
@@ -25,7 +26,19 @@ UnitStack freshStack(int32_t type, int32_t movable) {
   return stack;
 }
 
+const ItemStoreTexts kUnitTexts = {"Units", "stack slots", "unit type", kMsgUnitsOnYourColour, kMsgNoSpotForUnit,
+                                   kMsgUnitTooDear, kMsgUnitAdded, kMsgUnitCreated};
+
 }  // namespace
+
+// How the item store reads a stack: `killed` frees its slot, `movable` marks the chosen one.
+struct StackFields {
+  static bool isFree(const UnitStack& stack) { return stack.killed != 0; }
+  static void setFree(UnitStack& stack) { stack.killed = 1; }
+  static int32_t& chosen(UnitStack& stack) { return stack.movable; }
+  static int32_t chosen(const UnitStack& stack) { return stack.movable; }
+  static UnitStack make(int32_t type, int32_t movable) { return freshStack(type, movable); }
+};
 
 float UnitType::GetScaledHitPoints() const {
   float factor = 1.0f;
@@ -36,6 +49,14 @@ float UnitType::GetScaledHitPoints() const {
   }
   const float scaled = factor * hitPoints;
   return scaled < 1.0f ? 1.0f : scaled;
+}
+
+UnitManager::Store UnitManager::store() { return Store(stacks, stackCount, kMaxUnitStacks, kUnitTexts); }
+
+bool UnitManager::IsLiveStack(int32_t id) const { return Store::IsLiveIn(stacks, stackCount, kMaxUnitStacks, id); }
+
+int32_t* UnitManager::pendingList(int32_t player) {
+  return player >= 0 && player < kMaxPlayers ? pendingUnits[player] : nullptr;
 }
 
 // --- Lifecycle -------------------------------------------------------------------------------
@@ -152,40 +173,14 @@ const UnitType* UnitManager::TypeOfStack(int32_t id) const {
   return type >= 0 && type < typeCount && type < kMaxUnitTypes ? &types[type] : nullptr;
 }
 
-int32_t UnitManager::newStack(int32_t type, int32_t movable) {
-  const int32_t id = TakeSlot(stackCount, kMaxUnitStacks, [this](int32_t slot) { return stacks[slot].killed != 0; });
-  if (id < 0) {
-    logMessage("Units: all %d stack slots are taken FAILED", kMaxUnitStacks);
-    return -1;
-  }
-  stacks[id] = freshStack(type, movable);
-  return id;
-}
-
-void UnitManager::appendToPending(int32_t player, int32_t id) {
-  int32_t* list = pendingUnits[player];
-  for (int i = 0; i < kWaitingCapacity && list[i] != -1; ++i) {
-    if (IsLiveStack(list[i])) stacks[list[i]].movable = 0;
-  }
-  AppendToList(list, kWaitingCapacity, id);
-}
-
 bool UnitManager::AddUnitToRegion(int32_t region, int32_t type, int32_t movable) {
   RegionState* state = RegionAt(region);
-  if (state == nullptr) return false;
-  return AddToRegionList(
-      state->units, kMaxStacksPerRegion, type, [this](int32_t id) { return IsLiveStack(id) ? stacks[id].type : -1; },
-      [this](int32_t id) { stacks[id].amount = SaturatedAdd(stacks[id].amount, 1); },
-      [&] { return newStack(type, movable); });
+  return state != nullptr && store().AddToRegion(state->units, kMaxStacksPerRegion, type, movable);
 }
 
 int UnitManager::ChosenPendingEntry(int32_t player) const {
   if (player < 0 || player >= kMaxPlayers) return -1;
-  const int32_t* list = pendingUnits[player];
-  for (int i = 0; i < kWaitingCapacity && list[i] != -1; ++i) {
-    if (IsLiveStack(list[i]) && stacks[list[i]].movable != 0) return i;
-  }
-  return -1;
+  return Store::ChosenEntryIn(stacks, stackCount, kMaxUnitStacks, pendingUnits[player]);
 }
 
 bool UnitManager::CanPay(int32_t player, int32_t type) const {
@@ -224,30 +219,15 @@ void UnitManager::ChooseForComputer() {
 
 bool UnitManager::BuyUnit() {
   const int32_t p = CurrentPlayer();
-  PlayerRecord* record = PlayerAt(p);
-  const bool human = IsHumanPlayer(p);
-  auto refuse = [&](int32_t code) {
-    if (human && code >= 0) PostGameMessage(code, kRefusalMessage, p);
-    if (human) PlayRuleSound(false);
-    return false;
-  };
-  if (record == nullptr || !IsPlacementPhase()) return refuse(-1);
-  if (ListLength(pendingUnits[p], kWaitingCapacity) >= kWaitingCapacity) return refuse(kMsgNoSpotForUnit);
   const int count = typeCount < kMaxUnitTypes ? typeCount : kMaxUnitTypes;
   const int entry = HighlightedEntry(shop, count);
-  if (entry < 0 || !CanPay(p, shop[entry].type)) return refuse(kMsgUnitTooDear);
-
-  const UnitType& type = types[shop[entry].type];
-  const int32_t id = newStack(shop[entry].type, 1);
-  if (id < 0) return refuse(kMsgNoSpotForUnit);
-  for (int i = 0; i < 3; ++i) record->resources[i] -= type.costs[i];
-  record->recruits -= type.recruitsCost;
-  appendToPending(p, id);
-  if (human) {
-    PlayRuleSound(true);
-    PostGameMessage(kMsgUnitCreated, kInfoMessage, p);
-  }
-  return true;
+  return store().Buy(
+      p, pendingList(p), entry < 0 ? -1 : shop[entry].type, [&](int32_t type) { return CanPay(p, type); },
+      [&](int32_t type) {
+        PlayerRecord* record = PlayerAt(p);
+        for (int i = 0; i < 3; ++i) record->resources[i] -= types[type].costs[i];
+        record->recruits -= types[type].recruitsCost;
+      });
 }
 
 // --- Placement and deliveries ----------------------------------------------------------------
@@ -255,78 +235,17 @@ bool UnitManager::BuyUnit() {
 bool UnitManager::PlacePendingUnit() {
   const int32_t p = CurrentPlayer();
   const MapManager* map = GetMapManager();
-  const int32_t r = map != nullptr ? map->selectedRegion : -1;
-  const RegionState* region = RegionAt(r);
-  const int entry = ChosenPendingEntry(p);
-  if (region == nullptr || region->owner != p || !IsPlacementPhase() || entry < 0) {
-    PlayRuleSound(false);
-    PostGameMessage(kMsgUnitsOnYourColour, kRefusalMessage, p);
-    return false;
-  }
-  const int32_t id = pendingUnits[p][entry];
-  if (!AddUnitToRegion(r, stacks[id].type, 0)) {
-    // The region holds ten stacks of other types: the unit keeps waiting.
-    PlayRuleSound(false);
-    return false;
-  }
-  if (--stacks[id].amount < 1) {
-    stacks[id].killed = 1;
-    RemoveFromList(pendingUnits[p], kWaitingCapacity, entry);
-  }
-  PlayRuleSound(true);
-  PostGameMessage(kMsgUnitAdded, kInfoMessage, p);
-  return true;
+  RegionState* region = RegionAt(map != nullptr ? map->selectedRegion : -1);
+  return store().PlaceChosen(p, pendingList(p), region, region ? region->units : nullptr, kMaxStacksPerRegion, 0);
 }
 
 bool UnitManager::DeliverToPending(int32_t player, DeliveryChannel& channel) {
-  if (!HasDeliveryItem(channel) || player < 0 || player >= kMaxPlayers) {
-    StopDelivery(channel);
-    return false;
-  }
-  const int32_t type = channel.items[channel.position];
-  if (type < 0 || type >= typeCount) {
-    logMessage("Units: a reinforcement names the unit type %d outside 0..%d, skipped FAILED", type, typeCount - 1);
-    ++channel.position;
-    return false;
-  }
-  const int32_t id = ListLength(pendingUnits[player], kWaitingCapacity) < kWaitingCapacity ? newStack(type, 1) : -1;
-  if (id < 0) {
-    PlayRuleSound(false);
-    PostGameMessage(kMsgNoSpaceForReinforcement, kRefusalMessage, player);
-    StopDelivery(channel);
-    return false;
-  }
-  ++channel.position;
-  appendToPending(player, id);
-  PlayRuleSound(true);
-  PostGameMessage(kMsgReinforcementReceived, kInfoMessage, player);
-  return true;
+  return store().DeliverToWaiting(player, pendingList(player), channel, typeCount);
 }
 
 bool UnitManager::DeliverToRegion(int32_t region, DeliveryChannel& channel) {
   RegionState* state = RegionAt(region);
-  if (!HasDeliveryItem(channel) || state == nullptr) {
-    StopDelivery(channel);
-    return false;
-  }
-  const int32_t type = channel.items[channel.position++];
-  if (type < 0 || type >= typeCount) {
-    logMessage("Units: a reinforcement names the unit type %d outside 0..%d, skipped FAILED", type, typeCount - 1);
-    return false;
-  }
-  if (!AddUnitToRegion(region, type, 0)) {
-    // Ten stacks of other types already stand there: this unit cannot be received.
-    PlayRuleSound(false);
-    PostGameMessage(kMsgNoSpaceForReinforcement, kRefusalMessage, state->owner);
-    return false;
-  }
-  state->selected = 1;
-  for (int i = 0; i < kMaxStacksPerRegion && state->units[i] != -1; ++i) {
-    if (IsLiveStack(state->units[i])) stacks[state->units[i]].movable = stacks[state->units[i]].amount;
-  }
-  PlayRuleSound(true);
-  PostGameMessage(kMsgReinforcementReceived, kInfoMessage, state->owner);
-  return true;
+  return store().DeliverToRegion(state, state ? state->units : nullptr, kMaxStacksPerRegion, channel, typeCount);
 }
 
 // --- units.txt and units_to_be_added.txt -----------------------------------------------------

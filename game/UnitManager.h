@@ -45,6 +45,10 @@ struct UnitShopSlot {
 
 using PendingUnitList = WaitingList;
 
+struct StackFields;
+template <typename Record, typename Fields>
+class ItemStore;
+
 class UnitManager {
  public:
   bool Init();
@@ -74,7 +78,7 @@ class UnitManager {
   /** CanPay, and player `player` may buy the type. */
   bool IsAffordable(int32_t player, int32_t type) const;
 
-  bool IsLiveStack(int32_t id) const { return id >= 0 && id < stackCount && id < kMaxUnitStacks && !stacks[id].killed; }
+  bool IsLiveStack(int32_t id) const;
   /** The type of stack `id`, or null when the id or its type names none. */
   const UnitType* TypeOfStack(int32_t id) const;
   /** The waiting list's chosen entry: the index of its first entry with units chosen, -1 when none is. */
@@ -100,8 +104,11 @@ class UnitManager {
   int32_t parsedPlayer;
 
  private:
-  int32_t newStack(int32_t type, int32_t movable);
-  void appendToPending(int32_t player, int32_t id);
+  using Store = ItemStore<UnitStack, StackFields>;
+  /** The item store over the stacks and the waiting lists. */
+  Store store();
+  /** Player `player`'s waiting list; null for no player. */
+  int32_t* pendingList(int32_t player);
   bool typesFull_ = false;
   bool stacksFull_ = false;
 };

@@ -3,8 +3,11 @@
 #   1. installs the Debian packages the builds, tests and data tools need;
 #   2. makes deb-src entries from the machine's own apt sources;
 #   3. cross-builds the static Windows libraries (libpng, libjpeg-turbo, libogg, libvorbis,
-#      tinyxml2, openjpeg, GoogleTest) into a cache outside the work tree, keyed by versions.
-# Idempotent: on a ready machine it only checks and prints the cache it uses.
+#      tinyxml2, openjpeg, GoogleTest) from Debian's patched sources into a cache outside the
+#      work tree, keyed by the versions and the recipe.
+# Idempotent: on a ready machine it only checks and prints the cache it uses. When apt's lists
+# are missing or stale (no source versions known, or the listed ones cannot be downloaded) and a
+# complete cache of the same recipe exists, it warns and uses that cache.
 #
 # Environment:
 #   KELVARN_DEPS_CACHE   cache root (default /var/cache/kelvarn-deps)
@@ -19,6 +22,7 @@ step="start"
 fail() { echo "setup: FAILED at step '$step': $*" >&2; exit 1; }
 trap 'rc=$?; [ $rc -eq 0 ] || echo "setup: FAILED at step '"'"'$step'"'"' (exit $rc)" >&2' EXIT
 say() { echo "setup: $*"; }
+warn() { echo "setup: WARNING: $*" >&2; }
 
 packages=(
   # builds
@@ -62,28 +66,53 @@ if [ "${KELVARN_SKIP_APT:-0}" != 1 ]; then
     else
       fail "no apt sources found to derive deb-src entries from"
     fi
-    apt-get update -qq || fail "apt-get update (with deb-src) failed"
+    # Without fresh lists a complete cache still serves (step 3 decides).
+    apt-get update -qq || warn "apt-get update (with deb-src) failed"
   fi
 fi
 
 # --- 3. Windows libraries ---------------------------------------------------------------------
 step="library versions"
 libs=(libpng1.6 libjpeg-turbo libogg libvorbis tinyxml2 openjpeg2)
-declare -A candidates
-for l in "${libs[@]}"; do
-  # Every version of the source package apt knows, newest first.
-  v=$(apt-cache showsrc "$l" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -rV | uniq | tr '\n' ' ')
-  [ -n "$v" ] || fail "apt knows no source package '$l' (deb-src entries missing? run apt-get update)"
-  candidates[$l]=$v
-done
 gtest_ver=$(dpkg-query -W -f='${Version}' googletest)
 mingw_ver=$(x86_64-w64-mingw32-g++-posix -dumpversion)
-recipe_hash=$(sha256sum "$here/deps/build-deps.sh" "$top/cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-12)
-key=""
-for l in "${libs[@]}"; do key+="$l-$(echo "${candidates[$l]}" | awk '{print $1}')_"; done
-key+="gtest-$gtest_ver-gcc$mingw_ver-$recipe_hash"
-key=$(echo "$key" | tr -c 'A-Za-z0-9._+\n-' '_')
-prefix="$cache_root/win64-$(echo "$key" | sha256sum | cut -c1-16)"
+# The files' contents only: the key must not depend on where the tree is checked out.
+recipe_hash=$(cat "$here/deps/build-deps.sh" "$top/cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-12)
+# What makes a build of the libraries besides their versions. The sources are Debian's, with
+# Debian's patches applied: the key says so.
+recipe="debian-patched_gtest-$gtest_ver-gcc$mingw_ver-$recipe_hash"
+
+# cached_prefix: prints the newest complete cache built by this recipe, whatever its versions.
+cached_prefix() {
+  local d best="" newest=0 t
+  for d in "$cache_root"/win64-*; do
+    [ -f "$d/.complete" ] && [ "$(cat "$d/.recipe" 2>/dev/null)" = "$recipe" ] || continue
+    t=$(stat -c %Y "$d/.complete")
+    [ "$t" -ge "$newest" ] && { newest=$t; best=$d; }
+  done
+  [ -n "$best" ] && echo "$best"
+}
+
+declare -A candidates
+unknown=()
+for l in "${libs[@]}"; do
+  # Every version of the source package apt knows, newest first.
+  v=$(apt-cache showsrc "$l" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -rV | uniq | tr '\n' ' ' || true)
+  [ -n "$v" ] && candidates[$l]=$v || unknown+=("$l")
+done
+
+prefix=""
+if [ ${#unknown[@]} -gt 0 ]; then
+  prefix=$(cached_prefix) ||
+    fail "apt knows no source package ${unknown[*]} (deb-src entries missing? run apt-get update), and no complete cache of this recipe is in $cache_root"
+  warn "apt knows no source package ${unknown[*]} (apt lists missing or stale): using the cache $prefix"
+else
+  key=""
+  for l in "${libs[@]}"; do key+="$l-$(echo "${candidates[$l]}" | awk '{print $1}')_"; done
+  key+="$recipe"
+  key=$(echo "$key" | tr -c 'A-Za-z0-9._+\n-' '_')
+  prefix="$cache_root/win64-$(echo "$key" | sha256sum | cut -c1-16)"
+fi
 
 if [ -f "$prefix/.complete" ]; then
   say "Windows libraries ready in $prefix"
@@ -96,11 +125,21 @@ else
   rm -rf "$prefix"
   declare -a spec_args=()
   for l in "${libs[@]}"; do spec_args+=("$l=${candidates[$l]}"); done
-  bash "$here/deps/build-deps.sh" "$work" "$prefix" "$top/cmake/mingw-w64-x86_64.cmake" "${spec_args[@]}" \
-    || fail "cross-building the libraries failed (work folder kept: $work)"
-  rm -rf "$work"
-  touch "$prefix/.complete"
-  say "built:"; cat "$prefix/.versions"
+  if bash "$here/deps/build-deps.sh" "$work" "$prefix" "$top/cmake/mingw-w64-x86_64.cmake" "${spec_args[@]}"; then
+    rm -rf "$work"
+    echo "$key" > "$prefix/.key"
+    echo "$recipe" > "$prefix/.recipe"
+    touch "$prefix/.complete"
+    say "built:"; cat "$prefix/.versions"
+  elif fallback=$(cached_prefix); then
+    # Stale lists name versions whose files are gone: an older build of this recipe serves.
+    rm -rf "$prefix" "$work"
+    warn "cross-building the libraries failed (see above); using the cache $fallback"
+    prefix=$fallback
+    cat "$prefix/.versions"
+  else
+    fail "cross-building the libraries failed (work folder kept: $work)"
+  fi
 fi
 ln -sfn "$prefix" "$cache_root/current"
 

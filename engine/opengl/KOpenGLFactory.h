@@ -2,6 +2,7 @@
 // headers. Windows build only.
 #pragma once
 
+struct KRendererMakers;
 class KWindow;
 class KGraphic;
 class KDrawBatch;
@@ -9,3 +10,6 @@ class KDrawBatch;
 KWindow* newWindowGL(bool useDepthBuffer);
 KGraphic* newGraphicGL();
 KDrawBatch* newDrawBatchGL();
+
+/** The OpenGL row's constructors. */
+const KRendererMakers* openGLMakers();

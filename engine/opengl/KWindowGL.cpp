@@ -1,13 +1,11 @@
-// The OpenGL window: creation (window class, window, pixel format, context, display modes),
-// destruction, the views, the frame flip and the window procedure.
+// The OpenGL window: creation (pixel format, context, extensions), destruction, the views, the
+// frame flip, the fullscreen switch, the screenshot and the messages only this window handles.
 #include "KWindowGL.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <cctype>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,8 +15,9 @@
 #include "KInput.h"
 #include "KLog.h"
 #include "KOpenGLFactory.h"
+#include "KRendererStateGL.h"
+#include "KPixelShader.h"
 #include "KSystem.h"
-#include "platform/KWindowWin32.h"
 
 #ifndef GL_TEXTURE_RECTANGLE_NV
 #define GL_TEXTURE_RECTANGLE_NV 0x84F5
@@ -26,16 +25,7 @@
 
 namespace {
 
-typedef BOOL(WINAPI* SwapIntervalProc)(int interval);
-
-HACCEL accelerators = nullptr;
-SwapIntervalProc swapInterval = nullptr;
-bool focusLost = false;
-uint32_t lastFlipTime = 0;
-KPixelShader* boundPixelShader = nullptr;
-
-constexpr DWORD kWindowedStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr DWORD kFullScreenStyle = WS_POPUP | WS_VISIBLE;
+constexpr const char* kTestWindowName = "vorle__gl_test_accel";
 
 bool containsText(const char* haystack, const char* needle) { return haystack && std::strstr(haystack, needle); }
 
@@ -45,16 +35,21 @@ void lowerCopy(char* out, size_t size, const char* text) {
   out[i] = '\0';
 }
 
+const char* glText(bool made, GLenum name) {
+  const char* text = made ? reinterpret_cast<const char*>(glGetString(name)) : nullptr;
+  return text ? text : "";
+}
+
 }  // namespace
 
 KWindow* newWindowGL(bool useDepthBuffer) { return new (std::nothrow) KWindowGL(useDepthBuffer); }
 
-KWindowGL::KWindowGL(bool depthBuffer) : useDepthBuffer(depthBuffer) { initTimer(); }
+KWindowGL::KWindowGL(bool depthBuffer) : KWindowWin32(kOpenGL), useDepthBuffer(depthBuffer) { initTimer(); }
 
 KWindowGL::KWindowGL() : KWindowGL(false) {}
 
 KWindowGL::~KWindowGL() {
-  KGraphicGL::releaseAll();
+  picturesReleaseAll();
   KInput::destroySoftwareCursor();
   messageHook = nullptr;
   eventCallback = nullptr;
@@ -65,48 +60,41 @@ KWindowGL::~KWindowGL() {
     context = nullptr;
     logMessage("OpenGL: Context released");
   }
-  if (KGraphicGL::glWindow == this) KGraphicGL::setWindow(nullptr, nullptr, nullptr);
-  if (accelerators) {
-    DestroyAcceleratorTable(accelerators);
-    accelerators = nullptr;
-  }
-  if (window && IsWindow(window)) {
-    setWindowObject(window, nullptr);
-    if (dc) ReleaseDC(window, dc);
-    DestroyWindow(window);
-  }
+  picturesForgetWindow();
+  if (dc && window && IsWindow(window)) ReleaseDC(window, dc);
   dc = nullptr;
-  window = nullptr;
-  UnregisterClassA(registeredClass[0] ? registeredClass : getWindowClassName(), GetModuleHandleA(nullptr));
-  restoreDisplayMode();
-  quit = true;
+  // The base destroys the accelerators and the window, unregisters the class and restores the
+  // display mode.
 }
 
-// --- Creation ----------------------------------------------------------------------------------
+// --- The OpenGL pictures' shared state -----------------------------------------------------------
 
-int KWindowGL::createGameWindow(short w, short h, short d, bool windowed, const char* title, short, short) {
+void KWindowGL::picturesTakeScreenSize() { KRendererStateGL::instance().setScreenSize(width, height, depth); }
+void KWindowGL::picturesTakeContext() { KRendererStateGL::instance().setWindow(dc, context, this); }
+void KWindowGL::picturesForgetWindow() { KRendererStateGL::instance().forgetWindow(this); }
+void KWindowGL::picturesReleaseAll() { KRendererStateGL::instance().releaseAll(); }
+void KWindowGL::picturesDropRenderTargets() { KRendererStateGL::instance().resetRenderTargets(); }
+void KWindowGL::picturesUseRectangleTextures(bool available) {
+  KRendererStateGL::instance().resetRectangleTextures(available);
+}
+void KWindowGL::picturesForgetBoundTexture() { KRendererStateGL::instance().forgetBoundTexture(); }
+
+// --- Creation ------------------------------------------------------------------------------------
+
+int KWindowGL::createWindowAndDevice(short w, short h, short d, bool windowed, const char* title, short, short) {
   if (testMode) {
     w = 256;
     h = 256;
     d = -1;
     windowed = true;
   }
-  if (!title) title = "";
-  width = w;
-  height = h;
-  depth = d;
-  viewWidth = viewportWidth = w;
-  viewHeight = viewportHeight = h;
-  viewportX = viewportY = 0;
-  renderTargetActive = false;
-  aspectCorrectionActive = false;
+  recordGameSize(w, h, d);
 
   int sizeW = w, sizeH = h;
   if (!testMode) checkWidescreen(&sizeW, &sizeH, windowed);
 
-  if (accelerators) DestroyAcceleratorTable(accelerators);
-  accelerators = createWindowAccelerators();
-  KGraphicGL::SetScreenSize(w, h, d);
+  createAccelerators();
+  picturesTakeScreenSize();
 
   DWORD style;
   if (!windowed) {
@@ -114,48 +102,25 @@ int KWindowGL::createGameWindow(short w, short h, short d, bool windowed, const 
     displayModeWidth = sizeW;
     displayModeHeight = sizeH;
     setDisplayMode(static_cast<short>(sizeW), static_cast<short>(sizeH), d);
-    style = kFullScreenStyle;
+    style = K_FULLSCREEN_STYLE;
   } else {
     fullScreen = false;
     if (d != -1) setDisplayMode(-1, -1, d);
-    style = kWindowedStyle;
+    style = K_WINDOWED_STYLE;
   }
 
-  const int desktopW = GetSystemMetrics(SM_CXSCREEN), desktopH = GetSystemMetrics(SM_CYSCREEN);
   const char* className = testMode ? title : getWindowClassName();
-  std::snprintf(registeredClass, sizeof(registeredClass), "%s", className);
-  if (!registerEngineWindowClass(className, windowProcedure,
-                                 static_cast<HBRUSH>(GetStockObject(testMode ? NULL_BRUSH : BLACK_BRUSH)))) {
-    logMessage("OpenGL: RegisterClass FAILED (error %lu)", static_cast<unsigned long>(GetLastError()));
-  }
-
-  RECT outer = {0, 0, sizeW, sizeH};
-  AdjustWindowRect(&outer, style, FALSE);
-  const int outerW = outer.right - outer.left, outerH = outer.bottom - outer.top;
-  SetLastError(0);
-  if (testMode) {
-    window = CreateWindowExA(0, className, title, WS_POPUP, 30, 30, 256, 256, nullptr, nullptr,
-                             GetModuleHandleA(nullptr), nullptr);
-  } else {
-    window = CreateWindowExA(0, className, title, style, (desktopW - outerW) / 2, (desktopH - outerH) / 2, outerW,
-                             outerH, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  }
-  if (!window) {
-    logMessage("OpenGL: CreateWindowEx FAILED (error %lu)", static_cast<unsigned long>(GetLastError()));
+  HBRUSH background = static_cast<HBRUSH>(GetStockObject(testMode ? NULL_BRUSH : BLACK_BRUSH));
+  if (!openWindow(className, title, style, testMode ? 256 : sizeW, testMode ? 256 : sizeH, background, testMode)) {
     return K_WINDOW_NO_DEVICE;
   }
-  setWindowObject(window, this);
-  if (!testMode) {
-    setTitle(title);
-    ShowWindow(window, SW_SHOW);
-    UpdateWindow(window);
-  }
+  if (!testMode) showWindow(title);
   KInput::init(window, 1.0f, 0, 0);
   if (aspectCorrectionActive) clipCursorAndMapMouse();
 
   const bool made = createContext(d);
 
-  const char* extensions = made ? reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)) : nullptr;
+  const char* extensions = glText(made, GL_EXTENSIONS);
   verticalSyncAvailable = containsText(extensions, "GL_EXT_swap_control");
   rectangleTextures = containsText(extensions, "GL_EXT_texture_rectangle") || containsText(extensions, "GL_NV_texture_rectangle");
   logMessage("OpenGL: Wait for VBL is %s", verticalSyncAvailable ? "supported" : "not supported");
@@ -165,72 +130,27 @@ int KWindowGL::createGameWindow(short w, short h, short d, bool windowed, const 
     swapInterval = lookUpGLFunction<SwapIntervalProc>("wglSwapIntervalEXT");
     verticalSyncAvailable = swapInterval != nullptr;
   }
-  KGraphicGL::SetScreenSize(w, h, d);
+  picturesTakeScreenSize();
   initEngineSystem();
 
-  if (!testMode && made) {
-    setClearColor(0, 0, 0, 1);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    flipBackBuffer(true, true);
-  }
+  if (!testMode && made) presentBlack(1);
 
   char vendor[2048], renderer[2048];
-  lowerCopy(vendor, sizeof(vendor), made ? reinterpret_cast<const char*>(glGetString(GL_VENDOR)) : "");
-  lowerCopy(renderer, sizeof(renderer), made ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : "");
+  lowerCopy(vendor, sizeof(vendor), glText(made, GL_VENDOR));
+  lowerCopy(renderer, sizeof(renderer), glText(made, GL_RENDERER));
   accelerationKnown = true;
   hardwareAccelerated = true;
   if (std::strstr(vendor, "microsoft corporation") || std::strstr(renderer, "gdi generic")) {
     logMessage("OpenGL: Hardware acceleration is unavailable");
     hardwareAccelerated = false;
   }
-  const char* rendererText = made ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : nullptr;
-  logMessage("OpenGL: Renderer is %s", rendererText ? rendererText : "");
+  logMessage("OpenGL: Renderer is %s", glText(made, GL_RENDERER));
 
   if (made) {
     glViewport(viewportX, viewportY, viewportWidth, viewportHeight);
     setDefaultView();
   }
   return made ? K_WINDOW_OK : K_WINDOW_NO_DEVICE;
-}
-
-bool KWindowGL::checkWidescreen(int* w, int* h, bool windowed) {
-  const int desktopW = GetSystemMetrics(SM_CXSCREEN), desktopH = GetSystemMetrics(SM_CYSCREEN);
-  aspectCorrectionActive = false;
-  logMessage("OpenGL: Desktop is %dx%d", desktopW, desktopH);
-  const bool wide = desktopH > *h && desktopW > *w && desktopH <= 1200 && desktopH > 0 &&
-                    static_cast<float>(desktopW) / static_cast<float>(desktopH) < 2.0f;
-  if (!wide) {
-    logMessage("OpenGL: Widescreen not detected");
-    return false;
-  }
-  logMessage("OpenGL: Widescreen detected");
-  if (aspectCorrectionAllowed && !windowed && *h > 0) {
-    aspectCorrectionActive = true;
-    const float scale = static_cast<float>(desktopH) / static_cast<float>(*h);
-    viewportWidth = static_cast<int>(std::floor(*w * scale));
-    viewportHeight = static_cast<int>(std::floor(*h * scale));
-    viewportX = (desktopW - viewportWidth) / 2;
-    viewportY = 0;
-    logMessage("OpenGL: Enabling aspect correction, game window resized to %dx%d", viewportWidth, viewportHeight);
-    *w = desktopW;
-    *h = desktopH;
-  }
-  return true;
-}
-
-void KWindowGL::clipCursorAndMapMouse() {
-  CURSORINFO info = {};
-  info.cbSize = sizeof(info);
-  if (GetCursorInfo(&info) && (info.flags & CURSOR_SHOWING)) {
-    RECT clip = {viewportX, viewportY, viewportX + viewportWidth - 1, viewportY + viewportHeight - 1};
-    ClipCursor(&clip);
-    KInput::init(window, (static_cast<float>(width) + 0.5f) / static_cast<float>(viewportWidth), viewportX, viewportY);
-  } else {
-    RECT clip = {0, 0, width - 1, height - 1};
-    ClipCursor(&clip);
-  }
 }
 
 bool KWindowGL::createContext(short d) {
@@ -250,7 +170,7 @@ bool KWindowGL::createContext(short d) {
     return false;
   }
   logMessage("OpenGL: Context created");
-  KGraphicGL::setWindow(dc, context, this);
+  picturesTakeContext();
   return true;
 }
 
@@ -275,40 +195,8 @@ int KWindowGL::FillAndSelectPixelFormat(HDC deviceContext, PIXELFORMATDESCRIPTOR
   return 0;
 }
 
-bool KWindowGL::setDisplayMode(short w, short h, short d) {
-  if (d < 1) d = 16;
-  const bool withSize = w > 0 && h > 0;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    DEVMODEA current = {};
-    current.dmSize = sizeof(current);
-    if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current)) {
-      savedDisplayMode = current;
-      displayModeSaved = true;
-    }
-    DEVMODEA mode = {};
-    mode.dmSize = sizeof(mode);
-    mode.dmBitsPerPel = static_cast<DWORD>(d);
-    mode.dmFields = DM_BITSPERPEL;
-    if (withSize) {
-      mode.dmPelsWidth = static_cast<DWORD>(w);
-      mode.dmPelsHeight = static_cast<DWORD>(h);
-      mode.dmFields |= DM_PELSWIDTH | DM_PELSHEIGHT;
-    }
-    if (attempt == 0) {
-      mode.dmDisplayFrequency = withSize ? 75 : current.dmDisplayFrequency;
-      mode.dmFields |= DM_DISPLAYFREQUENCY;
-    }
-    if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL) return true;
-  }
-  return false;
-}
-
-void KWindowGL::restoreDisplayMode() {
-  if (displayModeSaved) ChangeDisplaySettingsA(&savedDisplayMode, CDS_FULLSCREEN);
-}
-
 bool KWindowGL::supportsNonSquareTextures() {
-  KGraphicGL::resetRectangleTextures(rectangleTextures);
+  picturesUseRectangleTextures(rectangleTextures);
   return rectangleTextures;
 }
 
@@ -317,7 +205,7 @@ bool KWindowGL::isHardwareAccelerated() {
     KWindowGL* test = new (std::nothrow) KWindowGL();
     if (test) {
       test->testMode = true;
-      test->createGameWindow(640, 480, 16, true, "vorle__gl_test_accel", 0, 0);
+      test->createGameWindow(640, 480, 16, true, kTestWindowName, 0, 0);
       hardwareAccelerated = test->hardwareAccelerated;
       accelerationKnown = true;
       test->testMode = false;
@@ -328,32 +216,13 @@ bool KWindowGL::isHardwareAccelerated() {
   return hardwareAccelerated;
 }
 
-// --- Simple operations -------------------------------------------------------------------------
+// --- Simple operations ---------------------------------------------------------------------------
 
 void KWindowGL::setClearColor(float red, float green, float blue, float alpha) {
   clearColor[0] = red;
   clearColor[1] = green;
   clearColor[2] = blue;
   clearColor[3] = alpha;
-}
-
-void KWindowGL::terminate() {
-  quit = true;
-  PostQuitMessage(0);
-}
-
-bool KWindowGL::hasFocus() { return window && GetForegroundWindow() == window; }
-
-void KWindowGL::setTitle(const char* title) {
-  if (window) SetWindowTextA(window, title ? title : "");
-}
-
-void KWindowGL::restoreWindow() {
-  if (window) ShowWindow(window, SW_SHOWNORMAL);
-}
-
-void KWindowGL::minimizeWindow() {
-  if (window) ShowWindow(window, SW_MINIMIZE);
 }
 
 void KWindowGL::getRendererName(char* buffer, int bufferSize) {
@@ -367,21 +236,25 @@ bool KWindowGL::getMaxTextureSize(int* w, int* h) {
   return false;
 }
 
-void KWindowGL::setPixelShader(KPixelShader* shader) { boundPixelShader = shader; }
-void KWindowGL::clearPixelShader() { boundPixelShader = nullptr; }
-
-void KWindowGL::setMaxFrameRate(int framesPerSecond) {
-  if (framesPerSecond > 0) {
-    frameTimeMs = 1000 / framesPerSecond;
-  } else if (framesPerSecond == 0) {
-    frameTimeMs = 0;
-  } else {
-    frameTimeMs = -1;
-    if (verticalSyncAvailable && swapInterval) swapInterval(0);
-  }
+void KWindowGL::setPixelShader(KPixelShader* shader) {
+  boundPixelShader = shader;
+  if (context) KPixelShader::bindProgramGL(shader);
 }
 
-// --- Views -------------------------------------------------------------------------------------
+void KWindowGL::setPixelShaderConstant(int registerIndex, const float* values) {
+  if (boundPixelShader && context) KPixelShader::setLocalParameterGL(boundPixelShader, registerIndex, values);
+}
+
+void KWindowGL::clearPixelShader() {
+  boundPixelShader = nullptr;
+  if (context) KPixelShader::bindProgramGL(nullptr);
+}
+
+void KWindowGL::setVerticalSync(bool on) {
+  if (verticalSyncAvailable && swapInterval) swapInterval(on ? 1 : 0);
+}
+
+// --- Views ---------------------------------------------------------------------------------------
 
 void KWindowGL::setDefaultView() { setWorldView(0, 0, 0, 1.0f, false); }
 
@@ -461,13 +334,13 @@ void KWindowGL::endDepthMode() {
   setWorldView(0, 0, 0, 1.0f, false);
 }
 
-// --- The frame ---------------------------------------------------------------------------------
+// --- The frame -----------------------------------------------------------------------------------
 
 void KWindowGL::drawFade() {
   setDefaultView();
   float alpha = 1.0f - fadeLevel;
   if (alpha < 0) alpha = 0;
-  KGraphicGL::boundTexture = KGraphicGL::kNoTexture;
+  picturesForgetBoundTexture();
   glDisable(GL_TEXTURE_2D);
   if (rectangleTextures) glDisable(GL_TEXTURE_RECTANGLE_NV);
   glEnable(GL_BLEND);
@@ -483,71 +356,48 @@ void KWindowGL::drawFade() {
   glColor4f(1, 1, 1, 1);
 }
 
-void KWindowGL::dispatch(MSG* message) {
-  if (!accelerators || !TranslateAcceleratorA(window, accelerators, message)) {
-    TranslateMessage(message);
-    DispatchMessageA(message);
-  }
-}
-
-void KWindowGL::flipBackBuffer(bool waitWhileInactive, bool resetView) {
-  KGraphicGL::resetRenderTargets();
+void KWindowGL::flipBackBuffer(bool waitWhileInactiveToo, bool resetView) {
+  picturesDropRenderTargets();
   if (softwareCursor) {
     setDefaultView();
     KInput::drawSoftwareCursor();
   }
-  const uint32_t now = getMilliseconds();
-  if (frameTimeMs >= 0 && verticalSyncAvailable && swapInterval) swapInterval(1);
+  const uint32_t flipStart = getMilliseconds();
+  if (frameCap.wantsVerticalSync()) setVerticalSync(true);
   if (fadeLevel < 1.0f) drawFade();
   if (dc) SwapBuffers(dc);
   if (resetView) setDefaultView();
   processEvents();
-  if (frameTimeMs > 0) {
-    if (now - lastFlipTime <= static_cast<uint32_t>(frameTimeMs)) {
-      while (getMilliseconds() - lastFlipTime < static_cast<uint32_t>(frameTimeMs)) {
-      }
-    }
-  }
-  lastFlipTime = getMilliseconds();
-  if (focusLost) {
-    focusLost = false;
-    return;
-  }
-  if (!waitWhileInactive) return;
-  // The inactive wait ends when the window is in front again, is gone, or the program quits.
-  while (window && IsWindow(window) && GetForegroundWindow() != window && !quit) {
-    MSG message;
-    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
-    if (got == 0) {
-      quit = true;  // WM_QUIT
-      break;
-    }
-    if (got < 0) break;
-    dispatch(&message);
-  }
+  endFlipUnderCap(flipStart);
+  if (takeFocusLost()) return;
+  if (waitWhileInactiveToo) waitWhileInactive();
 }
 
-void KWindowGL::processEvents() {
-  MSG message;
-  if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) dispatch(&message);
+void KWindowGL::presentBlack(int frames) {
+  const bool keptFocusLost = focusLost;
+  setClearColor(0, 0, 0, 1);
+  for (int i = 0; i < frames; ++i) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    flipBackBuffer(true, true);
+  }
+  focusLost = keptFocusLost;
 }
 
-// --- Fullscreen and windowed -------------------------------------------------------------------
+// --- Fullscreen and windowed ---------------------------------------------------------------------
 
 void KWindowGL::setFullScreen(bool wanted) {
   if (wanted == fullScreen || !window || !IsWindow(window)) return;
   if (wanted) {
     logMessage("OpenGL: Switch to fullscreen mode");
-    viewportX = viewportY = 0;
-    viewportWidth = width;
-    viewportHeight = height;
-    aspectCorrectionActive = false;
+    resetGameArea();
     int sizeW = width, sizeH = height;
     checkWidescreen(&sizeW, &sizeH, false);
     displayModeWidth = sizeW;
     displayModeHeight = sizeH;
     setDisplayMode(static_cast<short>(sizeW), static_cast<short>(sizeH), depth);
-    SetWindowLongPtrA(window, GWL_STYLE, kFullScreenStyle);
+    SetWindowLongPtrA(window, GWL_STYLE, K_FULLSCREEN_STYLE);
     MoveWindow(window, 0, 0, sizeW, sizeH, TRUE);
     UpdateWindow(window);
     KInput::init(window, 1.0f, 0, 0);
@@ -557,32 +407,17 @@ void KWindowGL::setFullScreen(bool wanted) {
       ClipCursor(nullptr);
     }
     glViewport(0, 0, width, height);
-    const bool keptFocusLost = focusLost;
-    setClearColor(0, 0, 0, 1);
-    for (int i = 0; i < 2; ++i) {
-      glClearColor(0, 0, 0, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
-      glDisable(GL_DEPTH_TEST);
-      flipBackBuffer(true, true);
-    }
-    focusLost = keptFocusLost;
+    presentBlack(2);  // both buffers black
     glViewport(viewportX, viewportY, viewportWidth, viewportHeight);
     fullScreen = true;
   } else {
     logMessage("OpenGL: Switch to windowed mode");
     restoreDisplayMode();
-    RECT outer = {0, 0, width, height};
-    AdjustWindowRect(&outer, kWindowedStyle, FALSE);
-    const int outerW = outer.right - outer.left, outerH = outer.bottom - outer.top;
-    viewportX = viewportY = 0;
-    viewportWidth = width;
-    viewportHeight = height;
-    aspectCorrectionActive = false;
+    resetGameArea();
     glViewport(0, 0, width, height);
-    const int desktopW = GetSystemMetrics(SM_CXSCREEN), desktopH = GetSystemMetrics(SM_CYSCREEN);
     for (int i = 0; i < 2; ++i) {
-      SetWindowLongPtrA(window, GWL_STYLE, kWindowedStyle);
-      MoveWindow(window, (desktopW - outerW) / 2, (desktopH - outerH) / 2, outerW, outerH, TRUE);
+      SetWindowLongPtrA(window, GWL_STYLE, K_WINDOWED_STYLE);
+      moveCentred(K_WINDOWED_STYLE, width, height);
       UpdateWindow(window);
     }
     KInput::init(window, 1.0f, 0, 0);
@@ -591,7 +426,7 @@ void KWindowGL::setFullScreen(bool wanted) {
   }
 }
 
-// --- Screenshot --------------------------------------------------------------------------------
+// --- Screenshot ----------------------------------------------------------------------------------
 
 bool KWindowGL::saveBackBuffer(const char* fileName, int format, int w, int h) {
   static const int kTypes[4] = {K_IMAGE_BMP, K_IMAGE_JPG, K_IMAGE_TGA, K_IMAGE_PNG};
@@ -623,28 +458,10 @@ bool KWindowGL::saveBackBuffer(const char* fileName, int format, int w, int h) {
   return saved;
 }
 
-// --- Window procedure --------------------------------------------------------------------------
-
-LRESULT CALLBACK KWindowGL::windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  KWindowGL* self = static_cast<KWindowGL*>(getWindowObject(hwnd));
-  if (self) {
-    if (message == WM_KILLFOCUS && !self->fullScreen) focusLost = true;
-    if (!passMessageToGame(hwnd, message, wParam, lParam, self->messageHook, self->eventCallback)) return 0;
-    return self->handleMessage(message, wParam, lParam);
-  }
-  if (message == WM_PAINT) {
-    ValidateRect(hwnd, nullptr);
-    return 0;
-  }
-  return DefWindowProcA(hwnd, message, wParam, lParam);
-}
+// --- Messages of the OpenGL window ---------------------------------------------------------------
 
 LRESULT KWindowGL::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_DESTROY:
-    case WM_CLOSE:
-      quit = true;
-      return 0;
     case WM_PAINT: {
       if (GetForegroundWindow() == window) {
         // The frame loop redraws the window; the region is validated so no paint repeats.
@@ -669,13 +486,7 @@ LRESULT KWindowGL::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       return 0;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER) return 0;
-      break;
-    case WM_MOUSEWHEEL:
-      KInput::setWheelDelta(static_cast<short>(HIWORD(wParam)));
-      return 0;
     default: break;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return KWindowWin32::handleMessage(message, wParam, lParam);
 }

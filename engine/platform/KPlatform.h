@@ -19,12 +19,17 @@ uint32_t coarseMilliseconds();
 /** Name of the high-resolution counter, as the timer's log line gives it. */
 const char* counterName();
 const char* coarseTimerName();
-/** Pins the calling thread to the first processor; returns the previous affinity mask. */
-uint64_t pinThreadToFirstProcessor();
 /** Takes, translates and dispatches at most one message of the thread. */
 void pumpOneMessage();
 int messageBox(const char* caption, const char* text);
 bool makeDirectory(const char* path);
 void localTime(int* hour, int* minute, int* second);
+
+/**
+ * Moves file `from` over file `to` in one step: `to` holds either its old content or all of
+ * `from`'s, never nothing (the old file is replaced, not removed first). False when the move
+ * failed; both files are then as they were.
+ */
+bool replaceFile(const char* from, const char* to);
 
 }  // namespace kplatform

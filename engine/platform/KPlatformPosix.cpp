@@ -37,7 +37,6 @@ int64_t counterValue() {
 uint32_t coarseMilliseconds() { return static_cast<uint32_t>(counterValue() / 1000000); }
 const char* counterName() { return "clock_gettime"; }
 const char* coarseTimerName() { return "clock_gettime"; }
-uint64_t pinThreadToFirstProcessor() { return 0; }
 void pumpOneMessage() {}
 
 int messageBox(const char* caption, const char* text) {
@@ -55,5 +54,13 @@ void localTime(int* hour, int* minute, int* second) {
   *minute = t.tm_min;
   *second = t.tm_sec;
 }
+
+}  // namespace kplatform
+
+// --- Replacing a file -----------------------------------------------------------------------------
+
+namespace kplatform {
+
+bool replaceFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
 
 }  // namespace kplatform

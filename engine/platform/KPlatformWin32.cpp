@@ -33,10 +33,6 @@ uint32_t coarseMilliseconds() { return timeGetTime(); }
 const char* counterName() { return "QueryPerformanceCounter"; }
 const char* coarseTimerName() { return "timeGetTime"; }
 
-uint64_t pinThreadToFirstProcessor() {
-  return static_cast<uint64_t>(SetThreadAffinityMask(GetCurrentThread(), 1));
-}
-
 void pumpOneMessage() {
   MSG msg;
   if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -57,6 +53,16 @@ void localTime(int* hour, int* minute, int* second) {
   *hour = t.wHour;
   *minute = t.wMinute;
   *second = t.wSecond;
+}
+
+}  // namespace kplatform
+
+// --- Replacing a file -----------------------------------------------------------------------------
+
+namespace kplatform {
+
+bool replaceFile(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 }  // namespace kplatform

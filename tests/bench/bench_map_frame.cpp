@@ -21,6 +21,7 @@
 
 #include "CardManager.h"
 #include "GameGlyphs.h"
+#include "GameHost.h"
 #include "GameLinks.h"
 #include "GamePaths.h"
 #include "GamePictures.h"
@@ -32,7 +33,8 @@
 #include "KWindow.h"
 #include "MapLinks.h"
 #include "MapManager.h"
-#include "PlayStandIns.h"
+#include "TurnLinks.h"
+#include "TurnManager.h"
 #include "PlayerManager.h"
 #include "RecordingGraphic.h"
 #include "RecordingPictureOps.h"
@@ -73,8 +75,9 @@ void makeGame(GameSession& session) {
     for (int c = 0; c < 2 && cards.kindCount > 0; ++c) cards.AddCardToRegion(k, (k + c) % cards.kindCount, 0);
   }
   players.players[0].playingType = HUMAN;
+  GetTurnManager()->phase = kMovePhase;
   map.started = 1;
-  PlayStandIns().fight.sourceRegion = 0;
+  TurnStandIns().fight.sourceRegion = 0;
   const Vec3& anchor = map.regionGroups[kHovered].anchor;
   mouseX = static_cast<int>(anchor.x);
   mouseY = static_cast<int>(anchor.y);
@@ -116,16 +119,15 @@ int main(int argc, char** argv) {
   KWindow* window = gltest::window(1024, 768);
   window->setMaxFrameRate(-1);
 
-  MapLinks mapLinks{};
-  mapLinks.mousePosition = [](int* x, int* y) {
+  GameHost host{};
+  host.mousePosition = [](int* x, int* y) {
     *x = mouseX;
     *y = mouseY;
   };
+  SetGameHost(&host);
+  MapLinks mapLinks{};
   mapLinks.font = [] { return font; };
   SetMapLinks(&mapLinks);
-  GameLinks gameLinks{};
-  gameLinks.phase = [] { return kMovePhase; };
-  SetGameLinks(&gameLinks);
   BuildGameGlyphTable(glyphs);
   GameSession session;
 
@@ -223,7 +225,7 @@ int main(int argc, char** argv) {
   releaseGame(session);
   delete font;
   SetMapLinks(nullptr);
-  SetGameLinks(nullptr);
+  SetGameHost(nullptr);
   delete window;
   return 0;
 }

@@ -99,7 +99,17 @@ TEST(InputCursor, TheArrowHasItsPointAtTheTopLeftPixel) {
   for (int i = 0; i < 256; ++i) {
     if (p[i] == W) ++white;
     if (p[i] == B) ++black;
-    EXPECT_TRUE(p[i] == W || p[i] == B || p[i] == T) << i;
+  }
+  // The black body is outlined in white all round, so it shows on any background: no black
+  // pixel touches a transparent one or the picture's edge.
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      if (p[y * 16 + x] != B) continue;
+      const int around[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+      for (const auto& [nx, ny] : around) {
+        EXPECT_TRUE(nx >= 0 && nx < 16 && ny >= 0 && ny < 16 && p[ny * 16 + nx] != T) << x << "," << y;
+      }
+    }
   }
   for (int x = 0; x < 16; ++x) EXPECT_EQ(p[15 * 16 + x], T) << "the last row is empty";
   EXPECT_EQ(white, 33);

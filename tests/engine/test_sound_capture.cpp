@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "KLog.h"
 #include "KSound.h"
 #include "KSoundFormat.h"
 #include "KSystem.h"
@@ -21,6 +23,15 @@
 struct KSoundTestAccess {
   static int nextVoice(const KSound& s) { return s.nextVoice; }
   static bool hasThread(const KSound& s) { return s.thread != nullptr; }
+  static bool silenceVoice(KSound& s, int voice) { return s.zeroVoice(voice); }
+  /** The refill thread of the sound runs (it has not ended by itself). */
+  static bool threadRuns(const KSound& s) {
+    return s.thread != nullptr && WaitForSingleObject(static_cast<HANDLE>(s.thread), 0) == WAIT_TIMEOUT;
+  }
+  /** The refill thread has ended by itself within `ms`. */
+  static bool threadEndsWithin(const KSound& s, int ms) {
+    return s.thread != nullptr && WaitForSingleObject(static_cast<HANDLE>(s.thread), ms) == WAIT_OBJECT_0;
+  }
 };
 
 namespace {
@@ -523,6 +534,151 @@ TEST_F(SoundCapture, StreamThatIsNoOggShowsTheMessageOnce) {
   EXPECT_EQ(boxes, 1);
   sound.playStream(true);
   EXPECT_FALSE(sound.isPlaying());
+}
+
+// A device that loses a voice's memory, played through the fault hook: what the main thread and
+// the refill thread each do to the stream voice, seen from the calls they make.
+class DeviceCalls {
+ public:
+  struct Call {
+    KSoundDeviceCall call;
+    int voice;
+    bool onMain;
+  };
+
+  explicit DeviceCalls(KSound& sound) : sound_(sound), main_(GetCurrentThreadId()) {
+    sound.setFaultHook(
+        [](void* user, KSoundDeviceCall call, int voice) { return static_cast<DeviceCalls*>(user)->seen(call, voice); },
+        this);
+  }
+  ~DeviceCalls() { sound_.setFaultHook(nullptr, nullptr); }
+
+  /** The next `count` calls of this kind made on the main thread (or on the refill thread) fail. */
+  void failNext(KSoundDeviceCall call, bool onMain, int count = 1) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failCall_ = call;
+    failOnMain_ = onMain;
+    failCount_ = count;
+  }
+
+  std::vector<Call> calls() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calls_;
+  }
+  size_t count(KSoundDeviceCall call, bool onMain) const {
+    size_t n = 0;
+    for (const Call& c : calls()) n += c.call == call && c.onMain == onMain;
+    return n;
+  }
+  /** Waits until the refill thread has made `n` locks in all; false after `timeoutMs`. */
+  bool waitForThreadLocks(size_t n, int timeoutMs) const {
+    const DWORD start = GetTickCount();
+    while (count(KSoundDeviceCall::K_LOCK, false) < n) {
+      if (static_cast<int>(GetTickCount() - start) > timeoutMs) return false;
+      Sleep(10);
+    }
+    return true;
+  }
+
+ private:
+  bool seen(KSoundDeviceCall call, int voice) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool onMain = GetCurrentThreadId() == main_;
+    calls_.push_back({call, voice, onMain});
+    if (failCount_ > 0 && call == failCall_ && onMain == failOnMain_) {
+      --failCount_;
+      return true;
+    }
+    return false;
+  }
+
+  KSound& sound_;
+  const DWORD main_;
+  mutable std::mutex mutex_;
+  std::vector<Call> calls_;
+  KSoundDeviceCall failCall_ = KSoundDeviceCall::K_PLAY;
+  bool failOnMain_ = true;
+  int failCount_ = 0;
+};
+
+/** A stream of a tone of `ms` milliseconds, loaded and silenced. */
+void loadQuietStream(KSound& sound, const char* name, int ms) {
+  const Samples signal = soundfix::toneSignal(static_cast<int>(framesForMs(ms)), 2, kRate);
+  const std::string path = soundfix::writeTempFile(name, soundfix::encodeOgg(signal, 2, kRate));
+  ASSERT_TRUE(sound.loadStream(path.c_str()));
+  sound.setVolume(0);
+}
+
+TEST_F(SoundCapture, LostStreamVoiceIsRestoredWithoutRacingTheRefillThread) {
+  KSound sound;
+  ASSERT_NO_FATAL_FAILURE(loadQuietStream(sound, "capture-lost.ogg", 1000));
+  DeviceCalls device(sound);
+
+  // The play reports the voice lost: the main thread restores it while the refill thread runs.
+  device.failNext(KSoundDeviceCall::K_PLAY, true);
+  sound.playStream(true);
+  EXPECT_TRUE(KSoundTestAccess::threadRuns(sound)) << "the restore must leave the refill thread running";
+  ASSERT_TRUE(device.waitForThreadLocks(1, 2000)) << "the refill thread never silenced the restored voice";
+  EXPECT_EQ(device.count(KSoundDeviceCall::K_LOCK, true), 0u)
+      << "the main thread wrote into the stream voice while the refill thread runs";
+  EXPECT_FALSE(sound.isPlaying()) << "a play that found the voice lost does not start it";
+
+  // Played again, the first refill finds the voice lost: the thread restores it and goes on.
+  sound.playStream(true);
+  const size_t before = device.count(KSoundDeviceCall::K_LOCK, false);
+  device.failNext(KSoundDeviceCall::K_LOCK, false);
+  ASSERT_TRUE(device.waitForThreadLocks(before + 3, 3000)) << "the refills stopped after a lost lock";
+  EXPECT_TRUE(KSoundTestAccess::threadRuns(sound));
+  EXPECT_TRUE(sound.isPlaying());
+  EXPECT_EQ(device.count(KSoundDeviceCall::K_LOCK, true), 0u);
+
+  ASSERT_TRUE(sound.loadSample(wavPath.c_str(), 0, false, 1));
+  EXPECT_FALSE(KSoundTestAccess::hasThread(sound));
+}
+
+TEST_F(SoundCapture, LostSampleIsRefilledAndPlaysAtTheNextPlay) {
+  KSound sound;
+  ASSERT_TRUE(sound.loadSample(wavPath.c_str(), 100, false, 1));
+  // The voice loses its contents, as a device that lost its memory leaves it: only the refill
+  // from the kept copy can make the next play sound.
+  ASSERT_TRUE(KSoundTestAccess::silenceVoice(sound, 0));
+  DeviceCalls device(sound);
+  device.failNext(KSoundDeviceCall::K_PLAY, true);
+  sound.playSample();
+  EXPECT_FALSE(sound.isPlaying()) << "the play that found the voice lost does not start it";
+  EXPECT_EQ(device.count(KSoundDeviceCall::K_LOCK, true), 1u) << "the voice is refilled once";
+  const Samples rec = record(sound, [&] { sound.playSample(); }, 300, 450);
+  expectPlayedOnce(rec, tone);
+}
+
+TEST_F(SoundCapture, RefillThreadLeavesItsReportToTheMainThread) {
+  struct Line {
+    std::string text;
+    DWORD thread;
+  };
+  std::vector<Line> lines;
+  KSound sound;
+  ASSERT_NO_FATAL_FAILURE(loadQuietStream(sound, "capture-notify.ogg", 300));
+  DeviceCalls device(sound);
+  device.failNext(KSoundDeviceCall::K_NOTIFY, false);
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  setLogOutput(
+      file, [](void* user, const char* line) { static_cast<std::vector<Line>*>(user)->push_back({line, GetCurrentThreadId()}); },
+      &lines);
+  sound.playStream(true);
+  const bool ended = KSoundTestAccess::threadEndsWithin(sound, 2000);
+  setLogOutput(nullptr);
+  std::fclose(file);
+  EXPECT_TRUE(ended) << "without notifications the thread ends";
+  EXPECT_TRUE(sound.isPlaying()) << "the voice loops over what it holds";
+
+  size_t reports = 0;
+  for (const Line& l : lines) {
+    EXPECT_EQ(l.thread, GetCurrentThreadId()) << "logged off the main thread: " << l.text;
+    reports += l.text.find("Sound: stream notification set-up FAILED") != std::string::npos;
+  }
+  EXPECT_EQ(reports, 1u);
 }
 
 }  // namespace

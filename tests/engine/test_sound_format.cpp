@@ -127,7 +127,7 @@ TEST(ParseWave, TableOfFiles) {
     EXPECT_EQ(chunks.format.format.channels, 2);
     EXPECT_EQ(chunks.format.format.samplesPerSec, 44100u);
     EXPECT_EQ(chunks.format.format.blockAlign, 4);
-    EXPECT_LE(chunks.format.format.cbSize, 0u) << "a PCM chunk of 16 or 18 bytes carries no extra block";
+    EXPECT_EQ(chunks.format.format.cbSize, 0u) << "a PCM chunk of 16 or 18 bytes carries no extra block";
   }
 }
 

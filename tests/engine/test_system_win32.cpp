@@ -23,7 +23,7 @@ TEST(Win32System, ProgramFolderIsTheExecutablesFolder) {
   EXPECT_EQ(std::string(makeFilePath("C:/games/x.png")), "C:\\games\\x.png");
 }
 
-TEST(Win32System, TimerAnnouncesOncePinsAndAdvances) {
+TEST(Win32System, TimerAnnouncesOnceAndAdvances) {
   std::FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   setLogOutput(f, collect, nullptr);
@@ -42,14 +42,33 @@ TEST(Win32System, TimerAnnouncesOncePinsAndAdvances) {
   EXPECT_LT(waited, 5000);
 }
 
-TEST(Win32System, FirstAnnouncementNamesTheCounterAndPinsTheThread) {
-  // A fresh process has not announced yet when this test runs first; otherwise the affinity
-  // shows the pinning done before.
+// Under Wine a thread's affinity passes to the threads it starts, among them the GL driver's
+// rasterizer threads: the timer's set-up must leave the main thread, and so them, on every
+// processor of the process.
+TEST(Win32System, TimerLeavesEveryThreadOnAllProcessors) {
   DWORD_PTR processMask = 0, systemMask = 0;
   ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask));
   initEngineSystem();
-  const DWORD_PTR previous = SetThreadAffinityMask(GetCurrentThread(), 1);
-  EXPECT_EQ(previous, static_cast<DWORD_PTR>(1)) << "the main thread is pinned to the first processor";
+  initTimer();
+  // Setting the process's mask gives back the mask the thread had.
+  EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), processMask), processMask) << "main thread";
+
+  struct Probe {
+    DWORD_PTR mask;
+    DWORD_PTR seen = 0;
+  } probe{processMask};
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        Probe* probe = static_cast<Probe*>(p);
+        probe->seen = SetThreadAffinityMask(GetCurrentThread(), probe->mask);
+        return 0;
+      },
+      &probe, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_EQ(probe.seen, processMask) << "a thread started after the timer's set-up";
 }
 
 TEST(Win32System, CreateDirectoryReportsNewFoldersOnly) {

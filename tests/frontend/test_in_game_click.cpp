@@ -11,10 +11,11 @@
 #include "InGameClick.h"
 #include "KNullRenderer.h"
 #include "KWindow.h"
+#include "GameHost.h"
 #include "MapLinks.h"
 #include "MapManager.h"
 #include "KInput.h"
-#include "PlayStandIns.h"
+#include "TurnLinks.h"
 #include "ProgramObjects.h"
 #include "PlayerManager.h"
 #include "ScreenTestSupport.h"
@@ -133,20 +134,22 @@ class ClickAreas : public ::testing::Test {
  protected:
   void SetUp() override {
     areaInput = AreaInput();
-    MapLinks links{};
-    links.screenSize = [](int* w, int* h) {
+    GameHost host{};
+    host.screenSize = [](int* w, int* h) {
       *w = areaInput.width;
       *h = areaInput.height;
     };
-    links.statusLines = [] { return static_cast<int32_t>(areaInput.statusLines); };
-    SetMapLinks(&links);
-    ResetPlayStandIns();
+    host.option = [](HostOption o) -> int32_t {
+      return o == HostOption::StatusLines ? areaInput.statusLines : HeadlessGameHost().option(o);
+    };
+    SetGameHost(&host);
+    ResetTurnStandIns();
     NewPlayerManager()->playerCount = 4;
   }
   void TearDown() override {
     DeletePlayerManager();
-    SetMapLinks(nullptr);
-    ResetPlayStandIns();
+    SetGameHost(nullptr);
+    ResetTurnStandIns();
   }
 };
 
@@ -172,23 +175,23 @@ TEST_F(ClickAreas, MapAndShopBoundsAreStrict) {
   for (const Case& c : cases) {
     EXPECT_EQ(static_cast<int>(ClickAreaAt(c.x, c.y)), static_cast<int>(c.area)) << c.name;
   }
-  PlayStandIns().ui.warehouseTab = 1;
+  TurnStandIns().ui.warehouseTab = 1;
   EXPECT_EQ(ClickAreaAt(900, 400), ClickArea::ShopCards);
 }
 
 TEST_F(ClickAreas, PlayersPanelStatusLinesSlideAndTheSmallLayout) {
-  PlayStandIns().ui.playersPanelState = 2;  // four lines: 148 pixels
+  TurnStandIns().ui.playersPanelState = 2;  // four lines: 148 pixels
   EXPECT_EQ(ClickAreaAt(400, 148), ClickArea::Elsewhere);
   EXPECT_EQ(ClickAreaAt(400, 149), kMap);
   areaInput.statusLines = 3;  // 111 pixels at the bottom
   EXPECT_EQ(ClickAreaAt(400, 657), ClickArea::Elsewhere);
   EXPECT_EQ(ClickAreaAt(400, 656), kMap);
-  PlayStandIns().ui.panelSlide = 202;  // slid fully out: the map reaches the right edge
+  TurnStandIns().ui.panelSlide = 202;  // slid fully out: the map reaches the right edge
   EXPECT_EQ(ClickAreaAt(1023, 300), kMap);
 
   areaInput.width = 800;
   areaInput.height = 600;
-  PlayStandIns().ui.panelSlide = 0;
+  TurnStandIns().ui.panelSlide = 0;
   EXPECT_EQ(ClickAreaAt(641, 300), kMap);  // 800 - 158
   EXPECT_EQ(ClickAreaAt(642, 300), ClickArea::Elsewhere);
   EXPECT_EQ(ClickAreaAt(654, 295), ClickArea::ShopUnits);
@@ -200,7 +203,7 @@ TEST_F(ClickAreas, PlayersPanelStatusLinesSlideAndTheSmallLayout) {
 class InGameClicks : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetPlayStandIns();
+    ResetTurnStandIns();
     world.startGame();
     NewPlayerManager();
     GetPlayerManager()->playerCount = 2;
@@ -212,7 +215,7 @@ class InGameClicks : public ::testing::Test {
     map->regionCounter = 2;
     map->regions[1].neighbours = {0};
     map->selectedRegion = 1;
-    PlayStandIns().fight.sourceRegion = 0;
+    TurnStandIns().fight.sourceRegion = 0;
     links = GameLinks{};
     links.currentPlayer = [] { return current; };
     links.phase = [] { return kMovePhase; };
@@ -226,7 +229,7 @@ class InGameClicks : public ::testing::Test {
     SetGameLinks(nullptr);
     DeleteMapManager();
     DeletePlayerManager();
-    ResetPlayStandIns();
+    ResetTurnStandIns();
   }
   void event(int32_t type, uint32_t tick) {
     SetGameTickOverride(true, tick);
@@ -257,19 +260,19 @@ int32_t InGameClicks::current = 0;
 
 TEST_F(InGameClicks, DoubleClickGivesTheOrderAtOnceAndNoSingleClickFollows) {
   doubleClickAt(5000);
-  EXPECT_EQ(PlayStandIns().fight.orders, 1);
-  EXPECT_EQ(PlayStandIns().fight.orderTarget, 1);
-  EXPECT_EQ(PlayStandIns().ui.panelSlideStep, 0);  // the single click's panel slide did not run
+  EXPECT_EQ(TurnStandIns().fight.orders, 1);
+  EXPECT_EQ(TurnStandIns().fight.orderTarget, 1);
+  EXPECT_EQ(TurnStandIns().ui.panelSlideStep, 0);  // the single click's panel slide did not run
 }
 
 TEST_F(InGameClicks, SingleClickReachesTheMapAfterTheWindow) {
   frame(4990);
   event(KEVENT_MOUSEUP, 5000);
   frame(5200);
-  EXPECT_EQ(PlayStandIns().ui.panelSlideStep, 0);
+  EXPECT_EQ(TurnStandIns().ui.panelSlideStep, 0);
   frame(5291);
-  EXPECT_EQ(PlayStandIns().ui.panelSlideStep, -1);  // HandleClick ran
-  EXPECT_EQ(PlayStandIns().fight.orders, 0);
+  EXPECT_EQ(TurnStandIns().ui.panelSlideStep, -1);  // HandleClick ran
+  EXPECT_EQ(TurnStandIns().fight.orders, 0);
 }
 
 TEST_F(InGameClicks, AComputersTurnNoGameOrAMenuIgnoresClicks) {
@@ -295,17 +298,17 @@ TEST_F(InGameClicks, AComputersTurnNoGameOrAMenuIgnoresClicks) {
   doubleClickAt(11000);
   EXPECT_EQ(world.app->clickTiming.state, 1);
   UnregisterScreen(ScreenId::Campaign);
-  EXPECT_EQ(PlayStandIns().fight.orders, 0);
+  EXPECT_EQ(TurnStandIns().fight.orders, 0);
 }
 
 TEST_F(InGameClicks, ShopDoubleClickBuysOnTheTabShown) {
   world.mouse(900, 400, false);
   doubleClickAt(5000);
-  EXPECT_EQ(PlayStandIns().ui.unitPurchases, 1);
-  PlayStandIns().ui.warehouseTab = 1;
+  EXPECT_EQ(TurnStandIns().ui.unitPurchases, 1);
+  TurnStandIns().ui.warehouseTab = 1;
   doubleClickAt(7000);
-  EXPECT_EQ(PlayStandIns().ui.cardPurchases, 1);
-  EXPECT_EQ(PlayStandIns().fight.orders, 0);
+  EXPECT_EQ(TurnStandIns().ui.cardPurchases, 1);
+  EXPECT_EQ(TurnStandIns().fight.orders, 0);
 }
 
 }  // namespace
@@ -315,19 +318,21 @@ namespace {
 TEST_F(InGameClicks, TheControllerFeedsTheMapAndTheWindowCallsTheDispatch) {
   InstallInGameInput(*world.app);
   EXPECT_EQ(world.window->eventCallback(), &InGameClick);
+  EXPECT_EQ(GetMapLinks().font(), GetGameFont());
+  // What the map reads of the mouse, the latch, the keys and the status lines is the controller's.
   world.mouse(123, 456, true);
   world.app->statusLines = 3;
+  const GameHost& host = GetGameHost();
   int x = 0, y = 0;
-  GetMapLinks().mousePosition(&x, &y);
+  host.mousePosition(&x, &y);
   EXPECT_EQ(x, 123);
   EXPECT_EQ(y, 456);
-  EXPECT_EQ(GetMapLinks().statusLines(), 3);
-  EXPECT_EQ(GetMapLinks().font(), GetGameFont());
-  EXPECT_TRUE(GetMapLinks().takeLeftPress());
-  EXPECT_FALSE(GetMapLinks().takeLeftPress());  // latched
-  EXPECT_FALSE(GetMapLinks().shiftDown());
+  EXPECT_EQ(host.option(HostOption::StatusLines), 3);
+  EXPECT_TRUE(host.takeLeftClick());
+  EXPECT_FALSE(host.takeLeftClick());  // latched
+  EXPECT_FALSE(host.keyDown(K_RSHIFT));
   world.input.keysDown.insert(K_RSHIFT);
-  EXPECT_TRUE(GetMapLinks().shiftDown());
+  EXPECT_TRUE(host.keyDown(K_RSHIFT));
   SetMapLinks(nullptr);
 }
 

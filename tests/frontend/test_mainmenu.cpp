@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GameHost.h"
 #include "GamePaths.h"
 #include "GameSession.h"
 #include "KInput.h"
@@ -490,6 +491,42 @@ TEST_F(MainMenuTest, ResumeHandsTheFrameToTheGame) {
   for (int id = 0; id < kScreenCount; ++id) EXPECT_FALSE(IsScreenActive(static_cast<ScreenId>(id))) << id;
   EXPECT_EQ(chosenCampaign, -1);
   EXPECT_EQ(world.app->leftClickLatch, 1);
+}
+
+// The controller as the game's host, for what the turn manager asks when a game ends or is saved.
+TEST_F(MainMenuTest, AFinishedGameIsLeftForTheCampaignScreenOrTheMenu) {
+  finishSlideIn();
+  const GameHost& host = GetGameHost();
+  for (const bool toCampaign : {true, false}) {
+    SCOPED_TRACE(toCampaign ? "campaign" : "quick battle");
+    loadActive = 1;  // a stray flag is cleared by the switch
+    world.app->busyCursor = 0;
+    world.app->leftClickLatch = 0;
+    host.leaveGame(toCampaign);
+    EXPECT_EQ(campaignActive, toCampaign ? 1 : 0);
+    EXPECT_EQ(menu->active, toCampaign ? 0 : 1);
+    EXPECT_EQ(loadActive, 0);
+    EXPECT_EQ(world.app->busyCursor, 1);
+    EXPECT_EQ(world.app->leftClickLatch, 1) << "the OK press does not reach the screen";
+  }
+  // No campaign screen in the program: every screen is left inactive all the same.
+  UnregisterScreen(ScreenId::Campaign);
+  host.leaveGame(true);
+  for (int id = 0; id < kScreenCount; ++id) EXPECT_FALSE(IsScreenActive(static_cast<ScreenId>(id))) << id;
+  EXPECT_EQ(menu->active, 0);
+}
+
+TEST_F(MainMenuTest, TheHostAnswersTheMessageTextsAndTheLastActionTickOfTheController) {
+  const GameHost& host = GetGameHost();
+  EXPECT_STREQ(host.messageText("FULLSCREEN"), "fullscreen");
+  EXPECT_STREQ(host.messageText("NO_SUCH_KEY"), "");
+  EXPECT_STREQ(host.messageText(nullptr), "");
+  host.setLastActionTick(4321);
+  EXPECT_EQ(world.app->lastActionTick, 4321u);
+  world.app->lastActionTick = 77;
+  EXPECT_EQ(host.lastActionTick(), 77u);
+  world.app->msgboxEnoughUnit = 0;
+  EXPECT_EQ(host.option(HostOption::MsgboxEnoughUnit), 0);
 }
 
 TEST_F(MainMenuTest, EscapeAtRestFliesTheMenuInAgain) {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "AppController.h"
 #include "GameTestSupport.h"
+#include "platform/KPlatform.h"
 
 namespace {
 
@@ -34,11 +38,16 @@ TEST(OptionsFile, ParsesEachKeyAsTheGameReadsIt) {
       {"power0:7", "power0", 7},
       {"power0:  12abc", "power0", 12},
       {"power0:x", "power0", 0},
+      {"power0:99999999999", "power0", AppController::kMaximumPower0},  // clamped: power0 x 12.5 fits an int
+      {"power0:-3", "power0", 0},
       {"power1:2", "power1", 2},
       {"width:1280", "width", 1280},
       {"height:1024", "height", 1024},
       {"splash_delay:2.5", "splash", 2500},
       {"splash_delay:0", "splash", 0},
+      {"splash_delay:1000000000000000000000000000000000000000000000000", "splash", 3600000},  // past a float: clamped
+      {"splash_delay:99999999", "splash", 3600000},  // past an int of milliseconds
+      {"splash_delay:-2", "splash", 0},
       {"msgbox:FALSE", "msgbox", 0},
       {"multistatusbar:TRUE", "status", 3},
       {"multistatusbar:FALSE", "status", 1},
@@ -178,6 +187,55 @@ TEST(OptionsFile, AFailedWriteIsReportedAndKeepsTheOldFile) {
   AppController app;
   app.optionsChanged = 1;
   EXPECT_FALSE(app.SaveOptionsTo(root.full("missing\\folder\\options.txt").c_str()));
+  // The new file cannot be made beside the old one: the old one stays as it was.
+  root.write("data\\options.txt", "power0:2\r");
+  root.makeFolder("data\\options.txt.new");
+  EXPECT_FALSE(app.SaveOptions());
+  EXPECT_EQ(root.read("data\\options.txt"), "power0:2\r");
+}
+
+TEST(OptionsFile, SavingNeverLeavesNoOptionsFile) {
+  // A reader that looks all the while the options are saved again and again must find the file
+  // every time: the old one is replaced, never removed first.
+  TempRoot root;
+  root.write("data\\options.txt", "power0:4\r");
+  const std::filesystem::path path(root.full("data\\options.txt"));
+  std::atomic<bool> saving{true};
+  std::atomic<int> looks{0}, missing{0};
+  std::thread reader([&] {
+    while (saving) {
+      if (!std::filesystem::exists(path)) ++missing;
+      ++looks;
+    }
+  });
+  AppController app;
+  app.optionsChanged = 1;
+  for (int i = 0; i < 2000 && missing == 0; ++i) {
+    app.power0 = i % 9;
+    app.SaveOptions();
+  }
+  saving = false;
+  reader.join();
+  EXPECT_GT(looks.load(), 0);
+  EXPECT_EQ(missing.load(), 0) << "a reader found no options file while it was saved";
+  EXPECT_NE(root.read("data\\options.txt").find("power0:"), std::string::npos);
+  EXPECT_FALSE(root.exists("data\\options.txt.new"));
+}
+
+TEST(ReplaceFile, MovesOverTheOldFileOrLeavesBoth) {
+  TempRoot root;
+  root.write("old.txt", "old");
+  root.write("new.txt", "new");
+  EXPECT_TRUE(kplatform::replaceFile(root.full("new.txt").c_str(), root.full("old.txt").c_str()));
+  EXPECT_EQ(root.read("old.txt"), "new");
+  EXPECT_FALSE(root.exists("new.txt"));
+  // Nothing to move: the target stays as it was.
+  EXPECT_FALSE(kplatform::replaceFile(root.full("gone.txt").c_str(), root.full("old.txt").c_str()));
+  EXPECT_EQ(root.read("old.txt"), "new");
+  // A target that does not exist yet is made.
+  root.write("first.txt", "first");
+  EXPECT_TRUE(kplatform::replaceFile(root.full("first.txt").c_str(), root.full("made.txt").c_str()));
+  EXPECT_EQ(root.read("made.txt"), "first");
 }
 
 }  // namespace

@@ -180,9 +180,10 @@ TEST_F(OptionsMenuTest, SwitchingFullScreenTwiceStillRewritesTheOptions) {
 }
 
 TEST_F(OptionsMenuTest, SoundSwitchSetsTheMusicVolumeAtOnce) {
+  // Back on, the music plays at the volume of every other sound: power0 x 12.5.
   world.app->power0 = 7;
   world.app->music = new KSound();
-  world.app->music->setVolume(7);
+  world.app->music->setVolume(87);
   world.app->soundOn = 1;
 
   click(kSoundX, kSoundY);
@@ -194,7 +195,7 @@ TEST_F(OptionsMenuTest, SoundSwitchSetsTheMusicVolumeAtOnce) {
 
   click(kSoundX, kSoundY);
   EXPECT_EQ(world.app->soundOn, 1);
-  EXPECT_EQ(world.app->music->getVolume(), 7);
+  EXPECT_EQ(world.app->music->getVolume(), 87);
 }
 
 TEST_F(OptionsMenuTest, SoundSwitchWithoutMusicStillSwitches) {

@@ -168,6 +168,25 @@ struct FakePictureOps {
   static void draw(KGraphic* p, float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy) {
     FakePictures::current_->calls_.push_back({fake(p)->id, "draw", sx1, sy1, sx2, sy2, dx, dy});
   }
+  static void drawScaled(KGraphic* p, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float zoom,
+                         float r, float g, float b, float alpha) {
+    PictureCall call{fake(p)->id, "scaled", sx1, sy1, sx2, sy2, 0, 0};
+    call.x = dx;
+    call.y = dy;
+    call.zoom = zoom;
+    call.r = r;
+    call.g = g;
+    call.bl = b;
+    call.alpha = alpha;
+    FakePictures::current_->calls_.push_back(call);
+  }
+  static void drawTransformed(KGraphic* p, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle,
+                              float zoom, float r, float g, float b, float alpha) {
+    drawScaled(p, sx1, sy1, sx2, sy2, dx, dy, zoom, r, g, b, alpha);
+    PictureCall& call = FakePictures::current_->calls_.back();
+    call.what = "transformed";
+    call.angle = angle;
+  }
   static void destroy(KGraphic* p) {
     --FakePictures::current_->live_;
     delete fake(p);
@@ -176,7 +195,8 @@ struct FakePictureOps {
 
 namespace {
 const PictureOps kFakeOps = {FakePictureOps::create, FakePictureOps::load,  FakePictureOps::width,  FakePictureOps::height,
-                             FakePictureOps::fill,   FakePictureOps::draw,  FakePictureOps::destroy};
+                             FakePictureOps::fill,   FakePictureOps::draw,  FakePictureOps::destroy,
+                             FakePictureOps::drawScaled, FakePictureOps::drawTransformed};
 }
 
 FakePictures::FakePictures() {
@@ -233,6 +253,70 @@ std::string testDataFolder() {
   if (!folder.empty() && folder[0] == '/') folder = "Z:" + folder;
 #endif
   return folder;
+}
+
+}  // namespace gametest
+
+namespace gametest {
+
+TestHost* TestHost::current_ = nullptr;
+
+struct TestHostCalls {
+  static TestHost& h() { return *TestHost::current_; }
+  static void screenSize(int* w, int* hgt) {
+    *w = h().width;
+    *hgt = h().height;
+  }
+  static const char* resolutionText() { return h().resolution.c_str(); }
+  static void mousePosition(int* x, int* y) {
+    *x = h().mouseX;
+    *y = h().mouseY;
+  }
+  static void pollInput() { ++h().polls; }
+  static bool keyDown(int key) {
+    for (int k : h().keysDown) {
+      if (k == key) return true;
+    }
+    return false;
+  }
+  static void waitKeyReleased(int key) {
+    std::vector<int>& keys = h().keysDown;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) keys.erase(keys.begin() + static_cast<long>(i--));
+    }
+  }
+  static void playSound(bool accepted) { h().sounds.push_back(accepted); }
+  static void setBusyCursor(bool busy) { h().busyCursor = busy; }
+  static void drawCursor() { ++h().cursorsDrawn; }
+  static void setCaption(const char* caption) { h().captions.push_back(caption); }
+  static void stampActionTime() { ++h().stamps; }
+  static int32_t option(HostOption o) { return h().options[static_cast<int>(o)]; }
+  static void setOption(HostOption o, int32_t value) { h().options[static_cast<int>(o)] = value; }
+};
+
+TestHost::TestHost() {
+  for (int i = 0; i < kHostOptionCount; ++i) options[i] = kDefaultHostOptions[i];
+  current_ = this;
+  GameHost host{};
+  host.screenSize = TestHostCalls::screenSize;
+  host.resolutionText = TestHostCalls::resolutionText;
+  host.mousePosition = TestHostCalls::mousePosition;
+  host.pollInput = TestHostCalls::pollInput;
+  host.keyDown = TestHostCalls::keyDown;
+  host.waitKeyReleased = TestHostCalls::waitKeyReleased;
+  host.playSound = TestHostCalls::playSound;
+  host.setBusyCursor = TestHostCalls::setBusyCursor;
+  host.drawCursor = TestHostCalls::drawCursor;
+  host.setCaption = TestHostCalls::setCaption;
+  host.stampActionTime = TestHostCalls::stampActionTime;
+  host.option = TestHostCalls::option;
+  host.setOption = TestHostCalls::setOption;
+  SetGameHost(&host);
+}
+
+TestHost::~TestHost() {
+  SetGameHost(nullptr);
+  current_ = nullptr;
 }
 
 }  // namespace gametest

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "GameHost.h"
+
 namespace gametest {
 
 /** A fresh folder, made the game's file root for the test's life, removed afterwards. */
@@ -38,6 +40,33 @@ std::string platformName(std::string name);
  * "background.png".
  */
 std::string squaresDrawing(int count);
+
+/**
+ * The game's host for a test, installed for the object's life: it answers from its fields and
+ * records what the game asks of the program. One at a time.
+ */
+class TestHost {
+ public:
+  TestHost();
+  ~TestHost();
+  TestHost(const TestHost&) = delete;
+  TestHost& operator=(const TestHost&) = delete;
+
+  int width = 1024, height = 768;
+  std::string resolution = "1024x768";
+  int mouseX = -1, mouseY = -1;
+  /** Keys held down until the game waits for their release. */
+  std::vector<int> keysDown;
+  std::vector<bool> sounds;  // true: the success sound
+  bool busyCursor = false;
+  std::vector<std::string> captions;
+  int polls = 0, cursorsDrawn = 0, stamps = 0;
+  int32_t options[kHostOptionCount];
+
+ private:
+  static TestHost* current_;
+  friend struct TestHostCalls;
+};
 
 /** Restores the game selection globals when it goes. */
 class SelectionGuard {
@@ -73,9 +102,12 @@ class LogCapture {
 /** One call made on a fake picture. */
 struct PictureCall {
   int picture;       // id of the picture
-  std::string what;  // "fill" or "draw"
-  float a, b, c, d;  // the rectangle (fill: x1 y1 x2 y2; draw: source)
+  std::string what;  // "fill", "draw", "scaled" or "transformed"
+  float a, b, c, d;  // the rectangle (fill: x1 y1 x2 y2; draw and scaled: source)
   int dx, dy;        // draw: destination
+  // scaled and transformed: the destination as given, the zoom, the tint and the alpha
+  float x = 0, y = 0, zoom = 1, r = 1, g = 1, bl = 1, alpha = 1;
+  float angle = 0;  // transformed: the turn in degrees
 };
 
 /**

@@ -2,8 +2,9 @@
 // regions (region k's square from (30 (k mod 7), 30 (k / 7)) to 20 pixels further, anchor at its
 // centre), drawn 100 pixels down the screen so that every region lies in the map view; pictures
 // that record their draws (named by their file, sized from a table); a font that records its
-// glyphs; and the controller's side (mouse, left button and latch, Shift, status lines) set by
-// the test. The stand-ins of the managers still to come start afresh with each world.
+// glyphs; the host's side (screen, mouse, left button and latch, Shift, status lines) set by the
+// test; and a turn manager whose current player and phase the test chooses. The stand-ins of the
+// managers still to come start afresh with each world.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,11 +16,14 @@
 
 #include "GamePictures.h"
 #include "KFont.h"
+#include "GameHost.h"
+#include "KInput.h"
 #include "MapLinks.h"
-#include "PlayStandIns.h"
 #include "RecordingGraphic.h"
 #include "RecordingPictureOps.h"
 #include "RulesFixture.h"
+#include "TurnLinks.h"
+#include "TurnManager.h"
 
 namespace mapplay {
 
@@ -134,27 +138,35 @@ inline std::vector<Label> blackLabels(const DrawLog& log) {
 
 inline MapLinks inputLinks() {
   MapLinks links{};
-  links.screenSize = [](int* w, int* h) {
-    *w = input().width;
-    *h = input().height;
-  };
   links.viewScroll = [](float* x, float* y) {
     *x = 0.0f;
     *y = static_cast<float>(kScrollY);
   };
-  links.mousePosition = [](int* x, int* y) {
+  links.font = [] { return input().font; };
+  return links;
+}
+
+/** `host` with the screen, mouse, latch, Shift keys and status lines of the test's input. */
+inline GameHost inputHost(GameHost host) {
+  host.screenSize = [](int* w, int* h) {
+    *w = input().width;
+    *h = input().height;
+  };
+  host.mousePosition = [](int* x, int* y) {
     *x = input().mx;
     *y = input().my;
   };
-  links.takeLeftPress = [] {
+  host.takeLeftClick = [] {
     if (input().latch || !input().buttonDown) return false;
     input().latch = true;
     return true;
   };
-  links.shiftDown = [] { return input().shift; };
-  links.statusLines = [] { return static_cast<int32_t>(input().statusLines); };
-  links.font = [] { return input().font; };
-  return links;
+  host.keyDown = [](int key) { return (key == K_LSHIFT || key == K_RSHIFT) && input().shift; };
+  host.option = [](HostOption o) -> int32_t {
+    if (o == HostOption::StatusLines) return input().statusLines;
+    return rulestest::recordingHost().option(o);
+  };
+  return host;
 }
 
 /** The world with recording pictures, a recording font and the test's input. */
@@ -168,17 +180,33 @@ class PlayWorld : public rulestest::World {
     input().font = font_.get();
     links_ = inputLinks();
     SetMapLinks(&links_);
-    ResetPlayStandIns();
+    host_ = inputHost(GetGameHost());
+    SetGameHost(&host_);
+    ResetTurnStandIns();
     MapViewAnimation() = MapAnimation();
   }
   ~PlayWorld() {
     unload();
+    if (GetTurnManager()) DeleteTurnManager();
     SetMapLinks(nullptr);
-    ResetPlayStandIns();
+    ResetTurnStandIns();
     input() = Input();
     font_.reset();
     mapplay::pictures() = nullptr;
   }
+
+  /**
+   * The managers, and a turn manager for the map's questions about its windows and pacing; the
+   * test's recorder keeps choosing the turn and hearing the messages.
+   */
+  void load() {
+    if (GetTurnManager()) DeleteTurnManager();
+    World::load();
+    NewTurnManager()->Init();
+    gameLinks_ = rulestest::recordingLinks();
+    SetGameLinks(&gameLinks_);
+  }
+  TurnManager& turns() { return *GetTurnManager(); }
 
   /** Gives the pictures of these files (by name) their sizes; call before load(). */
   void size(const std::string& file, float w, float h) { pictures_.sizes[file] = {w, h}; }
@@ -206,12 +234,14 @@ class PlayWorld : public rulestest::World {
     record.player = player;
     record.phase = phase;
   }
-  FightStandIn& fight() { return PlayStandIns().fight; }
+  TurnStandInState::Fight& fight() { return TurnStandIns().fight; }
 
  private:
   Pictures pictures_;
   std::unique_ptr<KFont> font_;
   MapLinks links_{};
+  GameHost host_{};
+  GameLinks gameLinks_{};
 };
 
 }  // namespace mapplay

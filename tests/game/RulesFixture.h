@@ -1,7 +1,8 @@
 // A small game for the tests of the players, units and cards: a map of square regions written
 // into a private folder with its players, unit types and card kinds, the four managers made from
-// it with pictures that record instead of drawing, and links that record every posted message and interface sound and let the test choose
-// whose turn and which phase it is.
+// it with pictures that record instead of drawing, links that record every posted message and
+// let the test choose whose turn and which phase it is, and a host that records every interface
+// sound and keeps the team-play option.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "CardManager.h"
-#include "GameMessages.h"
+#include "GameLinks.h"
 #include "GamePaths.h"
 #include "GameRandom.h"
 #include "GameTestSupport.h"
@@ -52,12 +53,21 @@ inline GameLinks recordingLinks() {
   links.postMessage = [](int32_t code, int32_t kind, int32_t player) {
     Recorder::current()->messages.push_back({code, kind, player});
   };
-  links.playSound = [](bool accepted) { Recorder::current()->sounds.push_back(accepted); };
-  links.teamsOn = [] { return Recorder::current()->teams; };
-  links.setTeamsOn = [](bool on) { Recorder::current()->teams = on; };
   links.currentPlayer = [] { return Recorder::current()->player; };
   links.phase = [] { return Recorder::current()->phase; };
   return links;
+}
+
+inline GameHost recordingHost() {
+  GameHost host{};
+  host.playSound = [](bool accepted) { Recorder::current()->sounds.push_back(accepted); };
+  host.option = [](HostOption o) -> int32_t {
+    return o == HostOption::TeamsOn ? Recorder::current()->teams : HeadlessGameHost().option(o);
+  };
+  host.setOption = [](HostOption o, int32_t value) {
+    if (o == HostOption::TeamsOn) Recorder::current()->teams = value != 0;
+  };
+  return host;
 }
 
 /** Lines joined with "\r", each ended by it, as the game's files are. */
@@ -105,6 +115,8 @@ class World {
     Recorder::current() = &record;
     links_ = recordingLinks();
     SetGameLinks(&links_);
+    host_ = recordingHost();
+    SetGameHost(&host_);
     write("regions.txt", defaultRegions());
     write("playerinfo.txt", defaultPlayers());
     write("units_info.txt", defaultUnits());
@@ -114,6 +126,7 @@ class World {
   ~World() {
     unload();
     SetGameLinks(nullptr);
+    SetGameHost(nullptr);
     Recorder::current() = nullptr;
   }
 
@@ -172,6 +185,7 @@ class World {
  private:
   int regionCount_;
   GameLinks links_{};
+  GameHost host_{};
 };
 
 /**

@@ -47,10 +47,12 @@ TEST(CardKinds, FileFieldsOmittedLinesAndTheLastLine) {
   EXPECT_EQ(cards.kinds[0].increase, 7);
   EXPECT_EQ(cards.kinds[1].effect, -1);  // the words are compared exactly
   EXPECT_EQ(cards.kinds[1].kind, -1);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(cards.kinds[1].costs[i], 0);
-  EXPECT_EQ(cards.kinds[1].increase, 0);
+  // The "id:" line makes what the kind's lines leave out none (-1), shooting range apart.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(cards.kinds[1].costs[i], -1);
+  EXPECT_EQ(cards.kinds[1].increase, -1);
   EXPECT_EQ(cards.kinds[1].shootingRange, 0);
   // A kind whose costs were left out costs nothing, and buying it takes nothing from the stocks.
+  EXPECT_EQ(prices(cards, 0, 1), (std::vector<int32_t>{0, 0, 0}));
   world.stocks(0, 5, 5, 5, 5);
   EXPECT_TRUE(buy(world.cards(), 1));
   EXPECT_EQ(world.stocksOf(0), (std::vector<int32_t>{5, 5, 5, 5}));
@@ -360,12 +362,12 @@ TEST(CardSaves, RoundTripOfEveryFileLosesNothing) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(a.costs[i], b.costs[i]);
     EXPECT_STREQ(before.displayNames[k], loaded.displayNames[k]);
   }
-  // What the file gives only for the kinds that use it comes back as the map's file gave it.
+  // The shooting range, given only for the ATOMIC kind, comes back as the map's file gave it.
   EXPECT_EQ(loaded.kinds[0].increase, 5);
   EXPECT_EQ(loaded.kinds[1].increase, 2);
   EXPECT_EQ(loaded.kinds[2].shootingRange, 2);
   EXPECT_EQ(loaded.kinds[0].shootingRange, 0);
-  EXPECT_EQ(loaded.kinds[2].increase, 0);
+  EXPECT_EQ(loaded.kinds[2].increase, -1) << "no increase is saved for the ATOMIC kind: none, not the map's value";
   rulestest::expectSameSlots(
       before.instances, loaded.instances, before.instanceCount, loaded.instanceCount,
       [](const CardInstance& c) { return c.used != 0; }, [](const CardInstance& c) { return c.selected; });

@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* resolution = "1024x768";
-
 TEST(DefaultData, EveryMapLoadsAtBothScreenSizes) {
   const std::string dataText = gametest::testDataFolder();
   ASSERT_FALSE(dataText.empty()) << "KELVARN_TEST_DATA is not set";
@@ -29,20 +27,18 @@ TEST(DefaultData, EveryMapLoadsAtBothScreenSizes) {
 
   gametest::SelectionGuard guard;
   SetGameFileRoot(data.parent_path().string().c_str());
-  MapLinks links{};
-  links.resolutionText = [] { return resolution; };
-  SetMapLinks(&links);
+  gametest::TestHost host;
   gametest::FakePictures pictures;
   int loaded = 0;
   for (const gametest::DataMap& entry : maps) {
     for (const char* size : {"1024x768", "800x600"}) {
       SCOPED_TRACE(entry.name + " " + size);
       ASSERT_TRUE(fs::exists(data / entry.name / size / "drawing.svg"));
-      resolution = size;
+      host.resolution = size;
       entry.select();
       gametest::LogCapture log;
       MapManager map;
-      ASSERT_TRUE(map.LoadMap());
+      map.LoadMap();
       const int n = map.RegionCount();
       ASSERT_GE(n, 1);
       ASSERT_LE(n, kMaxRegions);
@@ -71,7 +67,6 @@ TEST(DefaultData, EveryMapLoadsAtBothScreenSizes) {
       ++loaded;
     }
   }
-  SetMapLinks(nullptr);
   SetGameFileRoot(nullptr);
   std::printf("%d default maps loaded at two sizes\n", loaded / 2);
 }

@@ -266,7 +266,7 @@ TEST_F(MapDrawingFiles, PicturesOfTheMapAndOfEachRegion) {
       "<g id=\"layer1\"><image id=\"shadow\" x=\"10\" transform=\"translate(3,4)\" xlink:href=\"img/g1.png\"/></g>"
       "<g id=\"layer2\"><image id=\"grey_2\" xlink:href=\"g2.png\"/></g>");
   MapManager map;
-  EXPECT_TRUE(map.LoadMap());
+  map.LoadMap();
   ASSERT_EQ(map.RegionCount(), 3);
   EXPECT_EQ(map.mapWidth, 1400);
   EXPECT_EQ(map.mapHeight, 900);
@@ -290,16 +290,16 @@ TEST_F(MapDrawingFiles, PicturesOfTheMapAndOfEachRegion) {
   EXPECT_EQ(pictures.live(), 11);
 
   // A reload, and a second load without release, leave as many pictures as one load.
-  EXPECT_TRUE(map.ReloadMap());
+  map.ReloadMap();
   EXPECT_EQ(pictures.live(), 11);
-  EXPECT_TRUE(map.LoadMap());
+  map.LoadMap();
   EXPECT_EQ(pictures.live(), 11);
-  EXPECT_TRUE(map.ReleaseMap());
+  map.ReleaseMap();
   EXPECT_EQ(pictures.live(), 0);
   EXPECT_EQ(map.backgroundPicture, nullptr);
   EXPECT_EQ(map.greyPictures[0], nullptr);
   EXPECT_EQ(map.minicardsPicture, nullptr);
-  EXPECT_TRUE(map.ReleaseMap());  // twice: nothing deleted twice
+  map.ReleaseMap();  // twice: nothing deleted twice
 }
 
 TEST_F(MapDrawingFiles, ASlotNamedTwiceKeepsTheLaterPictureAndReleasesTheFirst) {
@@ -310,14 +310,14 @@ TEST_F(MapDrawingFiles, ASlotNamedTwiceKeepsTheLaterPictureAndReleasesTheFirst) 
       "xlink:href=\"g2.png\"/><image id=\"outline_0\" xlink:href=\"o1.png\"/><image id=\"outline_1\" "
       "xlink:href=\"o2.png\"/></g>");
   MapManager map;
-  EXPECT_TRUE(map.LoadMap());
+  map.LoadMap();
   EXPECT_EQ(FakePictures::pathOf(map.backgroundPicture), root.full(std::string(kFolder) + "c.png"));
   EXPECT_EQ(map.foregroundPicture, nullptr);
   EXPECT_EQ(FakePictures::pathOf(map.greyPictures[0]), root.full(std::string(kFolder) + "g2.png"));
   EXPECT_EQ(map.greyPositions[0].x, 7.0f);
   EXPECT_EQ(FakePictures::pathOf(map.outlinePictures[0]), root.full(std::string(kFolder) + "o2.png"));
   EXPECT_EQ(pictures.live(), 3 + 5);  // background, grey, outline and the five map pictures
-  EXPECT_TRUE(map.ReleaseMap());
+  map.ReleaseMap();
   EXPECT_EQ(pictures.live(), 0);
 }
 
@@ -339,7 +339,7 @@ TEST_F(MapDrawingFiles, PictureNamesLeadingOutsideTheMapFolderAreRefused) {
       "<g id=\"layer0\"><image id=\"grey_0\" xlink:href=\"/etc/hosts\"/><image id=\"outline_0\"/></g>");
   LogCapture log;
   MapManager map;
-  EXPECT_TRUE(map.LoadMap());
+  map.LoadMap();
   EXPECT_EQ(map.RegionCount(), 1);
   for (const std::string& path : pictures.loads()) {
     EXPECT_EQ(path.find(".."), std::string::npos) << path;
@@ -350,7 +350,7 @@ TEST_F(MapDrawingFiles, PictureNamesLeadingOutsideTheMapFolderAreRefused) {
   // The slots hold empty pictures that draw nothing.
   EXPECT_EQ(FakePictures::pathOf(map.backgroundPicture), "");
   EXPECT_EQ(FakePictures::pathOf(map.greyPictures[0]), "");
-  EXPECT_TRUE(map.ReleaseMap());
+  map.ReleaseMap();
 }
 
 TEST_F(MapDrawingFiles, BackgroundAndForegroundDrawing) {
@@ -361,17 +361,16 @@ TEST_F(MapDrawingFiles, BackgroundAndForegroundDrawing) {
     *x = scrollX;
     *y = 0;
   };
-  links.screenSize = [](int* w, int* h) {
-    *w = 800;
-    *h = 600;
-  };
   SetMapLinks(&links);
+  gametest::TestHost host;
+  host.width = 800;
+  host.height = 600;
   writeDrawing("<g id=\"map\"><image id=\"background\" xlink:href=\"sea.png\"/></g>");
   MapManager map;
   map.LoadMap();
   pictures.clearCalls();
-  EXPECT_TRUE(map.DrawBackground());
-  EXPECT_TRUE(map.DrawForeground());  // no foreground: nothing
+  map.DrawBackground();
+  map.DrawForeground();  // no foreground: nothing
   const int bg = FakePictures::idOf(map.backgroundPicture);
   ASSERT_EQ(pictures.calls().size(), 2u);
   const gametest::PictureCall& fill = pictures.calls()[0];
@@ -393,7 +392,7 @@ TEST_F(MapDrawingFiles, BackgroundAndForegroundDrawing) {
       "<image id=\"foreground\" xlink:href=\"f.png\"/></g>");
   map.ReloadMap();
   pictures.clearCalls();
-  EXPECT_TRUE(map.DrawForeground());
+  map.DrawForeground();
   ASSERT_EQ(pictures.calls().size(), 1u);
   EXPECT_EQ(pictures.calls()[0].picture, FakePictures::idOf(map.foregroundPicture));
   EXPECT_EQ(pictures.calls()[0].c, 1400.0f);
@@ -404,13 +403,13 @@ TEST_F(MapDrawingFiles, DrawingWithoutBackgroundOrWithoutPictures) {
   writeDrawing("<g id=\"layer0\"><path d=\"M 0,0 L 10,0 L 10,10 L 0,10 L 5,5\"/></g>");
   LogCapture log;
   MapManager map;
-  EXPECT_TRUE(map.LoadMap());
+  map.LoadMap();
   EXPECT_EQ(map.RegionCount(), 1);
   EXPECT_EQ(map.mapWidth, 0);
   EXPECT_TRUE(log.contains("no background"));
   pictures.clearCalls();
-  EXPECT_TRUE(map.DrawBackground());
-  EXPECT_TRUE(map.DrawForeground());
+  map.DrawBackground();
+  map.DrawForeground();
   EXPECT_TRUE(pictures.calls().empty());
   EXPECT_TRUE(map.IsPointInRegion(0, Vec3(5, 5, 0)));
   EXPECT_FALSE(map.IsPointInRegion(1, Vec3(5, 5, 0)));

@@ -49,7 +49,7 @@ class MapFiles : public ::testing::Test {
 
   MapManager& load() {
     map = std::make_unique<MapManager>();
-    EXPECT_TRUE(map->LoadMap());
+    map->LoadMap();
     return *map;
   }
 
@@ -221,13 +221,13 @@ TEST_F(MapFiles, ConnectionsFileAndReleaseAndReload) {
   EXPECT_EQ(neighbours(m, 5), std::vector<int>{4});
   // A reload reads everything again: no doubled lists.
   m.regions[0].owner = 3;
-  EXPECT_TRUE(m.ReloadMap());
+  m.ReloadMap();
   EXPECT_EQ(neighbours(m, 0), (std::vector<int>{1, 2}));
   EXPECT_EQ(m.regions[0].owner, -1);
   // A load without release in between does not double them either.
-  EXPECT_TRUE(m.LoadMap());
+  m.LoadMap();
   EXPECT_EQ(neighbours(m, 0), (std::vector<int>{1, 2}));
-  EXPECT_TRUE(m.ReleaseMap());
+  m.ReleaseMap();
   EXPECT_EQ(m.RegionCount(), 0);
   for (const RegionState& r : m.regions) EXPECT_TRUE(r.neighbours.empty());
 }
@@ -246,12 +246,12 @@ TEST_F(MapFiles, MissingFilesAndMissingDrawing) {
   EXPECT_EQ(pictures.live(), 0);
   EXPECT_STREQ(m.mapName, "");
   EXPECT_STREQ(m.regionInfos[0].name, "");
-  EXPECT_TRUE(m.ReleaseMap());
+  m.ReleaseMap();
 
   // A drawing but no text files: reset regions, no connections, the name from the menus.
   root.write(std::string(kFolder) + "1024x768\\drawing.svg", gametest::squaresDrawing(3));
   root.write(std::string(kFolder) + "regions.txt", "");
-  EXPECT_TRUE(m.LoadMap());
+  m.LoadMap();
   EXPECT_EQ(m.RegionCount(), 3);
   EXPECT_STREQ(m.mapName, "Listed");
   EXPECT_TRUE(m.regions[0].neighbours.empty());
@@ -272,7 +272,7 @@ TEST_F(MapFiles, MapNameComesFromTheMenusOrStays) {
   MapManager& m = load();
   EXPECT_STREQ(m.mapName, "Kingdom of Vael");
   listed = false;  // the menu lists no map of this number: the previous name stays
-  EXPECT_TRUE(m.ReloadMap());
+  m.ReloadMap();
   EXPECT_STREQ(m.mapName, "Kingdom of Vael");
   listed = true;
 }
@@ -359,7 +359,7 @@ TEST_F(MapFiles, SaveOfFortyTwoRegionsReadsBackWhole) {
 
   // A fresh map from its data folder, then the save read over it.
   MapManager loaded;
-  EXPECT_TRUE(loaded.LoadMap());
+  loaded.LoadMap();
   for (int i = 0; i < 3; ++i) std::snprintf(loaded.resourceNames[i], sizeof loaded.resourceNames[i], "x");
   ChosenSaveSlot = 0;
   EXPECT_TRUE(loaded.LoadCurrentRegions());
@@ -425,7 +425,6 @@ TEST(MapSingleton, MadeAndDeleted) {
   EXPECT_EQ(GetMapManager(), nullptr);
   MapManager* made = NewMapManager();
   EXPECT_EQ(GetMapManager(), made);
-  EXPECT_TRUE(made->PrepareStart());
   DeleteMapManager();
   EXPECT_EQ(GetMapManager(), nullptr);
 }

@@ -51,14 +51,14 @@ TEST(MapStart, StartingTypesBecomeStacksAndTheGameStarts) {
   EXPECT_EQ(world.stocksOf(0), (std::vector<int32_t>{0, 0, 0, 0}));
   EXPECT_EQ(world.player(0).incomes[0], 4);
 
-  const PlayStandInState& standIns = PlayStandIns();
+  const TurnStandInState& standIns = TurnStandIns();
   EXPECT_EQ(standIns.events.randomized, 1);
   EXPECT_EQ(standIns.events.reinforcementsBuilt, 1);
   EXPECT_TRUE(standIns.ui.gameStarted);
   EXPECT_EQ(standIns.ui.panelSlideStep, -1);
   EXPECT_EQ(standIns.ui.sidePanelMode, 1);
   EXPECT_EQ(standIns.ui.warehouseTab, 0);
-  EXPECT_EQ(standIns.turn.computerStep, -1);  // a human begins
+  EXPECT_EQ(world.turns().computerStep, -1);  // a human begins
   EXPECT_EQ(map.selectedRegion, 0);           // player 0's active region
   EXPECT_EQ(standIns.fight.sourceRegion, 0);
 
@@ -79,8 +79,8 @@ TEST(MapStart, LoadedGameKeepsItsUnitsAndStocksAndAComputerStartsPlaying) {
   EXPECT_EQ(world.units().stackCount, 1);
   EXPECT_EQ(ids(world.map().regions[0].units, kMaxStacksPerRegion), std::vector<int32_t>{});
   EXPECT_EQ(world.stocksOf(1), (std::vector<int32_t>{5, 5, 5, 5}));
-  EXPECT_EQ(PlayStandIns().turn.computerStep, 1);
-  EXPECT_EQ(PlayStandIns().turn.computerTimer, 0.0f);
+  EXPECT_EQ(world.turns().computerStep, 1);
+  EXPECT_EQ(world.turns().computerTimer, 0.0f);
 }
 
 TEST(MapStart, MoreStartingTypesThanARegionHoldsAreSkippedWithALogLine) {
@@ -139,12 +139,12 @@ TEST(MapMouse, NoSelectionOverPanelsWindowsComputerTurnsOrOutsideTheMapView) {
     void (*set)(PlayWorld&);
   };
   const std::vector<Case> cases = {
-      {"overlay open", [](PlayWorld&) { PlayStandIns().ui.briefingShown = true; }},
-      {"message window", [](PlayWorld&) { PlayStandIns().turn.messageShown = true; }},
-      {"game over", [](PlayWorld&) { PlayStandIns().turn.gameOver = true; }},
+      {"overlay open", [](PlayWorld&) { TurnStandIns().ui.briefingShown = true; }},
+      {"message window", [](PlayWorld& w) { w.turns().messageShown = 1; }},
+      {"game over", [](PlayWorld& w) { w.turns().gameOver = 1; }},
       {"computer's turn", [](PlayWorld& w) { w.turn(1, kPlacementPhase); }},
       {"under the players panel", [](PlayWorld& w) {
-         PlayStandIns().ui.playersPanelState = 2;
+         TurnStandIns().ui.playersPanelState = 2;
          w.players().playerCount = 3;  // the panel ends at y 111
        }},
       {"above the status bar", [](PlayWorld&) { input().height = 147; }},  // 147 - 37 = 110
@@ -201,13 +201,13 @@ TEST(MapClick, SingleClickTable) {
       {"source set: another's", 2, 3, true, MoveMode::Normal, 1, kMovePhase, none, 1, {refusal(36), refusal(5)},
        {false, false}, -1},
       {"source set: placement", 0, 2, true, MoveMode::Normal, 1, kPlacementPhase, none, 1, {}, {}, 0},
-      {"source set: busy", 0, 2, true, MoveMode::Normal, 1, kMovePhase, [] { PlayStandIns().fight.busy = true; }, 1,
+      {"source set: busy", 0, 2, true, MoveMode::Normal, 1, kMovePhase, [] { TurnStandIns().fight.busy = true; }, 1,
        {}, {}, 0},
       {"source set: bomb target", 0, 2, true, MoveMode::Normal, 1, kMovePhase,
-       [] { PlayStandIns().fight.bombTargetMode = true; }, 1, {}, {}, 0},
+       [] { TurnStandIns().fight.bombTargetMode = true; }, 1, {}, {}, 0},
       {"source set: fight window open", 0, 2, true, MoveMode::Normal, 1, kMovePhase,
-       [] { PlayStandIns().fight.detailsOpen = true; }, 1, {}, {}, 0},
-      {"overlay open", 0, 2, true, MoveMode::Normal, -1, kMovePhase, [] { PlayStandIns().ui.menuOpen = true; },
+       [] { TurnStandIns().fight.detailsOpen = true; }, 1, {}, {}, 0},
+      {"overlay open", 0, 2, true, MoveMode::Normal, -1, kMovePhase, [] { TurnStandIns().ui.menuOpen = true; },
        -1, {}, {}, 0},
   };
   for (const ClickCase& c : cases) {
@@ -230,9 +230,9 @@ TEST(MapClick, SingleClickTable) {
     }
     EXPECT_EQ(world.record.messages, c.messages);
     EXPECT_EQ(world.record.sounds, c.sounds);
-    EXPECT_EQ(PlayStandIns().ui.panelSlideStep, c.slideStep);
+    EXPECT_EQ(TurnStandIns().ui.panelSlideStep, c.slideStep);
     if (c.slideStep == -1) {
-      EXPECT_EQ(PlayStandIns().ui.sidePanelMode, 2);
+      EXPECT_EQ(TurnStandIns().ui.sidePanelMode, 2);
     }
   }
 }
@@ -244,7 +244,7 @@ TEST(MapClick, NoSelectedRegionDoesNothing) {
   world.map().HandleClick();
   world.map().ReportRegionClick(-1);
   EXPECT_TRUE(world.record.messages.empty());
-  EXPECT_EQ(PlayStandIns().ui.panelSlideStep, 0);
+  EXPECT_EQ(TurnStandIns().ui.panelSlideStep, 0);
 }
 
 // --- The double click ------------------------------------------------------------------------
@@ -264,7 +264,7 @@ class MapDoubleClick : public ::testing::Test {
     world.map().selectedRegion = target;
     world.map().HandleDoubleClick();
   }
-  int orders() const { return PlayStandIns().fight.orders; }
+  int orders() const { return TurnStandIns().fight.orders; }
   PlayWorld world{6};
 };
 
@@ -313,7 +313,7 @@ TEST_F(MapDoubleClick, TeamMatesAreNoTarget) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetPlayStandIns();
+    ResetTurnStandIns();
     load({"1:0,", "0:1,"}, file({"NBPLAYERS:2", "PLAYERSTYPES:HUMAN,HUMAN,", c.teamLine}));
     world.record.teams = c.teams;
     world.map().regions[1].owner = c.targetOwner;
@@ -328,11 +328,12 @@ TEST_F(MapDoubleClick, AcceptedOrderEndsEntrenchmentsShiftOpensTheFightWindow) {
   map.regions[4].moveMode = MoveMode::EntrenchedThisTurn;
   map.regions[5].moveMode = MoveMode::Entrenched;
 
+  world.turns().newestRefusalShown = 1;
   doubleClick(0, 2);  // an attack: the order reports false
   EXPECT_EQ(orders(), 1);
   EXPECT_EQ(map.regions[4].moveMode, MoveMode::EntrenchedThisTurn);
   EXPECT_TRUE(world.record.sounds.empty());
-  EXPECT_EQ(PlayStandIns().turn.shownMessagesCleared, 0);
+  EXPECT_EQ(world.turns().newestRefusalShown, 1);
 
   input().shift = true;  // the step-by-step window instead of the order
   doubleClick(0, 2);
@@ -340,16 +341,17 @@ TEST_F(MapDoubleClick, AcceptedOrderEndsEntrenchmentsShiftOpensTheFightWindow) {
   EXPECT_TRUE(world.fight().detailsOpen);
   EXPECT_EQ(map.regions[4].moveMode, MoveMode::Entrenched);
   EXPECT_EQ(world.record.sounds, std::vector<bool>{true});
-  EXPECT_EQ(PlayStandIns().turn.shownMessagesCleared, 1);
+  EXPECT_EQ(world.turns().newestRefusalShown, 0);  // the shown messages are hidden
 
   // A move between two own regions is taken too.
   world.fight().detailsOpen = false;
   input().shift = false;
   map.regions[4].moveMode = MoveMode::EntrenchedThisTurn;
+  world.turns().newestInfoShown = 1;
   doubleClick(0, 1);
   EXPECT_EQ(orders(), 2);
   EXPECT_EQ(map.regions[4].moveMode, MoveMode::Entrenched);
-  EXPECT_EQ(PlayStandIns().turn.shownMessagesCleared, 2);
+  EXPECT_EQ(world.turns().newestInfoShown, 0);
 }
 
 TEST_F(MapDoubleClick, BombTargetNeedsUnitsToSpareOnTheBombRegion) {
@@ -374,20 +376,20 @@ TEST_F(MapDoubleClick, NothingOutsideAHumanMovePhaseWithAFreeFightManager) {
   const std::vector<std::pair<const char*, void (*)(PlayWorld&)>> cases = {
       {"placement", [](PlayWorld& w) { w.turn(0, kPlacementPhase); }},
       {"computer", [](PlayWorld& w) { w.turn(1, kMovePhase); }},
-      {"busy", [](PlayWorld&) { PlayStandIns().fight.busy = true; }},
-      {"window open", [](PlayWorld&) { PlayStandIns().fight.detailsOpen = true; }},
-      {"overlay", [](PlayWorld&) { PlayStandIns().ui.objectivesShown = true; }},
+      {"busy", [](PlayWorld&) { TurnStandIns().fight.busy = true; }},
+      {"window open", [](PlayWorld&) { TurnStandIns().fight.detailsOpen = true; }},
+      {"overlay", [](PlayWorld&) { TurnStandIns().ui.objectivesShown = true; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
-    ResetPlayStandIns();
+    ResetTurnStandIns();
     load({"2:0,"}, humanAndComputer());
     c.second(world);
     doubleClick(0, 2);
     EXPECT_EQ(orders(), 0);
     EXPECT_EQ(world.fight().targetRegion, -1);
   }
-  ResetPlayStandIns();
+  ResetTurnStandIns();
   load({"2:0,"});
   doubleClick(-1, 2);  // no source region
   doubleClick(9, 2);   // one the map does not have
@@ -503,8 +505,7 @@ TEST(MapActiveRegion, HumanKeepsASelectedRegionAndMissingConnectionsOpenTheWindo
   map.regions[0].neighbours.push_back(4);
   world.turn(0, kMovePhase);
   map.PickActiveRegion();
-  EXPECT_TRUE(PlayStandIns().turn.messageShown);
-  EXPECT_STREQ(PlayStandIns().turn.messageKey, "CONNEXION");
+  EXPECT_TRUE(world.turns().IsMessageShown());
   EXPECT_EQ(world.fight().sourceRegion, -1);  // region 1 is still selected
 
   // Not selected any more: a candidate is drawn, the missing entry is passed over.
@@ -520,13 +521,13 @@ TEST(MapActiveRegion, NothingWhileBusyOrDeliveringAndTeamMatesAreNoWayOut) {
   world.write("connections.txt", file({"0:2,", "1:3,"}));
   world.load();
   world.turn(0, kPlacementPhase);
-  PlayStandIns().fight.busy = true;
+  TurnStandIns().fight.busy = true;
   world.map().PickActiveRegion();
-  PlayStandIns().fight.busy = false;
-  PlayStandIns().events.delivering = true;
+  TurnStandIns().fight.busy = false;
+  TurnStandIns().events.delivering = true;
   world.map().PickActiveRegion();
   EXPECT_EQ(world.map().selectedRegion, -1);
-  PlayStandIns().events.delivering = false;
+  TurnStandIns().events.delivering = false;
 
   world.record.teams = true;  // region 0 reaches only the team-mate's region 2; 1 reaches unowned 3
   SeedGameRandom(seedFor(0));

@@ -512,10 +512,10 @@ TEST(MapHover, NoTooltipWhileADeliveryRunsOrAboveThePlayersPanel) {
     return false;
   };
   EXPECT_TRUE(tooltip());
-  PlayStandIns().events.delivering = true;
+  TurnStandIns().events.delivering = true;
   EXPECT_FALSE(tooltip());
-  PlayStandIns().events.delivering = false;
-  PlayStandIns().ui.playersPanelState = 2;
+  TurnStandIns().events.delivering = false;
+  TurnStandIns().ui.playersPanelState = 2;
   world.players().playerCount = 3;  // the panel reaches y 111: the mouse at 110 is under it
   EXPECT_FALSE(tooltip());
 }
@@ -547,12 +547,12 @@ TEST(MapCardPress, AtomicCardByOwnerPhaseAndUnits) {
     world.stack(0, 0, c.units);
     world.card(0, 2, 1);  // the ATOMIC kind
     world.turn(0, c.phase);
-    PlayStandIns().fight.bombTargetMode = true;
+    TurnStandIns().fight.bombTargetMode = true;
     PlayWorld::mouseOn(0);
     input().buttonDown = true;
     map.DrawRegions();
     EXPECT_TRUE(input().latch);
-    const FightStandIn& fight = PlayStandIns().fight;
+    const TurnStandInState::Fight& fight = TurnStandIns().fight;
     if (c.box[0]) {
       EXPECT_TRUE(fight.boxShown);
       EXPECT_STREQ(fight.boxKey, c.box);
@@ -563,9 +563,9 @@ TEST(MapCardPress, AtomicCardByOwnerPhaseAndUnits) {
       EXPECT_EQ(fight.bombRegion, 0);
     }
     // The press is used once: holding the button asks nothing again.
-    PlayStandIns().fight = FightStandIn();
+    TurnStandIns().fight = TurnStandInState::Fight();
     map.DrawRegions();
-    EXPECT_FALSE(PlayStandIns().fight.boxShown || PlayStandIns().fight.bombQuestion);
+    EXPECT_FALSE(TurnStandIns().fight.boxShown || TurnStandIns().fight.bombQuestion);
   }
 }
 
@@ -581,7 +581,7 @@ TEST(MapCardPress, TakenOnlyForAHumanInTheMapViewWithNoOverlayAndOnlyAtomicActs)
   input().buttonDown = true;
   auto press = [&](int region) {
     input().latch = false;
-    PlayStandIns().fight = FightStandIn();
+    TurnStandIns().fight = TurnStandInState::Fight();
     PlayWorld::mouseOn(region);
     map.regions[region].hoveredBefore = 0;
     map.DrawRegions();
@@ -590,17 +590,17 @@ TEST(MapCardPress, TakenOnlyForAHumanInTheMapViewWithNoOverlayAndOnlyAtomicActs)
   world.turn(1, kPlacementPhase);  // a computer player's turn
   EXPECT_FALSE(press(0));
   world.turn(0, kPlacementPhase);
-  PlayStandIns().ui.menuOpen = true;
+  TurnStandIns().ui.menuOpen = true;
   EXPECT_FALSE(press(0));
-  PlayStandIns().ui.menuOpen = false;
-  PlayStandIns().ui.panelSlide = -900;  // the map view ends left of the region
+  TurnStandIns().ui.menuOpen = false;
+  TurnStandIns().ui.panelSlide = -900;  // the map view ends left of the region
   EXPECT_FALSE(press(0));
-  PlayStandIns().ui.panelSlide = 0;
-  EXPECT_FALSE(PlayStandIns().fight.boxShown);
+  TurnStandIns().ui.panelSlide = 0;
+  EXPECT_FALSE(TurnStandIns().fight.boxShown);
   EXPECT_TRUE(press(1));  // taken, and a sawmill changes nothing
-  EXPECT_FALSE(PlayStandIns().fight.boxShown);
+  EXPECT_FALSE(TurnStandIns().fight.boxShown);
   EXPECT_TRUE(press(0));
-  EXPECT_STREQ(PlayStandIns().fight.boxKey, "ONLY_AVAILABLE");
+  EXPECT_STREQ(TurnStandIns().fight.boxKey, "ONLY_AVAILABLE");
 }
 
 }  // namespace

@@ -351,6 +351,8 @@ TEST(DefaultData, PlayersUnitsAndCardsOfEveryMapLoad) {
   rulestest::Recorder::current() = &record;
   const GameLinks links = rulestest::recordingLinks();
   SetGameLinks(&links);
+  const GameHost host = rulestest::recordingHost();
+  SetGameHost(&host);
   SetGameFileRoot(std::filesystem::path(data).parent_path().string().c_str());
   gametest::FakePictures pictures;
   for (const gametest::DataMap& entry : maps) {
@@ -409,6 +411,7 @@ TEST(DefaultData, PlayersUnitsAndCardsOfEveryMapLoad) {
   }
   SetGameFileRoot(nullptr);
   SetGameLinks(nullptr);
+  SetGameHost(nullptr);
   rulestest::Recorder::current() = nullptr;
 }
 

@@ -4,29 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "AppController.h"
 #include "GamePaths.h"
 #include "GameSession.h"
 #include "GameTestSupport.h"
 #include "KInput.h"
-#include "KNullRenderer.h"
 #include "CardManager.h"
 #include "MapManager.h"
 #include "PlayerManager.h"
 #include "UnitManager.h"
-#include "ProgramObjects.h"
 
 namespace {
 
-class TitleWindow : public KWindowNull {
- public:
-  void setTitle(const char* title) override { titles.push_back(title); }
-  std::vector<std::string> titles;
-};
-
 void record(void* user, const char* work) { static_cast<std::vector<std::string>*>(user)->push_back(work); }
 
-/** The default data's folder as the game's file root, a controller, a window and a session. */
+/** The default data's folder as the game's file root, a test host and a session. */
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,22 +27,18 @@ class SessionTest : public ::testing::Test {
     root.erase(root.find_last_of("/\\"));
     SetGameFileRoot(root.c_str());
     gametest::selectQuickBattle(0);
-    NewAppController();
-    SetGameWindow(&window);
     NewGameSession();
     GetGameSession()->ClearRequests();
     GetGameSession()->SetTraceHook(record, &works);
   }
   void TearDown() override {
     DeleteGameSession();
-    SetGameWindow(nullptr);
-    DeleteAppController();
     SetGameFileRoot(nullptr);
   }
 
   gametest::SelectionGuard selection;
   gametest::FakePictures pictures;  // no renderer: the map's pictures are recorded, not made
-  TitleWindow window;
+  gametest::TestHost host;
   std::vector<std::string> works;
 };
 
@@ -60,16 +47,16 @@ TEST_F(SessionTest, PerformsAllPendingRequestsInTheirFixedOrder) {
   s->mapAndPlayersExist = 1;
   s->unloadMapAndPlayersRequested = s->unloadGameDataRequested = s->loadMapAndPlayersRequested = 1;
   s->createGameDataRequested = s->resetMapAndPlayersRequested = s->loadSavedGameRequested = 1;
-  GetAppController()->busyCursor = 1;
+  host.busyCursor = true;
 
-  EXPECT_FALSE(s->ProcessRequests());
+  s->ProcessRequests();
   const std::vector<std::string> expected = {"UnloadMapAndPlayers", "UnloadGameData", "LoadMapAndPlayers",
                                              "ResetMapAndPlayers",  "CreateGameData", "LoadSavedGame"};
   EXPECT_EQ(works, expected);
   EXPECT_EQ(s->unloadMapAndPlayersRequested + s->unloadGameDataRequested + s->loadMapAndPlayersRequested +
                 s->createGameDataRequested + s->resetMapAndPlayersRequested + s->loadSavedGameRequested,
             0);
-  EXPECT_EQ(GetAppController()->busyCursor, 0);
+  EXPECT_FALSE(host.busyCursor);
   EXPECT_EQ(s->mapAndPlayersExist, 1);
   EXPECT_EQ(s->gameDataExists, 1);
 
@@ -85,9 +72,9 @@ TEST_F(SessionTest, LoadingAndResettingTheMapShowItsNameInTheCaption) {
   s->ProcessRequests();
   ASSERT_NE(GetMapManager(), nullptr);
   EXPECT_GT(GetMapManager()->RegionCount(), 0);
-  ASSERT_EQ(window.titles.size(), 1u);
-  EXPECT_EQ(window.titles[0], GetMapManager()->mapName);
-  EXPECT_FALSE(window.titles[0].empty());
+  ASSERT_EQ(host.captions.size(), 1u);
+  EXPECT_EQ(host.captions[0], GetMapManager()->mapName);
+  EXPECT_FALSE(host.captions[0].empty());
 
   // Unload game data and reset: the managers go first, then the map is reset and named again.
   s->gameDataExists = 1;
@@ -98,7 +85,7 @@ TEST_F(SessionTest, LoadingAndResettingTheMapShowItsNameInTheCaption) {
   EXPECT_EQ(works, (std::vector<std::string>{"UnloadGameData", "ResetMapAndPlayers"}));
   EXPECT_EQ(s->gameDataExists, 0);
   EXPECT_EQ(s->mapAndPlayersExist, 1);
-  EXPECT_EQ(window.titles.size(), 2u);
+  EXPECT_EQ(host.captions.size(), 2u);
 
   s->unloadMapAndPlayersRequested = 1;
   s->ProcessRequests();
@@ -123,40 +110,24 @@ TEST_F(SessionTest, KeyLLoadsOnlyASaveOfTheMapInPlay) {
   EXPECT_TRUE(s->ChosenSaveFitsCurrentMap());
 }
 
-/** Holds one key down until the session waits for its release. */
-struct KeyHeld : AppController::InputSource {
-  int key;
-  bool down = true;
-  explicit KeyHeld(int k) : key(k) {}
-  bool LeftButtonDown() override { return false; }
-  bool KeyDown(int k) override { return down && k == key; }
-  void WaitKeyReleased(int k) override {
-    if (k == key) down = false;
-  }
-  int MouseX() override { return 0; }
-  int MouseY() override { return 0; }
-};
-
 TEST_F(SessionTest, KeyLAsksForTheChosenSaveOnlyWhenItFits) {
   gametest::TempRoot root;
   GameSession* s = GetGameSession();
   s->loadMapAndPlayersRequested = 1;
   s->ProcessRequests();
-  KeyHeld l(K_L);
-  GetAppController()->SetInputSource(&l);
+  host.keysDown = {K_L};
 
   ChosenSaveSlot = -1;
   s->Update();
   EXPECT_EQ(s->loadSavedGameRequested, 0) << "no save chosen: key L does nothing";
-  EXPECT_FALSE(l.down) << "the key was waited for all the same";
+  EXPECT_TRUE(host.keysDown.empty()) << "the key was waited for all the same";
 
   root.write("save\\QuickBattle\\save0\\preview.txt", "CurrentMap:0\r");
   ChosenSaveSlot = 0;
-  l.down = true;
+  host.keysDown = {K_L};
   s->Update();
   EXPECT_EQ(s->loadSavedGameRequested, 1);
-  EXPECT_EQ(GetAppController()->busyCursor, 1);
-  GetAppController()->SetInputSource(nullptr);
+  EXPECT_TRUE(host.busyCursor);
 }
 
 }  // namespace

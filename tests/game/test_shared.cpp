@@ -80,14 +80,12 @@ TEST(GameRandom, FollowsTheRuntimeFormulaFromItsSeed) {
   const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
   for (int value : expected) EXPECT_EQ(GameRandom(), value);
 
-  // Seeding again repeats the sequence; the state wraps without leaving 0..32767.
+  // The state wraps modulo 2^32: from the largest seed the first state is 2316998, its bits
+  // 16 to 30 give 35. Seeding again repeats the sequence.
   SeedGameRandom(0xFFFFFFFFu);
   std::vector<int> first;
-  for (int i = 0; i < 1000; ++i) {
-    first.push_back(GameRandom());
-    EXPECT_GE(first.back(), 0);
-    EXPECT_LE(first.back(), 32767);
-  }
+  for (int i = 0; i < 1000; ++i) first.push_back(GameRandom());
+  EXPECT_EQ(first[0], 35);
   SeedGameRandom(0xFFFFFFFFu);
   for (int value : first) EXPECT_EQ(GameRandom(), value);
 }

@@ -2,14 +2,19 @@
 """Plays the game program's menus as a player would and checks what they draw.
 
   menu_drive.py SCENARIO --origin X,Y --data DIR --out DIR --pid PID [--screen FILE] --display :N
-                [--timeout SECONDS]
+                [--timeout SECONDS] [--window ID]
 
 SCENARIO is one of
   menu     the main menu at rest after the splash and the slide-in (title, five buttons,
            background), the hover tint on a button, then Quit and its confirmation box, and the
            press on the box's OK button (the caller checks that the program then ends);
   options  Options from the main menu, the options screen and its toggles, a press on the sound
-           toggle and its new drawing, Back to the main menu, then Quit and OK as above.
+           toggle and its new drawing, Back to the main menu, then Quit and OK as above;
+  quickbattle  Quick battle from the main menu: the menu's backdrop, buttons, list rows, window
+           grey and player colours at their places; each other listed map chosen by a press on its
+           row (its row darkens, the window caption and the player colours follow), a level of
+           the grid chosen, Start, and the game's frame showing that map's background with the
+           map's settings written under save. The caller closes the program (Alt+F4).
 
 The pictures on the screen are compared with the data pictures themselves, composited over the
 background where they have alpha, on the interior pixels of each rectangle (a margin is left out,
@@ -55,6 +60,17 @@ BOX_AT, OK_AT, OK_CLICK = (372, 209), (402, 409), (440, 425)
 FULLSCREEN_AT, SOUND_AT = (120, 450), (120, 500)
 SOUND_CLICK, BACK_CLICK = (300, 522), (886, 721)
 BACK_RECT = (786, 705, 986, 737)
+
+# The quick battle menu at 1024 x 768: list row k at (560, 83 + offset + 30 k)-(945, ...+26), the
+# offset 256 - 30 n for n <= 8 maps (a short list rests low), else 0; the players' colour
+# swatches at (36, 493 + 41 p)-(80, 517 + 41 p) in a grey frame from (32, 489 + 41 p); the grid's
+# cells 100 x 20 at (700 + 100 c, 590 + 23 r).
+QB_BUTTON = (844, 328)
+QB_BUTTONS = {"start": (555, 705, 755, 737), "back": (786, 705, 986, 737), "random map": (545, 363, 945, 389),
+              "sort by name": (602, 36, 728, 58), "sort by players": (765, 36, 920, 58),
+              "scroll up": (949, 32, 989, 58), "scroll down": (949, 363, 989, 389)}
+QB_GREY = 0.82 * 255
+PREVIEW_SEA = (36, 366, 76, 391)  # a corner of the preview window where every default map is sea
 
 failures = 0
 
@@ -447,9 +463,167 @@ def scenario_options(prog, pics):
     quit_with_box(prog, pics, menu, ["quit_box_after_options.png"])
 
 
+def read_previews(data):
+    """(name, first player colour as RGB) of the quick battle maps, in list order."""
+    maps = []
+    while True:
+        folder = os.path.join(data, "QuickBattle", "map%d" % len(maps))
+        try:
+            preview = open(os.path.join(folder, "preview.txt"), "rb").read().decode("latin-1")
+            players = open(os.path.join(folder, "playerinfo.txt"), "rb").read().decode("latin-1")
+        except OSError:
+            return maps
+        lines = preview.replace("\r", "\n").split("\n")
+        name = next(l[5:] for l in lines if l.startswith("Name:"))
+        colours = next(l for l in players.replace("\r", "\n").split("\n") if l.upper().startswith("PLAYERSCOLORS:"))
+        hexa = colours.split(":", 1)[1].split(",")[0]
+        maps.append((name, tuple(int(hexa[i:i + 2], 16) for i in (0, 2, 4))))
+
+
+def pixel_near(frame, xy, want, tol=3):
+    got = frame[xy[1], xy[0]]
+    return bool(np.all(np.abs(got - np.array(want, float)) <= tol)), "pixel %d,%d is (%d,%d,%d), expected (%d,%d,%d)" % (
+        xy[0], xy[1], *got, *want)
+
+
+def caption(win):
+    out = subprocess.run(["xdotool", "getwindowname", str(win)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         timeout=10).stdout
+    return out.decode("latin-1").strip()
+
+
+def scenario_quickbattle(prog, pics, a):
+    maps = read_previews(a.data)
+    if not maps:
+        return report(False, "quick battle: the data has no quick battle map")
+    n = len(maps)
+    offset = max(0, 256 - 30 * n)
+    row_y = lambda k: 83 + offset + 30 * k
+    p = lambda name: os.path.join(a.data, name)
+    grey = np.full((H, W, 3), QB_GREY)
+    backdrop = composite(grey, load_rgba(p("quickbattleMenu1.png")), (0, 0))
+    overlay = load_rgba(p("quickbattleMenu2.png"))
+    layout = composite(backdrop, overlay, (0, 0))
+
+    prog.move(NEUTRAL)
+    menu = menu_at_rest(prog, pics)
+    if menu is None:
+        prog.save(prog.grab(), "menu_timeout.png")
+        return report(False, "main menu: not at rest on the screen within %.0f s" % prog.timeout)
+    if prog.dwell(QB_BUTTON, pics.button_rects[0], menu) is None:
+        report(False, "quick battle: the button did not react to the mouse at %d,%d within 10 s" % QB_BUTTON)
+    prog.press()
+    prog.move(NEUTRAL)
+    rect = QB_BUTTONS["start"]
+    screen = prog.wait("quick battle menu", lambda f: rect_stats(f, layout, rect)[0] < MEAN_LIMIT
+                       and pixel_near(f, (700, 100), (QB_GREY,) * 3)[0], limit=20)
+    if screen is None:
+        prog.save(prog.grab(), "quickbattle_timeout.png")
+        return report(False, "quick battle: the menu did not show within 20 s of the press at %d,%d" % QB_BUTTON)
+    print("      quick battle menu; screenshot %s" % prog.save(screen, "quickbattle.png"))
+
+    # The backdrop and the buttons where the layout puts them.
+    for label, rect in QB_BUTTONS.items():
+        ok, det = check_rect("data/quickbattleMenu2.png over data/quickbattleMenu1.png", screen, layout, rect,
+                             prog.cursor_mask(), [("the bare backdrop", backdrop)])
+        report(ok, "quick battle: the %s button at (%d,%d)-(%d,%d)" % (label, *rect), det)
+    # Exact pixels: the window grey, the selected map's dark row, a row of another map, the gap
+    # between a row's two boxes, the first player's colour in its grey frame.
+    checks = [("the list window's grey", (700, 100), (QB_GREY,) * 3),
+              ("the selected map's name box (map 0, row 0)", (820, row_y(0) + 3), (0.2 * 255,) * 3),
+              ("the selected map's players box", (942, row_y(0) + 22), (0.2 * 255,) * 3),
+              ("the gap between the two boxes of row 0", (835, row_y(0) + 13), (QB_GREY,) * 3),
+              ("the first player's colour swatch", (58, 505), maps[0][1]),
+              ("the swatch's grey frame", (34, 491), (0.5 * 255,) * 3)]
+    if n > 1:
+        checks.append(("another map's name box (row 1)", (820, row_y(1) + 3), (0.5 * 255,) * 3))
+    for what, xy, want in checks:
+        ok, det = pixel_near(screen, xy, want)
+        report(ok, "quick battle: %s" % what, [det])
+    report(caption(a.window) == maps[0][0], "quick battle: the window caption is the map's name %r" % maps[0][0],
+           ["caption %r" % caption(a.window)])
+
+    # The preview: the loaded map's background scaled into the preview window (480 x 360 at 32, 37).
+    sea = np.asarray(Image.open(p("QuickBattle/map0/1024x768/background.jpg")).convert("RGB").resize(
+        (480, 360), Image.BILINEAR), dtype=np.float64)
+    expected = grey.copy()
+    expected[37:397, 32:512] = sea
+    # The sea is a pale colour: it is told from the window's grey by the mean, not pixel by pixel.
+    ok, det = check_rect("the scaled background of map 0", screen, expected, PREVIEW_SEA)
+    off_grey = rect_stats(screen, grey, PREVIEW_SEA)[0]
+    det.append("mean difference from the bare grey %.1f (must be above %.0f)" % (off_grey, MEAN_LIMIT))
+    report(ok and off_grey > MEAN_LIMIT, "quick battle: the preview window shows map 0's background, scaled", det)
+
+    # A real press on each other map's row, the last one last.
+    shot = screen
+    for k in range(1, n):
+        pos = (700, row_y(k) + 13)
+        row = (560, row_y(k), 945, row_y(k) + 26)
+        if prog.dwell(pos, row, shot) is None:
+            report(False, "quick battle: the row of map %d did not react to the mouse at %d,%d within 10 s" % (k, *pos))
+        prog.press()
+        prog.move(NEUTRAL)
+        chosen = prog.wait("map %d chosen" % k, lambda f: pixel_near(f, (820, row_y(k) + 3), (51, 51, 51))[0]
+                           and pixel_near(f, (58, 505), maps[k][1])[0] and caption(a.window) == maps[k][0], limit=20)
+        shot = chosen if chosen is not None else prog.grab()
+        print("      after the press on the row of map %d; screenshot %s" % (k, prog.save(shot, "quickbattle_map%d.png" % k)))
+        for what, xy, want in [("its row is drawn as the selected one", (820, row_y(k) + 3), (51, 51, 51)),
+                               ("the first player's colour is the new map's", (58, 505), maps[k][1]),
+                               ("the row of the map before is no longer the selected one", (820, row_y(k - 1) + 3),
+                                (0.5 * 255,) * 3)]:
+            ok, det = pixel_near(shot, xy, want)
+            report(ok, "choose map %d: %s" % (k, what), [det])
+        report(caption(a.window) == maps[k][0], "choose map %d: the window caption is its name %r" % (k, maps[k][0]),
+               ["caption %r" % caption(a.window)])
+    k = n - 1
+
+    # The grid: unit strength (row 3), cell 1 (Normal) is the chosen one, drawn white; press High.
+    cell = lambda c: (700 + 100 * c, 659, 800 + 100 * c, 679)
+    whites = lambda f, c: int((f[cell(c)[1]:cell(c)[3], cell(c)[0]:cell(c)[2]].min(axis=2) > 225).sum())
+    report(whites(shot, 1) >= 30 and whites(shot, 2) < 5, "grid: the chosen unit strength (Normal) is drawn white, "
+           "High is not", ["white pixels: Normal %d, High %d" % (whites(shot, 1), whites(shot, 2))])
+    hi = (950, 669)
+    prog.dwell(hi, cell(2), shot)
+    prog.press()
+    prog.move(NEUTRAL)
+    level = prog.wait("unit strength High", lambda f: whites(f, 2) >= 30 and whites(f, 1) < 5, limit=10)
+    report(level is not None, "grid: after the press at %d,%d High is the chosen unit strength" % hi,
+           ["white pixels: Normal %d, High %d" % (whites(prog.grab(), 1), whites(prog.grab(), 2))])
+
+    # Start: hovered it is tinted, pressed the game's frame draws the chosen map.
+    start = QB_BUTTONS["start"]
+    before = prog.grab()
+    hovered = prog.dwell((600, 712), start, before)
+    if hovered is not None:
+        time.sleep(0.2)
+        hovered = prog.grab()
+        tinted = composite(layout, overlay * np.array([*TINT, 1.0]), (0, 0))
+        ok, det = check_rect("the start button tinted", hovered, tinted, start, prog.cursor_mask(), [("untinted", layout)])
+        report(ok, "start: the hovered start button is drawn again in the hover tint", det)
+    prog.press()
+    prog.move(NEUTRAL)
+    game = np.asarray(Image.open(p("QuickBattle/map%d/1024x768/background.jpg" % k)).convert("RGB"), dtype=np.float64)
+    everywhere = np.ones((H, W), bool)
+    frame = prog.wait("the game's frame", lambda f: looks_like_background(f, game, everywhere), limit=20)
+    shot = frame if frame is not None else prog.grab()
+    print("      after the press on start; screenshot %s" % prog.save(shot, "quickbattle_game.png"))
+    d = float(np.abs(shot - game).mean())
+    report(frame is not None, "start: the game's frame shows map %d's background (data/QuickBattle/map%d)" % (k, k),
+           ["mean difference %.1f (limit %.0f)" % (d, MEAN_LIMIT)])
+    report(caption(a.window) == maps[k][0], "start: the window caption is still %r" % maps[k][0],
+           ["caption %r" % caption(a.window)])
+    saved = os.path.join(os.path.dirname(os.path.abspath(a.data)), "save", "QuickBattle", "map%d" % k, "preview.txt")
+    try:
+        text = open(saved, "rb").read()
+    except OSError:
+        text = b""
+    report(b"\rUnitStrength:High\r" in text, "start: save/QuickBattle/map%d/preview.txt holds the chosen level" % k,
+           ["content %r" % text[:200]])
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("scenario", choices=["menu", "options"])
+    ap.add_argument("scenario", choices=["menu", "options", "quickbattle"])
     ap.add_argument("--origin", required=True)
     ap.add_argument("--data", required=True)
     ap.add_argument("--out", required=True)
@@ -457,13 +631,17 @@ def main():
     ap.add_argument("--screen")
     ap.add_argument("--display")
     ap.add_argument("--timeout", type=float, default=60)
+    ap.add_argument("--window", default="")
     a = ap.parse_args()
     prog = Program(a)
     pics = Pictures(a.data)
     if pics.buttons.shape[:2] != (6 * ROW, 300):
         print("menu_drive: data/mainmenu.png is not 300 x 480", file=sys.stderr)
         return 2
-    {"menu": scenario_menu, "options": scenario_options}[a.scenario](prog, pics)
+    if a.scenario == "quickbattle":
+        scenario_quickbattle(prog, pics, a)
+    else:
+        {"menu": scenario_menu, "options": scenario_options}[a.scenario](prog, pics)
     return 0 if failures == 0 else 1
 
 

@@ -152,6 +152,17 @@ client_origin() {
   cx=$((X + border)) cy=$((Y + border + caption_h))
 }
 
+# A press and release at a place of the client area where no screen has anything to press (near
+# its bottom-left corner). A test that ends with the press that closes the program leaves that
+# button down in the wineserver's state, since its release reaches no window; the next program
+# would see the button held and take a click wherever the mouse goes. A release that reaches
+# this program's window clears it.
+release_mouse_button() {
+  xdotool mousemove $((cx + 40)) $((cy + 740)) mousedown 1 2>/dev/null
+  sleep 0.15
+  xdotool mouseup 1 2>/dev/null
+}
+
 # Real key presses (XTEST) to the program's window once it has the focus, as a player's. Keys sent
 # to the window as synthetic events (xdotool key --window) reach it too, but when they close it
 # their releases reach no window, and the next program started under the same wineserver was seen

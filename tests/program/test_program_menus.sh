@@ -10,6 +10,11 @@
 #     Options -> the options screen, a press on the sound toggle switches its drawing to "sound
 #     off", Back -> the main menu, Quit -> OK ends the program with exit code 0; data/options.txt
 #     is then rewritten with sound_on:FALSE and every other line as before.
+#   test_program_menus.sh quickbattle RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
+#     Quick battle -> the quick battle menu checked against its layout, each map chosen by a
+#     press on its row, a level chosen, Start -> the game's frame drawing that map; then Alt+F4
+#     ends the program with exit code 0. A level press marks the options changed: the file is
+#     written back at exit, with the same options.
 #
 # The screen checks and the mouse are driven by menu_drive.py; the program folder, the fixture,
 # the start and the end are the shared pieces of program_lib.sh. Screenshots (PNG) are left in
@@ -19,8 +24,8 @@
 # (the main menu comes to rest, default 60), KELVARN_CLOSE_TIMEOUT (default 30).
 set -uo pipefail
 
-if [ $# -ne 6 ] || { [ "$1" != menu ] && [ "$1" != options ]; }; then
-  echo "usage: $0 menu|options RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
+if [ $# -ne 6 ] || { [ "$1" != menu ] && [ "$1" != options ] && [ "$1" != quickbattle ]; }; then
+  echo "usage: $0 menu|options|quickbattle RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
   exit 2
 fi
 scenario=$1 run_sh=$2 state=$3 exe_src=$4 data_src=$5 work=$6
@@ -40,12 +45,14 @@ if ! client_origin; then
   fail "start: the window is $win_geometry; that does not hold a 1024 x 768 client area"
   finish
 fi
+release_mouse_button
 
-# The driver ends with the press on the quit box's OK button (or earlier, on a failure that
-# leaves nothing more to do); its own waits are bounded, and so is the driver as a whole.
+# The driver ends with the press on the quit box's OK button, or in the game after Start (or
+# earlier, on a failure that leaves nothing more to do); its own waits are bounded, and so is the
+# driver as a whole.
 timeout $((2 * menu_limit + 90)) "$py" "$program_dir/menu_drive.py" "$scenario" --origin "$cx,$cy" \
   --data "$work/data" --out "$work" --pid "$pid" ${screen_file:+--screen "$screen_file"} --display "$display" \
-  --timeout "$menu_limit" >"$work/drive.log" 2>&1
+  --timeout "$menu_limit" --window "$win" >"$work/drive.log" 2>&1
 drc=$?
 cat "$work/drive.log"
 # Each FAIL line of the driver is one failed check.
@@ -54,10 +61,23 @@ if [ $drc -gt 1 ] || { [ $drc -eq 1 ] && ! grep -q '^FAIL' "$work/drive.log"; };
   fail "driver: menu_drive.py ended with exit code $drc"
 fi
 
-wait_program_end "$close_limit" "the press on the quit box's OK button"
+if [ "$scenario" = quickbattle ]; then
+  # The game has no way back to the menus yet: the window is closed as a player would.
+  focused_key alt+F4
+  [ -z "$key_errors" ] || note "xdotool: $key_errors"
+  wait_program_end "$close_limit" "Alt+F4 in the game"
+else
+  wait_program_end "$close_limit" "the press on the quit box's OK button"
+fi
 
 if [ "$scenario" = menu ]; then
   check_options_untouched
+elif [ "$scenario" = quickbattle ]; then
+  if cmp -s "$work/options.before" "$options"; then
+    pass "options: data/options.txt holds the options as before"
+  else
+    fail "options: data/options.txt changed although only a map's level was chosen"
+  fi
 else
   # One option changed: the file is written back at exit, with sound off and the rest as before.
   if [ ! -f "$options" ]; then

@@ -21,6 +21,9 @@ inline PictureOps ForwardingPictureOps(KGraphic* (*create)(), void (*load)(KGrap
     p->renderSubAreaBlended(sx1, sy1, sx2, sy2, dx, dy, false, false);
   };
   ops.destroy = [](KGraphic* p) { delete p; };
+  // The picture's own tint and transformed draw, as the engine's pictures make them.
+  ops.drawScaled = EnginePictures()->drawScaled;
+  ops.drawTransformed = EnginePictures()->drawTransformed;
   return ops;
 }
 

@@ -204,6 +204,7 @@ def options_rows():
 # ---------------------------------------------------------------- quick battle menu
 PREVIEW_BOX = (32, 37, 512, 397)
 LIST_BOX = (544, 65, 945, 355)
+GRID_BOX = (528, 587, 1003, 698)
 
 
 def quick_battle_background(seed):
@@ -214,13 +215,13 @@ def quick_battle_background(seed):
     d.text((420, 452), "Side", font=font("serif-bold", 22), fill=INK_A, anchor="mm")
     _panel(img, (525, 405, 1006, 700), seed + 2)
     d.text((550, 426), "The map", font=font("serif-bold", 20), fill=INK_A, anchor="lm")
-    d.line((528, 586, 1002, 586), fill=INK + (140,), width=1)
+    # The settings grid draws its labels black and its cells white (the chosen value) or
+    # black: a mid-tone ground under it keeps both readable.
+    _panel(img, GRID_BOX, seed + 3, base=(150, 116, 78), frame=False)
+    d.line((528, GRID_BOX[1] - 1, 1002, GRID_BOX[1] - 1), fill=INK + (200,), width=1)
     # list window backdrop rows below the window edge are hidden by this opaque picture
     img = _cut(img, PREVIEW_BOX)
     img = _cut(img, LIST_BOX)
-    d = ImageDraw.Draw(img)
-    d.text((272, 410), "left: preview of the chosen map", font=font("serif-italic", 14),
-           fill=INK + (180,), anchor="mm")
     return img
 
 

@@ -3,11 +3,25 @@
 # usage: build-deps.sh WORK PREFIX TOOLCHAIN NAME="VER1 VER2 ..." ...
 # Each NAME is tried at its listed versions in order (newest first): a version whose files
 # cannot be downloaded falls back to the next one. PREFIX/.versions records what was built.
+# Every source is unpacked with Debian's patches applied, so the Windows program carries the same
+# fixes as the native libraries the tests use; an unpack that leaves a patch out fails.
 set -euo pipefail
 work=$1 prefix=$2 toolchain=$3; shift 3
 mkdir -p "$work" "$prefix"
 : > "$prefix/.versions"
 jobs=$(nproc)
+
+applied_patches() { # applied_patches SRC -> prints "N Debian patches applied"; fails when one is missing
+  local dir=$1 series=$1/debian/patches/series want have
+  if [ ! -s "$series" ]; then echo "no Debian patches"; return 0; fi
+  want=$(grep -cvE '^[[:space:]]*(#|$)' "$series" || true)
+  have=0
+  [ -f "$dir/.pc/applied-patches" ] && have=$(grep -cvE '^[[:space:]]*$' "$dir/.pc/applied-patches" || true)
+  if [ "$have" != "$want" ]; then
+    echo "only $have of its $want Debian patches were applied"; return 1
+  fi
+  echo "$want Debian patches applied"
+}
 
 fetch() { # fetch NAME "VERSIONS" -> prints the unpacked source folder
   local name=$1 versions=$2 v dir
@@ -15,11 +29,12 @@ fetch() { # fetch NAME "VERSIONS" -> prints the unpacked source folder
     dir="$work/src-$name"
     rm -rf "$dir" "$work/dl-$name"; mkdir -p "$work/dl-$name"
     if (cd "$work/dl-$name" && apt-get source --download-only -qq "$name=$v" >/dev/null 2>&1); then
-      (cd "$work/dl-$name" && dpkg-source -x --skip-debianization ./*.dsc "$dir" >/dev/null 2>&1) \
-        || (cd "$work/dl-$name" && dpkg-source -x ./*.dsc "$dir" >/dev/null) \
-        || { echo "build-deps: unpacking $name $v failed" >&2; return 1; }
-      echo "$name $v" >> "$prefix/.versions"
-      echo "build-deps: $name $v" >&2
+      (cd "$work/dl-$name" && dpkg-source -x ./*.dsc "$dir" >"$work/unpack-$name.log" 2>&1) \
+        || { cat "$work/unpack-$name.log" >&2; echo "build-deps: unpacking $name $v failed" >&2; return 1; }
+      local patches
+      patches=$(applied_patches "$dir") || { echo "build-deps: $name $v: $patches" >&2; return 1; }
+      echo "$name $v ($patches)" >> "$prefix/.versions"
+      echo "build-deps: $name $v ($patches)" >&2
       echo "$dir"
       return 0
     fi
@@ -65,3 +80,11 @@ cm "$s" "$work/b-openjpeg" -DBUILD_STATIC_LIBS=ON -DBUILD_CODEC=OFF -DBUILD_TEST
 # GoogleTest from the sources Debian's googletest package installs.
 cm /usr/src/googletest "$work/b-gtest" -Dgtest_disable_pthreads=OFF -DINSTALL_GTEST=ON
 echo "googletest $(dpkg-query -W -f='${Version}' googletest)" >> "$prefix/.versions"
+
+# The program links these statically: an exported CMake config or pkg-config file that names an
+# import library (such as zlib's libz.dll.a) would bring a DLL that Windows lacks back into it.
+if leaks=$(grep -rlE '\.dll\.a\b' "$prefix/lib" --include='*.cmake' --include='*.pc'); then
+  echo "build-deps: these files name an import library instead of a static one:" >&2
+  echo "$leaks" >&2
+  exit 1
+fi

@@ -8,7 +8,9 @@
 #
 # DIR (default build/windows/wine) holds the private prefix and the state of the display.
 # Environment: KELVARN_WINE_TIMEOUT (seconds, default 60), KELVARN_WINE_DESKTOP=WxH (run inside
-# Wine's virtual desktop, for fullscreen modes), DISPLAY (used when it answers).
+# Wine's virtual desktop, for fullscreen modes), DISPLAY (used when it answers), KELVARN_WINE64
+# and KELVARN_WINESERVER (Wine's 64-bit loader and its server, when they are not where a Wine
+# package puts them).
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -18,13 +20,38 @@ cmd=${1:-}; shift || true
 mkdir -p "$state"
 state=$(cd "$state" && pwd)
 prefix="$state/prefix"
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
+log() { echo "wine-run: $*" >&2; }
+
+# Wine's programs lie where its packaging puts them: on PATH, in the library folder of
+# distribution packages (Debian's wine64 package has nothing on PATH), or under /opt for the
+# builds Wine itself publishes. The 64-bit loader is called directly: the generic launcher
+# complains about a missing 32-bit Wine. Newer Wine has one loader for both, named wine.
+wine_dirs=(/usr/lib/wine /usr/lib64/wine /usr/lib/x86_64-linux-gnu/wine /usr/libexec/wine
+  /opt/wine-stable/bin /opt/wine-devel/bin /opt/wine-staging/bin /usr/local/bin /usr/bin)
+find_wine_program() { # find_wine_program NAME... -> path of the first one found
+  local name dir
+  for name in "$@"; do
+    command -v "$name" 2>/dev/null && return 0
+    for dir in "${wine_dirs[@]}"; do
+      [ -x "$dir/$name" ] && { echo "$dir/$name"; return 0; }
+    done
+  done
+  return 1
+}
+wine=${KELVARN_WINE64:-$(find_wine_program wine64 wine)} ||
+  { log "FAILED: Wine's loader (wine64) not found; set KELVARN_WINE64"; exit 3; }
+wineserver=${KELVARN_WINESERVER:-}
+if [ -z "$wineserver" ]; then
+  # The server that belongs to the loader first: two Wine versions cannot share a prefix.
+  for candidate in "$(dirname "$wine")/wineserver" "$(dirname "$wine")/wineserver64"; do
+    [ -x "$candidate" ] && { wineserver=$candidate; break; }
+  done
+  [ -n "$wineserver" ] || wineserver=$(find_wine_program wineserver wineserver64) ||
+    { log "FAILED: wineserver not found; set KELVARN_WINESERVER"; exit 3; }
+fi
 
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-
-log() { echo "wine-run: $*" >&2; }
 
 display_answers() { # display_answers :N
   local n=${1#:}; n=${n%%.*}

@@ -37,11 +37,42 @@ void stopAndRelease(IDirectSoundBuffer*& voice) {
 
 }  // namespace
 
-// What the refill thread's entry point may reach of a sound.
+// What the refill thread's entry point and the device calls below may reach of a sound.
 struct KSoundBackend {
   static DWORD WINAPI streamThreadEntry(void* sound) {
     static_cast<KSound*>(sound)->streamThreadProc();
     return 0;
+  }
+
+  static bool faultInjected(const KSound& s, KSoundDeviceCall call, int index) {
+    return s.faultHook != nullptr && s.faultHook(s.faultUser, call, index);
+  }
+
+  // Every Lock and Play of a voice goes through these, so that the fault hook sees them all.
+  static HRESULT lock(const KSound& s, int index, DWORD offset, DWORD bytes, void** part, DWORD* partBytes,
+                      void** wrap, DWORD* wrapBytes, DWORD flags) {
+    if (faultInjected(s, KSoundDeviceCall::K_LOCK, index)) return DSERR_BUFFERLOST;
+    return s.voices[index]->Lock(offset, bytes, part, partBytes, wrap, wrapBytes, flags);
+  }
+
+  static HRESULT play(const KSound& s, int index, DWORD flags) {
+    if (faultInjected(s, KSoundDeviceCall::K_PLAY, index)) return DSERR_BUFFERLOST;
+    return s.voices[index]->Play(0, 0, flags);
+  }
+
+  /** Writes `count` bytes at the start of a whole voice and silence after them. */
+  static bool writeWholeVoice(const KSound& s, int index, const uint8_t* bytes, uint32_t count) {
+    IDirectSoundBuffer* voice = s.voices[index];
+    if (voice == nullptr) return false;
+    void* part = nullptr;
+    DWORD partBytes = 0;
+    if (FAILED(lock(s, index, 0, 0, &part, &partBytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER))) return false;
+    // The device may round the buffer: copy no more than it gave, and leave no stale bytes.
+    const DWORD copied = count < partBytes ? count : partBytes;
+    if (copied > 0) std::memcpy(part, bytes, copied);
+    std::memset(static_cast<uint8_t*>(part) + copied, 0, partBytes - copied);
+    voice->Unlock(part, partBytes, nullptr, 0);
+    return true;
   }
 };
 
@@ -101,30 +132,13 @@ bool KSound::createVoice(int index, uint32_t bytes, bool withNotify) {
   return true;
 }
 
+bool KSound::zeroVoice(int index) { return KSoundBackend::writeWholeVoice(*this, index, nullptr, 0); }
+
 void KSound::clearVoice(int index, uint32_t) {
-  IDirectSoundBuffer* voice = voices[index];
-  if (voice == nullptr) return;
-  void* part = nullptr;
-  DWORD partBytes = 0;
-  if (FAILED(voice->Lock(0, 0, &part, &partBytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER))) return;
-  std::memset(part, 0, partBytes);
-  voice->Unlock(part, partBytes, nullptr, 0);
-  voice->SetCurrentPosition(1);
+  if (zeroVoice(index)) voices[index]->SetCurrentPosition(1);
 }
 
-bool KSound::fillVoice(int index) {
-  IDirectSoundBuffer* voice = voices[index];
-  if (voice == nullptr) return false;
-  void* part = nullptr;
-  DWORD partBytes = 0;
-  if (FAILED(voice->Lock(0, 0, &part, &partBytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER))) return false;
-  // The device may round the buffer: copy no more than it gave, and leave no stale bytes.
-  const DWORD copied = pcmBytes < partBytes ? pcmBytes : partBytes;
-  if (copied > 0) std::memcpy(part, pcm, copied);
-  std::memset(static_cast<uint8_t*>(part) + copied, 0, partBytes - copied);
-  voice->Unlock(part, partBytes, nullptr, 0);
-  return true;
-}
+bool KSound::fillVoice(int index) { return KSoundBackend::writeWholeVoice(*this, index, pcm, pcmBytes); }
 
 void KSound::releaseNotify() {
   if (notify != nullptr) notify->Release();
@@ -137,17 +151,31 @@ void KSound::releaseVoices() {
 }
 
 void KSound::restoreVoices() {
+  if (isStream) {
+    restoreStreamVoice();
+    return;
+  }
   for (int i = 0; i < voiceCount; ++i) {
     if (voices[i] == nullptr || FAILED(voices[i]->Restore())) return;
   }
   for (int i = 0; i < voiceCount; ++i) {
     if (!fillVoice(i)) {
-      // A playing stream's refill thread still uses the voice and the decoder: end it first.
-      stopThread();
       stopAndRelease(voices[i]);
       freeVoices();
       return;
     }
+  }
+}
+
+void KSound::restoreStreamVoice() {
+  if (voices[0] == nullptr || FAILED(voices[0]->Restore())) return;
+  // While the refill thread runs, the voice's contents are its own: writing them here as well
+  // would race with a refill under way. The thread silences the voice at its next turn, and
+  // its refills write the halves again. A thread that has started runs until stopThread.
+  if (thread != nullptr && WaitForSingleObject(static_cast<HANDLE>(thread), 0) == WAIT_TIMEOUT) {
+    streamVoiceRestored = 1;
+  } else {
+    zeroVoice(0);
   }
 }
 
@@ -161,7 +189,7 @@ void KSound::playSample() {
   if (voice == nullptr) return;
   voice->SetCurrentPosition(0);
   setVolume(volume);
-  if (voice->Play(0, 0, playLooping ? DSBPLAY_LOOPING : 0) == DSERR_BUFFERLOST) restoreVoices();
+  if (KSoundBackend::play(*this, nextVoice, playLooping ? DSBPLAY_LOOPING : 0) == DSERR_BUFFERLOST) restoreVoices();
 }
 
 void KSound::setVolume(int32_t newVolume) {
@@ -207,12 +235,13 @@ void KSound::playStream(bool loop) {
   playLooping = loop ? 1 : 0;
   stopRequest = 0;
   endHalf = -1;
+  streamVoiceRestored = 0;
 
   Sleep(0);
   startThread();
   Sleep(0);
   setVolume(volume);
-  if (voices[0]->Play(0, 0, DSBPLAY_LOOPING) == DSERR_BUFFERLOST) restoreVoices();
+  if (KSoundBackend::play(*this, 0, DSBPLAY_LOOPING) == DSERR_BUFFERLOST) restoreVoices();
   setVolume(volume);
 }
 
@@ -230,6 +259,9 @@ bool KSound::startThread() {
   threadId = id;
   // The thread reports ready on every path; stop waiting too if it has ended all the same.
   while (!streamReady && WaitForSingleObject(handle, 0) != WAIT_OBJECT_0) Sleep(0);
+  if (notifySetupFailed.exchange(0) != 0) {
+    logMessage("Sound: stream notification set-up FAILED: the voice plays without refills");
+  }
   SetThreadPriority(handle, THREAD_PRIORITY_ABOVE_NORMAL);
   return true;
 }
@@ -249,16 +281,20 @@ void KSound::streamThreadProc() {
   if (ready) {
     DSBPOSITIONNOTIFY positions[2] = {{0, static_cast<HANDLE>(events[0])},
                                       {K_STREAM_HALF_BYTES, static_cast<HANDLE>(events[1])}};
-    ready = SUCCEEDED(n->SetNotificationPositions(2, positions));
+    ready = !KSoundBackend::faultInjected(*this, KSoundDeviceCall::K_NOTIFY, 0) &&
+            SUCCEEDED(n->SetNotificationPositions(2, positions));
   }
   if (!ready) {
-    logMessage("Sound: stream notification set-up FAILED: the voice plays without refills");
+    // The starter, on the main thread, reports it once this thread is ready.
+    notifySetupFailed = 1;
     streamReady = 1;
     return;
   }
   streamReady = 1;
 
   for (;;) {
+    // The main thread restored the voice's memory and left its contents to this thread.
+    if (streamVoiceRestored.exchange(0) != 0) zeroVoice(0);
     if (musicMasterVolume != lastMaster) {
       setVolume(volume);
       lastMaster = musicMasterVolume;
@@ -294,8 +330,8 @@ void KSound::fillHalfFromOgg(int half) {
   DWORD partBytes = 0;
   void* wrap = nullptr;
   DWORD wrapBytes = 0;
-  if (FAILED(voice->Lock(static_cast<DWORD>(half) * K_STREAM_HALF_BYTES, K_STREAM_HALF_BYTES, &part,
-                         &partBytes, &wrap, &wrapBytes, 0))) {
+  if (FAILED(KSoundBackend::lock(*this, 0, static_cast<DWORD>(half) * K_STREAM_HALF_BYTES, K_STREAM_HALF_BYTES,
+                                 &part, &partBytes, &wrap, &wrapBytes, 0))) {
     voice->Restore();
     return;
   }
@@ -354,6 +390,8 @@ void KSound::stopThread() {
     CloseHandle(static_cast<HANDLE>(thread));
     thread = nullptr;
     threadId = 0;
+    // A restore the thread had no turn left to finish: the voice is this thread's again.
+    if (streamVoiceRestored.exchange(0) != 0) zeroVoice(0);
   }
   Sleep(0);
 }

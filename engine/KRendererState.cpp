@@ -1,0 +1,6 @@
+#include "KRendererState.h"
+
+KRendererState& rendererState() {
+  static KRendererState state;
+  return state;
+}

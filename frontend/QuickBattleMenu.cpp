@@ -1,0 +1,591 @@
+#include "QuickBattleMenu.h"
+
+#include <cstdio>
+
+#include "AppController.h"
+#include "GamePaths.h"
+#include "GamePictures.h"
+#include "GameSession.h"
+#include "KFont.h"
+#include "KGraphic.h"
+#include "KInput.h"
+#include "MapLinks.h"
+#include "MapManager.h"
+#include "PlayerManager.h"
+#include "ProgramObjects.h"
+#include "TextFields.h"
+
+namespace {
+
+QuickBattleMenu* quickBattleMenu = nullptr;
+
+/** The grey behind the preview and list windows of the backdrop. */
+constexpr float kWindowGrey = 0.82f;
+
+// The list: rows 30 pixels apart, the name box 270 wide, the players box from 280 to 385.
+constexpr int kRowStep = 30, kRowHeight = 26;
+constexpr int kNameBoxWidth = 270, kPlayersBoxLeft = 280, kRowWidth = 385;
+constexpr int kNameTextX = 565, kPlayersTextX = 845, kRowTextTop = 88;
+constexpr int kThumbSize = 26;
+
+// The preview window: a square map is drawn 360 wide, any other 480, from (32, 37).
+constexpr int kPreviewLeft = 32, kPreviewTop = 32, kPreviewOffsetY = 5, kPreviewHeight = 360;
+
+// The players' rows: colours drawn 41 pixels apart; the hover and click zones step by 40.
+constexpr int kPlayerDrawStep = 41, kPlayerZoneStep = 40;
+
+// The settings grid.
+constexpr int kGridLeft = 530, kGridTop = 590, kGridGap = 3;
+constexpr int kLabelRows = 5, kCellRows = 13;
+struct GridRowCells {
+  int firstCell, cells;
+};
+constexpr GridRowCells kGridRowCells[QuickBattleMenu::kGridRows] = {{0, 2}, {2, 2}, {4, 3}, {7, 3}, {10, 3}};
+
+const Vec3 kBlack(0, 0, 0);
+
+/** n/1024 of the screen width, truncated (vertical positions too follow the width). */
+int Fraction(int screenWidth, int n) { return static_cast<int>(screenWidth * n / 1024.0); }
+
+/** The top of the scroll thumb for a list offset. */
+double ThumbTop(int screenWidth, int32_t listScroll) { return screenWidth * 70 / 1024.0 - 1.15 * listScroll - 3; }
+
+KFont* FontIn(const Vec3& colour) {
+  KFont* font = GetGameFont();
+  if (font) font->setColor(colour.x, colour.y, colour.z, 1.0f);
+  return font;
+}
+
+GameSettings ChosenSettingsLink() {
+  const QuickBattleMenu* menu = GetQuickBattleMenu();
+  return menu ? menu->chosenSettings : GameSettings();
+}
+
+bool ListedMapNameLink(char* out, size_t size);
+
+}  // namespace
+
+QuickBattleMenu* GetQuickBattleMenu() { return quickBattleMenu; }
+void NewQuickBattleMenu() { quickBattleMenu = new QuickBattleMenu(); }
+void DeleteQuickBattleMenu() {
+  delete quickBattleMenu;
+  quickBattleMenu = nullptr;
+}
+
+QuickBattleLayout ComputeQuickBattleLayout(int W) {
+  QuickBattleLayout l;
+  l.start = RectAt(Fraction(W, 555), Fraction(W, 705), 200, 32);
+  l.back = RectAt(Fraction(W, 786), Fraction(W, 705), 200, 32);
+  l.randomMap = RectAt(Fraction(W, 545), Fraction(W, 363), 400, 26);
+  l.sortByName = ScreenRect{602, 36, 728, 58};
+  l.sortByPlayers = ScreenRect{765, 36, 920, 58};
+  l.scrollUp = RectAt(Fraction(W, 949), Fraction(W, 32), 40, 26);
+  l.scrollDown = RectAt(Fraction(W, 949), Fraction(W, 363), 40, 26);
+  l.scrollTrack = ScreenRect{Fraction(W, 949), Fraction(W, 32), Fraction(W, 949) + 40, Fraction(W, 363) + 26};
+  l.listWindow = ScreenRect{544, 65, 945, 355};
+  l.listX = Fraction(W, 545) + 15;
+  l.listY = Fraction(W, 68) + 15;
+  return l;
+}
+
+QuickBattleMenu::QuickBattleMenu() : hoverTint(MenuHoverTint()) {
+  for (int k = 0; k < kMaxMaps; ++k) {
+    MapPreview& record = previews[k];
+    record.listNumber = record.mapNumber = k;
+    record.currentMap = -1;
+    record.nbPlayers = -1;
+    record.Name[0] = '\0';
+    record.Active = 0;
+  }
+  RegisterScreen(ScreenId::QuickBattle, &active);
+  installMapLinks();
+}
+
+QuickBattleMenu::~QuickBattleMenu() {
+  removeMapLinks();
+  UnregisterScreen(ScreenId::QuickBattle);
+  delete backgroundPicture;
+  delete overlayPicture;
+  delete settingLabelsPicture;
+  delete settingCellsPicture;
+  delete sliderPicture;
+}
+
+// The map reads the settings of the game in play and the listed map's name from this screen.
+void QuickBattleMenu::installMapLinks() {
+  MapLinks links = GetMapLinks();
+  previousListedMapName_ = links.listedMapName;
+  links.chosenSettings = ChosenSettingsLink;
+  links.listedMapName = ListedMapNameLink;
+  SetMapLinks(&links);
+}
+
+void QuickBattleMenu::removeMapLinks() {
+  MapLinks links = GetMapLinks();
+  links.chosenSettings = nullptr;  // the default again
+  links.listedMapName = previousListedMapName_;
+  SetMapLinks(&links);
+}
+
+namespace {
+bool ListedMapNameLink(char* out, size_t size) {
+  QuickBattleMenu* menu = GetQuickBattleMenu();
+  if (!menu) return false;
+  // A campaign map is named by the campaign screen's list (or its own preview).
+  if (GameMode != 0) return menu->PreviousListedMapName(out, size);
+  const MapPreview* record = menu->SelectedRecord();
+  if (!record) return false;
+  CopyText(out, size, record->Name);
+  return true;
+}
+}  // namespace
+
+bool QuickBattleMenu::PreviousListedMapName(char* out, size_t size) const {
+  return previousListedMapName_ && previousListedMapName_(out, size);
+}
+
+bool QuickBattleMenu::LoadImages() {
+  CampaignMapChoice = -1;
+  listScroll = 0;
+  sortByPlayers = false;
+  hoverTint = MenuHoverTint();
+  active = false;
+  KGraphic** pictures[] = {&backgroundPicture, &overlayPicture, &sliderPicture, &settingLabelsPicture,
+                           &settingCellsPicture};
+  const char* const files[] = {"data\\quickbattleMenu1.png", "data\\quickbattleMenu2.png", "data\\slider.png",
+                               "data\\mapmenu_types.png", "data\\mapmenu_vars.png"};
+  for (int i = 0; i < 5; ++i) {
+    delete *pictures[i];
+    *pictures[i] = LoadScreenPicture(files[i]);
+  }
+  for (int k = 0; k < kMaxMaps; ++k) {
+    previews[k].mapNumber = k;
+    previews[k].nbPlayers = -1;
+  }
+  ListMaps();
+  return true;
+}
+
+QuickBattleLayout QuickBattleMenu::Layout() const {
+  const AppController* app = GetAppController();
+  return ComputeQuickBattleLayout(app ? app->screenWidth : 1024);
+}
+
+bool QuickBattleMenu::Run() {
+  if (!active) return false;
+  AppController* app = GetAppController();
+  if (!app) return false;
+
+  CampaignMapChoice = -1;
+  BeginScreenFrame();
+  const int W = app->screenWidth, H = app->screenHeight;
+  if (backgroundPicture) {
+    backgroundPicture->renderColorRect(0, 0, static_cast<float>(W), static_cast<float>(H), kWindowGrey, kWindowGrey,
+                                       kWindowGrey, 1);
+  }
+  DrawMapPreview();
+  // The list under the backdrop: its opaque parts hide the rows scrolled out of the window.
+  DrawMapList();
+  DrawFullScreen(backgroundPicture, W, H);
+  DrawPlayerColours();
+  DrawPlayerNames();
+  DrawPlayerTypes();
+  DrawMapName();
+  DrawMapBrief();
+  DrawFullScreen(overlayPicture, W, H);
+  DrawSettingsGrid();
+  const QuickBattleLayout layout = Layout();
+  for (const ScreenRect* button :
+       {&layout.start, &layout.back, &layout.randomMap, &layout.sortByName, &layout.sortByPlayers}) {
+    if (MouseInside(*app, *button)) DrawHoveredArea(overlayPicture, *button, hoverTint);
+  }
+  HandleInput();
+  EndScreenFrame(*app);
+  return true;
+}
+
+bool QuickBattleMenu::HandleInput() {
+  HandleSortButtons();
+  HandleRandomMap();
+  HandleMapList();
+  HandleTypeColumn();
+  HandleSettingsGrid();
+  HandleStartButton();
+  HandleBackButton();
+  return true;
+}
+
+// --- Drawing ----------------------------------------------------------------------------------
+
+bool QuickBattleMenu::DrawMapPreview() {
+  MapManager* map = GetMapManager();
+  if (!map) return true;
+  const int mw = map->mapWidth, mh = map->mapHeight;
+  // Without a background picture the map has no size to scale from.
+  if (mw <= 0 || mh <= 0) return true;
+  const int offsetX = mw == mh ? 60 : 0;
+  const int size = mw == mh ? 360 : 480;
+  const float zoom = static_cast<float>(size) / static_cast<float>(mw);
+  const float regionZoom = static_cast<float>(size) / 1024.0f;
+
+  // The map pictures are placed unscaled and scaled about their centres.
+  const float mapX = static_cast<int16_t>(size - mw) * 0.5f + offsetX + kPreviewLeft;
+  const float mapY = static_cast<int16_t>(kPreviewHeight - mh) * 0.5f + kPreviewOffsetY + kPreviewTop;
+  DrawScaled(map->backgroundPicture, 0, 0, static_cast<float>(mw), static_cast<float>(mh), mapX, mapY, zoom, 1, 1, 1,
+             1);
+
+  const PlayerManager* players = GetPlayerManager();
+  for (int k = 0; k < map->RegionCount() && k < kMaxRegions; ++k) {
+    KGraphic* grey = map->greyPictures[k];
+    const int iw = static_cast<int>(PictureWidth(grey)), ih = static_cast<int>(PictureHeight(grey));
+    const int32_t owner = map->regions[k].owner;
+    Vec3 tint = Vec3::One;
+    if (owner != -1) tint = players ? players->ColorOf(owner) : Vec3(0.5f, 0.5f, 0.5f);
+    const float alpha = owner != -1 ? 0.6f : 0.3f;
+    const Vec3& at = map->greyPositions[k];
+    const int x = static_cast<int>(at.x * regionZoom + offsetX - (iw - iw * regionZoom) * 0.5f + kPreviewLeft);
+    const int y =
+        static_cast<int>(at.y * regionZoom + kPreviewOffsetY - (ih - ih * regionZoom) * 0.5f + kPreviewTop);
+    DrawScaled(grey, 0, 0, static_cast<float>(iw), static_cast<float>(ih), static_cast<float>(x),
+               static_cast<float>(y), zoom, tint.x, tint.y, tint.z, alpha);
+    if (KGraphic* outline = map->outlinePictures[k]) {
+      DrawScaled(outline, 0, 0, static_cast<float>(static_cast<int>(PictureWidth(outline))),
+                 static_cast<float>(static_cast<int>(PictureHeight(outline))), static_cast<float>(x),
+                 static_cast<float>(y), zoom, 1, 1, 1, 0.3f);
+    }
+  }
+
+  DrawScaled(map->foregroundPicture, 0, 0, static_cast<float>(mw), static_cast<float>(mh), mapX, mapY, zoom, 1, 1, 1,
+             1);
+  return true;
+}
+
+ScreenRect QuickBattleMenu::listRow(const QuickBattleLayout& layout, int k) const {
+  return RectAt(layout.listX, layout.listY + listScroll + kRowStep * k, kRowWidth, kRowHeight);
+}
+
+bool QuickBattleMenu::DrawMapList() {
+  AppController* app = GetAppController();
+  if (!app) return true;
+  const QuickBattleLayout layout = Layout();
+  for (int k = 0; k < mapCount && k < kMaxMaps; ++k) {
+    const MapPreview& record = previews[k];
+    const ScreenRect row = listRow(layout, k);
+    float grey = 0.5f;
+    if (record.mapNumber == MapNumber) grey = 0.2f;
+    else if (!record.Active) grey = 0.7f;
+    if (backgroundPicture) {
+      const float x = static_cast<float>(row.x1), y1 = static_cast<float>(row.y1), y2 = static_cast<float>(row.y2);
+      backgroundPicture->renderColorRect(x, y1, x + kNameBoxWidth, y2, grey, grey, grey, 1);
+      backgroundPicture->renderColorRect(x + kPlayersBoxLeft, y1, x + kRowWidth, y2, grey, grey, grey, 1);
+    }
+    KFont* font = FontIn(MouseInside(*app, row) ? hoverTint : Vec3::One);
+    if (!font) continue;
+    const int top = listScroll + kRowTextTop + kRowStep * k;
+    font->drawLeft(record.Name, kNameTextX, top, 0);
+    // A preview without its count shows none.
+    if (record.nbPlayers >= 0) {
+      char players[32];
+      std::snprintf(players, sizeof players, "%d players", record.nbPlayers);
+      font->drawLeft(players, kPlayersTextX, top, 0);
+    }
+  }
+  if (sliderPicture) {
+    const int W = app->screenWidth;
+    SetWhite(sliderPicture);
+    sliderPicture->renderSubAreaBlended(0, 0, kThumbSize, kThumbSize, static_cast<short>(static_cast<int>(W * 949 / 1024.0 + 7)),
+                                        static_cast<short>(static_cast<int>(ThumbTop(W, listScroll))), false, false);
+  }
+  return true;
+}
+
+namespace {
+/** The hover and click zone of player p's name (part 0) or side (part 1). */
+ScreenRect PlayerZone(int p, int part) {
+  const int top = 493 + kPlayerZoneStep * p;
+  return part == 0 ? ScreenRect{100, top, 328, top + 40} : ScreenRect{330, top, 475, top + 40};
+}
+
+int PlayerRows(const PlayerManager* players) {
+  if (!players) return 0;
+  return players->playerCount < kMaxPlayers ? players->playerCount : kMaxPlayers;
+}
+}  // namespace
+
+bool QuickBattleMenu::DrawPlayerColours() {
+  const PlayerManager* players = GetPlayerManager();
+  if (!backgroundPicture) return true;
+  for (int p = 0; p < PlayerRows(players); ++p) {
+    const float top = static_cast<float>(489 + kPlayerDrawStep * p);
+    backgroundPicture->renderColorRect(32, top, 84, top + 32, 0.5f, 0.5f, 0.5f, 1);
+    const Vec3 colour = players->ColorOf(p);
+    backgroundPicture->renderColorRect(36, top + 4, 80, top + 28, colour.x, colour.y, colour.z, 1);
+  }
+  return true;
+}
+
+bool QuickBattleMenu::DrawPlayerNames() {
+  const PlayerManager* players = GetPlayerManager();
+  AppController* app = GetAppController();
+  if (!app) return true;
+  for (int p = 0; p < PlayerRows(players); ++p) {
+    const PlayerRecord& player = players->players[p];
+    char text[2 * 256 + 4];
+    if (!app->teamsOn) {
+      std::snprintf(text, sizeof text, "%s", player.name);
+    } else {
+      const bool hasTeam = player.team >= 0 && player.team < kMaxPlayers;
+      std::snprintf(text, sizeof text, "%s / %s", player.name, hasTeam ? players->teamNames[player.team] : "no team");
+    }
+    const bool hovered = player.playingType == HUMAN && MouseInside(*app, PlayerZone(p, 0));
+    if (KFont* font = FontIn(hovered ? hoverTint : kBlack)) font->drawCentered(text, 100, 328, 500 + kPlayerDrawStep * p, 0);
+  }
+  return true;
+}
+
+bool QuickBattleMenu::DrawPlayerTypes() {
+  const PlayerManager* players = GetPlayerManager();
+  AppController* app = GetAppController();
+  if (!app) return true;
+  for (int p = 0; p < PlayerRows(players); ++p) {
+    const char* side = players->players[p].playingType == HUMAN ? "Human" : "Computer";
+    if (KFont* font = FontIn(MouseInside(*app, PlayerZone(p, 1)) ? hoverTint : kBlack)) {
+      font->drawCentered(side, 330, 505, 500 + kPlayerDrawStep * p, 0);
+    }
+  }
+  return true;
+}
+
+bool QuickBattleMenu::DrawMapName() {
+  const MapManager* map = GetMapManager();
+  if (!map) return true;
+  if (KFont* font = FontIn(kBlack)) font->drawCentered(map->mapName, 250, 250, 15, 0);
+  return true;
+}
+
+bool QuickBattleMenu::DrawMapBrief() {
+  const MapManager* map = GetMapManager();
+  if (!map) return true;
+  if (KFont* font = FontIn(kBlack)) font->drawMultiLine(map->mapBrief, 550, 1000, 445, KFont::AlignLeft, 0);
+  return true;
+}
+
+ScreenRect QuickBattleMenu::gridCell(int row, int cell) const {
+  const int lw = PictureWidthOf(settingLabelsPicture), lh = PictureHeightOf(settingLabelsPicture) / kLabelRows;
+  const int cw = PictureWidthOf(settingCellsPicture), ch = PictureHeightOf(settingCellsPicture) / kCellRows;
+  return RectAt(kGridLeft + lw + cw * cell, kGridTop + (lh + kGridGap) * row, cw, ch);
+}
+
+bool QuickBattleMenu::gridValue(int row, int32_t* value) const {
+  const AppController* app = GetAppController();
+  if (row == kTurnClockRow || row == kTeamPlayRow) {
+    if (!app) return false;
+    *value = row == kTurnClockRow ? app->timeoverOn : app->teamsOn;
+    return true;
+  }
+  const MapPreview* record = SelectedRecord();
+  if (!record) return false;
+  *value = row == kInitResRow ? record->settings.InitRes
+                              : (row == kUnitStrengthRow ? record->settings.UnitStrength : record->settings.RegRes);
+  return true;
+}
+
+void QuickBattleMenu::setGridValue(int row, int32_t value) {
+  AppController* app = GetAppController();
+  MapPreview* record = SelectedRecord();
+  switch (row) {
+    case kTurnClockRow:
+      if (!app) return;
+      app->timeoverOn = static_cast<uint8_t>(value);
+      // A clock switched on runs for a length a player can act in.
+      if (value && app->timeoverMs < AppController::kMinimumTimeoverMs) app->timeoverMs = AppController::kDefaultTimeoverMs;
+      return;
+    case kTeamPlayRow:
+      if (app) app->teamsOn = static_cast<uint8_t>(value);
+      return;
+    case kInitResRow:
+      if (record) record->settings.InitRes = value;
+      return;
+    case kUnitStrengthRow:
+      if (record) record->settings.UnitStrength = value;
+      return;
+    default:
+      if (record) record->settings.RegRes = value;
+      return;
+  }
+}
+
+namespace {
+/** The value cell `cell` of a grid row stands for: on (1) and off (0), or the levels 1 to 3. */
+int32_t CellValue(int row, int cell) {
+  if (row == QuickBattleMenu::kTurnClockRow || row == QuickBattleMenu::kTeamPlayRow) return cell == 0 ? 1 : 0;
+  return cell + 1;
+}
+}  // namespace
+
+bool QuickBattleMenu::DrawSettingsGrid() {
+  AppController* app = GetAppController();
+  if (!app) return true;
+  const int lw = PictureWidthOf(settingLabelsPicture), lh = PictureHeightOf(settingLabelsPicture) / kLabelRows;
+  const int cw = PictureWidthOf(settingCellsPicture), ch = PictureHeightOf(settingCellsPicture) / kCellRows;
+  for (int row = 0; row < kGridRows; ++row) {
+    int32_t current = 0;
+    if (!gridValue(row, &current)) continue;
+    const float top = static_cast<float>(kGridTop + (lh + kGridGap) * row);
+    DrawImage(settingLabelsPicture, 0, static_cast<float>(lh * row), static_cast<float>(lw),
+              static_cast<float>(lh * (row + 1)), kGridLeft, top, kBlack);
+    for (int c = 0; c < kGridRowCells[row].cells; ++c) {
+      const ScreenRect cell = gridCell(row, c);
+      const int picture = kGridRowCells[row].firstCell + c;
+      const Vec3& tint = MouseInside(*app, cell) ? hoverTint : (CellValue(row, c) == current ? Vec3::One : kBlack);
+      DrawImage(settingCellsPicture, 0, static_cast<float>(ch * picture), static_cast<float>(cw),
+                static_cast<float>(ch * (picture + 1)), static_cast<float>(cell.x1), static_cast<float>(cell.y1), tint);
+    }
+  }
+  return true;
+}
+
+// --- Input ------------------------------------------------------------------------------------
+
+bool QuickBattleMenu::HandleSortButtons() {
+  AppController* app = GetAppController();
+  if (!app) return true;
+  const QuickBattleLayout layout = Layout();
+  for (const bool byPlayers : {false, true}) {
+    if (!TakeClickIn(*app, byPlayers ? layout.sortByPlayers : layout.sortByName)) continue;
+    sortByPlayers = byPlayers;
+    SortMaps();
+    app->PlayInterfaceSound(true);
+  }
+  return true;
+}
+
+void QuickBattleMenu::selectMap(const MapPreview& record) {
+  const int32_t number = record.mapNumber;
+  WriteMapPreview();  // the map being left keeps its levels
+  MapNumber = number;
+  AppController* app = GetAppController();
+  if (app) {
+    app->StampActionTime();
+    app->busyCursor = 1;
+  }
+  if (GameSession* session = GetGameSession()) {
+    if (session->gameDataExists) session->unloadGameDataRequested = 1;
+    session->resetMapAndPlayersRequested = 1;  // loads the newly selected map and its players
+  }
+  if (app) app->PlayInterfaceSound(true);
+}
+
+bool QuickBattleMenu::HandleRandomMap() {
+  AppController* app = GetAppController();
+  if (!app || !TakeClickIn(*app, Layout().randomMap)) return true;
+  const int k = PickRandomMap();
+  if (k < 0) app->PlayInterfaceSound(false);
+  else selectMap(previews[k]);
+  return true;
+}
+
+bool QuickBattleMenu::HandleMapList() {
+  AppController* app = GetAppController();
+  if (!active || !app) return true;
+  const QuickBattleLayout layout = Layout();
+  if (app->NewLeftPress() && MouseInside(*app, layout.listWindow)) {
+    for (int k = 0; k < mapCount && k < kMaxMaps; ++k) {
+      if (!MouseInside(*app, listRow(layout, k))) continue;
+      app->leftClickLatch = 1;
+      if (!previews[k].Active) app->PlayInterfaceSound(false);
+      else selectMap(previews[k]);
+      break;
+    }
+  }
+
+  // Scrolling: the keys while held; the arrows and the track on every frame the button is held,
+  // since they leave the press unlatched.
+  if (app->KeyDown(K_UP)) listScroll += 2;
+  if (app->KeyDown(K_DOWN)) listScroll -= 2;
+  if (app->NewLeftPress()) {
+    if (MouseInside(*app, layout.scrollUp)) listScroll += 2;
+    if (MouseInside(*app, layout.scrollDown)) listScroll -= 2;
+    if (MouseInside(*app, layout.scrollTrack)) {
+      const double thumbTop = ThumbTop(app->screenWidth, listScroll);
+      if (app->mouseY < thumbTop) listScroll += 2;
+      else if (app->mouseY > thumbTop + kThumbSize) listScroll -= 2;
+    }
+  }
+  ClampListScroll();
+  return true;
+}
+
+bool QuickBattleMenu::HandleTypeColumn() {
+  AppController* app = GetAppController();
+  PlayerManager* players = GetPlayerManager();
+  if (!app || !players) return true;
+  for (int p = 0; p < PlayerRows(players); ++p) {
+    if (!TakeClickIn(*app, PlayerZone(p, 1))) continue;
+    if (players->players[p].playingType == HUMAN) return true;
+    // One human player, and every name as the map's player file gives it.
+    for (int q = 0; q < PlayerRows(players); ++q) {
+      players->players[q].playingType = COMPUTER;
+      CopyText(players->players[q].name, players->SavedPlayerNames[q]);
+    }
+    players->players[p].playingType = HUMAN;
+    app->PlayInterfaceSound(true);
+    return true;
+  }
+  return true;
+}
+
+bool QuickBattleMenu::HandleSettingsGrid() {
+  AppController* app = GetAppController();
+  if (!app) return true;
+  for (int row = 0; row < kGridRows; ++row) {
+    int32_t current = 0;
+    if (!gridValue(row, &current)) continue;
+    for (int c = 0; c < kGridRowCells[row].cells; ++c) {
+      if (!TakeClickIn(*app, gridCell(row, c))) continue;
+      const int32_t value = CellValue(row, c);
+      if (value != current) {
+        setGridValue(row, value);
+        app->optionsChanged = 1;
+        app->PlayInterfaceSound(true);
+      }
+      return true;
+    }
+  }
+  return true;
+}
+
+bool QuickBattleMenu::HandleStartButton() {
+  AppController* app = GetAppController();
+  if (!active || !app || !TakeClickIn(*app, Layout().start)) return true;
+  // With no map listed there is no battle to start: the press is refused.
+  if (mapCount <= 0) {
+    app->PlayInterfaceSound(false);
+    return true;
+  }
+  if (const MapPreview* record = SelectedRecord()) chosenSettings = record->settings;
+  WriteMapPreview();
+  app->StampActionTime();
+  app->busyCursor = 1;
+  if (GameSession* session = GetGameSession()) {
+    // A game still held is unloaded and its map read again, so the new game starts clean.
+    if (session->gameDataExists) {
+      session->unloadGameDataRequested = 1;
+      session->resetMapAndPlayersRequested = 1;
+    }
+    session->createGameDataRequested = 1;
+  }
+  if (MapManager* map = GetMapManager()) map->PrepareStart();
+  DeactivateAllScreens();
+  ClearChosenCampaign();
+  app->PlayInterfaceSound(true);
+  return true;
+}
+
+bool QuickBattleMenu::HandleBackButton() {
+  AppController* app = GetAppController();
+  if (!active || !app || !TakeClickIn(*app, Layout().back)) return true;
+  SwitchToScreen(ScreenId::MainMenu);
+  app->PlayInterfaceSound(true);
+  return true;
+}

@@ -1,0 +1,18 @@
+# Fails when the DLL imports anything but libraries every Windows installation ships:
+#   cmake -DOBJDUMP=... -DDLL=... -P CheckImports.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump could not read ${DLL}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" names "${dump}")
+if(NOT names)
+  message(FATAL_ERROR "no imports found in ${DLL}")
+endif()
+foreach(entry ${names})
+  string(REPLACE "DLL Name: " "" name "${entry}")
+  string(TOUPPER "${name}" name)
+  if(NOT name MATCHES "^(KERNEL32|USER32|GDI32|MSVCRT|API-MS-WIN-CRT-[A-Z0-9-]+)\\.DLL$")
+    message(FATAL_ERROR "${DLL} needs ${name}, which Windows does not ship")
+  endif()
+endforeach()
+message(STATUS "imports: ${names}")
