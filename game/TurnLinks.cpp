@@ -2,6 +2,7 @@
 
 #include "GameHost.h"
 #include "GameLinks.h"
+#include "KLog.h"
 #include "LinkTables.h"
 #include "MapManager.h"
 #include "TextFields.h"
@@ -68,6 +69,8 @@ bool standInGiveOrder() {
   fight.orderSource = fight.sourceRegion;
   fight.orderVia = fight.viaRegion;
   fight.orderTarget = fight.targetRegion;
+  logMessage("Fight stand-in: order %d from region %d to region %d (via %d)", fight.orders, fight.sourceRegion,
+             fight.targetRegion, fight.viaRegion);
   const RegionState* source = RegionAt(fight.sourceRegion);
   const RegionState* target = RegionAt(fight.targetRegion);
   return source && target && source->owner == target->owner;

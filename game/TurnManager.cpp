@@ -259,10 +259,19 @@ bool TurnManager::NextPlayer() {
   return true;
 }
 
+void TurnManager::EndTurn() {
+  const int32_t player = currentPlayer, before = phase;
+  AddTurnTime();
+  NextPlayer();
+  if (currentPlayer != player || phase != before) {
+    logMessage("Turns: player %d's turn (round %d, %s phase) after player %d's", currentPlayer, turn,
+               phase == kPlacementPhase ? "placement" : "move", player);
+  }
+}
+
 bool TurnManager::Update() {
   if (!HasSomethingToDo() && !GetTurnLinks().delivering()) {
-    AddTurnTime();
-    NextPlayer();
+    EndTurn();
   }
   ApplyEndOfGameRules();
   return true;
@@ -380,13 +389,16 @@ void TurnManager::ComputerStep() {
     if (phase == kPlacementPhase) {
       const bool acted = placementStep();
       StartComputerPacing();
+      logMessage("Turns: computer player %d %s", currentPlayer, acted ? "places or buys" : "has nothing to place");
       if (!acted) {
         PlayRuleSound(false);
         computerStep = -1;  // nothing more until its next turn; Update passes this one
       }
     } else if (phase == kMovePhase) {
-      if (!links.chooseAttack()) pickActiveRegion();
+      const bool attacked = links.chooseAttack();
+      if (!attacked) pickActiveRegion();
       StartComputerPacing();
+      logMessage("Turns: computer player %d %s", currentPlayer, attacked ? "attacks" : "takes another region");
     }
   }
   // Single precision on purpose: ten additions of 0.1 from 0 give 1.0000001, one action every
