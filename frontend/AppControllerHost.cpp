@@ -89,7 +89,7 @@ const GameHost kControllerHost = {screenSize,      resolutionText, mousePosition
                                   drawCursor,      setCaption,     stampActionTime,   lastActionTick,
                                   setLastActionTick, option,       setOption,         messageText, leaveGame};
 
-// The fight manager's box is drawn with the message table's pictures and the game font.
+// The fight manager's box is drawn with the message table's pictures.
 void fightBoxPictures(KGraphic** box, KGraphic** checkBox, KGraphic** ok) {
   const MessageTable* table = GetMessageTable();
   *box = table ? table->boxPicture : nullptr;
@@ -102,14 +102,12 @@ void fightBoxPictures(KGraphic** box, KGraphic** checkBox, KGraphic** ok) {
 void InstallAppControllerHost() {
   SetGameHost(&kControllerHost);
   FightLinks links = GetFightLinks();  // what other owners installed stays
-  links.font = GetGameFont;
   links.boxPictures = fightBoxPictures;
   SetFightLinks(&links);
 }
 void RemoveAppControllerHost() {
   SetGameHost(nullptr);
   FightLinks links = GetFightLinks();
-  links.font = nullptr;
   links.boxPictures = nullptr;
   SetFightLinks(&links);
 }

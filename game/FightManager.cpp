@@ -24,12 +24,15 @@ FightManager* fightManager = nullptr;
 
 // --- Links -----------------------------------------------------------------------------------
 
-void noReport(int32_t) {}
-void noPick() { GetTurnLinks().pickActiveRegion(); }
-KFont* noFont() { return nullptr; }
+void mapReport(int32_t region) {
+  if (MapManager* map = GetMapManager()) map->ReportRegionClick(region);
+}
+void mapPick() {
+  if (MapManager* map = GetMapManager()) map->PickActiveRegion();
+}
 void noBoxPictures(KGraphic** box, KGraphic** checkBox, KGraphic** ok) { *box = *checkBox = *ok = nullptr; }
 
-const FightLinks kDefaultLinks = {noReport, noPick, noFont, noBoxPictures};
+const FightLinks kDefaultLinks = {mapReport, mapPick, noBoxPictures};
 FightLinks installedLinks = kDefaultLinks;
 
 // --- Regions, stacks and cards ---------------------------------------------------------------
@@ -198,29 +201,46 @@ void SetFightLinks(const FightLinks* links) {
   if (links == nullptr) return;
   TakeLink(installedLinks.reportRegionClick, links->reportRegionClick);
   TakeLink(installedLinks.pickActiveRegion, links->pickActiveRegion);
-  TakeLink(installedLinks.font, links->font);
   TakeLink(installedLinks.boxPictures, links->boxPictures);
 }
 
 namespace {
 bool routedBusy() { return fightManager->IsBusy(); }
 void routedClearOrder() { fightManager->ResetOrderRegions(); }
+int32_t* orderSlot(OrderRegion which) {
+  switch (which) {
+    case OrderRegion::Via: return &fightManager->viaRegion;
+    case OrderRegion::Target: return &fightManager->targetRegion;
+    default: return &fightManager->sourceRegion;
+  }
+}
+int32_t routedOrderRegion(OrderRegion which) { return *orderSlot(which); }
+void routedSetOrderRegion(OrderRegion which, int32_t region) { *orderSlot(which) = region; }
 void routedShowBox(const char* key) { fightManager->ShowBox(key); }
+bool routedBombTargetMode() { return fightManager->bombTargetMode != 0; }
+bool routedStrikeRunning() { return fightManager->bombStrike.slot != -1; }
+int32_t routedBombRegion() { return fightManager->bombRegion; }
+void routedAskBomb(int32_t region) { fightManager->ShowMessage(region); }
+void routedArmBomb(int32_t region) { fightManager->ArmBomb(region); }
+bool routedDetailsOpen() { return fightManager->detailWindowOpen != 0; }
+bool routedGiveOrder() { return fightManager->Order(); }
 
-/** The turn manager reaches the fight manager while one exists, its stand-ins otherwise. */
+/** The turn manager and the map reach the fight manager while one exists, its stand-ins otherwise. */
 void routeTurnLinks(bool toManager) {
   TurnLinks links = GetTurnLinks();
-  if (toManager) {
-    links.fightBusy = routedBusy;
-    links.clearOrder = routedClearOrder;
-    links.showFightBox = routedShowBox;
-  } else if (links.fightBusy == routedBusy) {
-    links.fightBusy = nullptr;
-    links.clearOrder = nullptr;
-    links.showFightBox = nullptr;
-  } else {
-    return;  // the links were installed anew meanwhile
-  }
+  if (!toManager && links.fightBusy != routedBusy) return;  // the links were installed anew meanwhile
+  links.fightBusy = toManager ? routedBusy : nullptr;
+  links.clearOrder = toManager ? routedClearOrder : nullptr;
+  links.orderRegion = toManager ? routedOrderRegion : nullptr;
+  links.setOrderRegion = toManager ? routedSetOrderRegion : nullptr;
+  links.showFightBox = toManager ? routedShowBox : nullptr;
+  links.bombTargetMode = toManager ? routedBombTargetMode : nullptr;
+  links.strikeRunning = toManager ? routedStrikeRunning : nullptr;
+  links.bombRegion = toManager ? routedBombRegion : nullptr;
+  links.askBomb = toManager ? routedAskBomb : nullptr;
+  links.armBomb = toManager ? routedArmBomb : nullptr;
+  links.fightDetailsOpen = toManager ? routedDetailsOpen : nullptr;
+  links.giveOrder = toManager ? routedGiveOrder : nullptr;
   SetTurnLinks(&links);
 }
 }  // namespace
@@ -353,6 +373,7 @@ bool FightManager::Order() {
     return false;
   }
 
+  logMessage("FightManager: %s from region %d to region %d", fight ? "attack" : "move", sourceRegion, targetRegion);
   // A new order: whatever an interrupted explosion left is gone.
   explosionTimer = 10.0f;
   for (uint8_t& v : explosionVisible) v = 0;
@@ -599,8 +620,9 @@ void FightManager::drawPlayingOut() {
   if (bombVisible && strikeArmed && bombImage && map && sourceRegion >= 0 &&
       static_cast<size_t>(sourceRegion) < map->regionGroups.size()) {
     const Vec3& a = map->regionGroups[sourceRegion].anchor;
-    DrawScaled(bombImage, 0.0f, 0.0f, 160.0f, 160.0f, static_cast<float>(TruncateToInt(a.x + sx - 80.0f)),
-               static_cast<float>(TruncateToInt(a.y + sy - 80.0f)), bombGrowth / 80.0f, 1.0f, 1.0f, 1.0f, 0.5f);
+    DrawTransformed(bombImage, 0.0f, 0.0f, 160.0f, 160.0f, static_cast<float>(TruncateToInt(a.x + sx - 80.0f)),
+                    static_cast<float>(TruncateToInt(a.y + sy - 80.0f)), 1.0f, bombGrowth / 80.0f, 1.0f, 1.0f, 1.0f,
+                    0.5f);
   }
   if (explosionTimer >= 10.0f) return;
   const int frame = TruncateToInt(explosionTimer);
@@ -813,11 +835,13 @@ bool FightManager::endOrder() {
       }
     }
     target->selected = 1;
+    logMessage("FightManager: region %d is player %d's", targetRegion, target->owner);
     sourceRegion = targetRegion;
     viaRegion = targetRegion = -1;
     GetFightLinks().reportRegionClick(sourceRegion);
   } else if (source) {
     source->mayAct = 0;
+    logMessage("FightManager: region %d held", targetRegion);
   }
   Clear();
   GetFightLinks().pickActiveRegion();
@@ -944,7 +968,7 @@ BoxLayout boxLayout() {
 void FightManager::DrawMessage() {
   if (!boxShown) return;
   const BoxLayout l = boxLayout();
-  KFont* font = GetFightLinks().font();
+  KFont* font = GetMapLinks().font();
   const float alpha = bombTargetMode ? 0.5f : 1.0f;
   if (l.box) {
     DrawScaled(l.box, 0.0f, 0.0f, static_cast<float>(sizeOf(l.box, true)), static_cast<float>(sizeOf(l.box, false)),

@@ -12,7 +12,6 @@
 #include "MapManager.h"
 #include "Vec3.h"
 
-class KFont;
 class KGraphic;
 
 /** Units still to be handled by the playing-out; {-1, -1, -1.0} when idle. */
@@ -65,14 +64,14 @@ float RatioStepTable(float ratio);
 constexpr int kUnitCells = 10;
 
 /**
- * What the fight manager reaches outside the rules: the map's feedback for a clicked region and
- * its choice of the active region, the game font and the message box's three pictures (box,
- * check box, OK button). Until installed: no feedback, no choice, no font, no pictures.
+ * What the fight manager reaches outside its own rules: the map's feedback for a clicked region
+ * and its choice of the active region (by default the MapManager's), and the message box's three
+ * pictures, box, check box and OK button (the program's message table installs them; none
+ * until then). Tests install their own.
  */
 struct FightLinks {
   void (*reportRegionClick)(int32_t region);
   void (*pickActiveRegion)();
-  KFont* (*font)();
   void (*boxPictures)(KGraphic** box, KGraphic** checkBox, KGraphic** ok);
 };
 const FightLinks& GetFightLinks();

@@ -15,6 +15,11 @@
 #     press on its row, a level chosen, Start -> the game's frame drawing that map; then Alt+F4
 #     ends the program with exit code 0. A level press marks the options changed: the file is
 #     written back at exit, with the same options.
+#   test_program_menus.sh ingame  RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
+#     Quick battle -> Start on map 0 -> its map drawn (owned regions tinted), a region hovered and
+#     one selected by the mouse, the human's turn ended by the end-turn test key, the computer's
+#     turn passing by its pace, a real double click giving the order (seen in its log); then
+#     Alt+F4 ends the program with exit code 0.
 #
 # The screen checks and the mouse are driven by menu_drive.py; the program folder, the fixture,
 # the start and the end are the shared pieces of program_lib.sh. Screenshots (PNG) are left in
@@ -24,8 +29,8 @@
 # (the main menu comes to rest, default 60), KELVARN_CLOSE_TIMEOUT (default 30).
 set -uo pipefail
 
-if [ $# -ne 6 ] || { [ "$1" != menu ] && [ "$1" != options ] && [ "$1" != quickbattle ]; }; then
-  echo "usage: $0 menu|options|quickbattle RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
+if [ $# -ne 6 ] || { [ "$1" != menu ] && [ "$1" != options ] && [ "$1" != quickbattle ] && [ "$1" != ingame ]; }; then
+  echo "usage: $0 menu|options|quickbattle|ingame RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
   exit 2
 fi
 scenario=$1 run_sh=$2 state=$3 exe_src=$4 data_src=$5 work=$6
@@ -37,6 +42,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/program_lib.sh"
 require_tools
 make_program_folder
 attach_fixture
+
+# The in-game scenario ends the human's turns with the test key until the end-turn bar exists.
+# Its log (the turns, the orders) is read from test.log.
+if [ "$scenario" = ingame ]; then
+  export KELVARN_TEST_END_TURN_KEY=1 KELVARN_TEST_LOG="Z:$work/test.log"
+fi
 
 # The runner bounds the whole run: start, menu, the driver's own bounded waits, the close.
 start_program "$start_limit" $((start_limit + 2 * menu_limit + close_limit + 120))
@@ -61,7 +72,7 @@ if [ $drc -gt 1 ] || { [ $drc -eq 1 ] && ! grep -q '^FAIL' "$work/drive.log"; };
   fail "driver: menu_drive.py ended with exit code $drc"
 fi
 
-if [ "$scenario" = quickbattle ]; then
+if [ "$scenario" = quickbattle ] || [ "$scenario" = ingame ]; then
   # The game has no way back to the menus yet: the window is closed as a player would.
   focused_key alt+F4
   [ -z "$key_errors" ] || note "xdotool: $key_errors"
@@ -71,6 +82,8 @@ else
 fi
 
 if [ "$scenario" = menu ]; then
+  check_options_untouched
+elif [ "$scenario" = ingame ]; then
   check_options_untouched
 elif [ "$scenario" = quickbattle ]; then
   if cmp -s "$work/options.before" "$options"; then
