@@ -20,6 +20,10 @@
 #     one selected by the mouse, the human's turn ended by the end-turn test key, the computer's
 #     turn passing by its pace, a real double click giving the order (seen in its log); then
 #     Alt+F4 ends the program with exit code 0.
+#   test_program_menus.sh battle  RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
+#     Quick battle -> Start on map 0, the human's turns ended by the end-turn test key and the
+#     computer left to play: its attacks played out with the explosion drawn over the attacked
+#     region, a region it takes drawn in its colour; then Alt+F4 ends the program with exit code 0.
 #
 # The screen checks and the mouse are driven by menu_drive.py; the program folder, the fixture,
 # the start and the end are the shared pieces of program_lib.sh. Screenshots (PNG) are left in
@@ -29,8 +33,9 @@
 # (the main menu comes to rest, default 60), KELVARN_CLOSE_TIMEOUT (default 30).
 set -uo pipefail
 
-if [ $# -ne 6 ] || { [ "$1" != menu ] && [ "$1" != options ] && [ "$1" != quickbattle ] && [ "$1" != ingame ]; }; then
-  echo "usage: $0 menu|options|quickbattle|ingame RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
+if [ $# -ne 6 ] || { [ "$1" != menu ] && [ "$1" != options ] && [ "$1" != quickbattle ] && [ "$1" != ingame ] &&
+  [ "$1" != battle ]; }; then
+  echo "usage: $0 menu|options|quickbattle|ingame|battle RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
   exit 2
 fi
 scenario=$1 run_sh=$2 state=$3 exe_src=$4 data_src=$5 work=$6
@@ -45,7 +50,7 @@ attach_fixture
 
 # The in-game scenario ends the human's turns with the test key until the end-turn bar exists.
 # Its log (the turns, the orders) is read from test.log.
-if [ "$scenario" = ingame ]; then
+if [ "$scenario" = ingame ] || [ "$scenario" = battle ]; then
   export KELVARN_TEST_END_TURN_KEY=1 KELVARN_TEST_LOG="Z:$work/test.log"
 fi
 
@@ -72,7 +77,7 @@ if [ $drc -gt 1 ] || { [ $drc -eq 1 ] && ! grep -q '^FAIL' "$work/drive.log"; };
   fail "driver: menu_drive.py ended with exit code $drc"
 fi
 
-if [ "$scenario" = quickbattle ] || [ "$scenario" = ingame ]; then
+if [ "$scenario" = quickbattle ] || [ "$scenario" = ingame ] || [ "$scenario" = battle ]; then
   # The game has no way back to the menus yet: the window is closed as a player would.
   focused_key alt+F4
   [ -z "$key_errors" ] || note "xdotool: $key_errors"
@@ -83,7 +88,7 @@ fi
 
 if [ "$scenario" = menu ]; then
   check_options_untouched
-elif [ "$scenario" = ingame ]; then
+elif [ "$scenario" = ingame ] || [ "$scenario" = battle ]; then
   check_options_untouched
 elif [ "$scenario" = quickbattle ]; then
   if cmp -s "$work/options.before" "$options"; then
