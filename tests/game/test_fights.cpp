@@ -12,6 +12,7 @@
 #include "FightManager.h"
 #include "GamePictures.h"
 #include "RulesFixture.h"
+#include "TextFields.h"
 #include "TurnManager.h"
 
 using rulestest::World;
@@ -753,8 +754,10 @@ TEST_F(Box, TheNeverShowAgainBoxSwitchesTheNoticeOff) {
   EXPECT_EQ(box.msgboxEnoughUnit, 0);
   EXPECT_EQ(box.optionsChanged, 1);
 
-  // Another box has no check box there: the same click does nothing.
+  // Another box has no check box there, even when its first line reads the same: the same click
+  // does nothing.
   fights->ShowBox("CAN_ATTACK_MINUS");
+  CopyText(fights->boxLines[0], MessageText("BUY_CARDS_OR_UNITS_0"));
   world.pictures.clearCalls();
   fights->DrawMessage();
   EXPECT_EQ(drawsOf(box.check), 0);
