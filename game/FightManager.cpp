@@ -49,7 +49,7 @@ const UnitType* typeOf(int32_t id) {
   return units ? units->TypeOfStack(id) : nullptr;
 }
 
-/** The stack ids of a region's list (at most 10), live ones only; empty for no region. */
+/** The stack ids of a region's list (at most 10), in list order; none for no region. */
 int stacksOf(int32_t region, int32_t* out) {
   int n = 0;
   if (const RegionState* state = RegionAt(region)) {
