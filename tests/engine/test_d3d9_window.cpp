@@ -492,6 +492,35 @@ TEST_F(D3D9, TheScreenshotIsTheOpaqueGameAreaAtTheAskedSize) {
   EXPECT_EQ(topLeft.a, 255);
 }
 
+TEST_F(D3D9, TheInactiveWaitEndsWhenTheWindowIsClosed) {
+  ASSERT_EQ(open(800, 600), K_WINDOW_OK);
+  const HWND hwnd = window->getWindowHandle();
+  WNDCLASSA cls = {};
+  cls.lpfnWndProc = DefWindowProcA;
+  cls.hInstance = GetModuleHandleA(nullptr);
+  cls.lpszClassName = "VorleOtherD3D9Window";
+  RegisterClassA(&cls);
+  HWND other = CreateWindowExA(0, cls.lpszClassName, "other", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                               cls.hInstance, nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  for (int i = 0; i < 50 && GetForegroundWindow() != other; ++i) {
+    window->processEvents();
+    Sleep(10);
+  }
+  if (GetForegroundWindow() != other) {
+    DestroyWindow(other);
+    GTEST_SKIP() << "no other window can come to the front on this display";
+  }
+  window->flipBackBuffer(true, true);  // the focus loss ends the first wait
+  PostMessageA(hwnd, WM_CLOSE, 0, 0);
+  window->flipBackBuffer(true, true);  // waits while inactive; the close must end the wait
+  EXPECT_TRUE(window->isQuit());
+  DestroyWindow(other);
+  SetForegroundWindow(hwnd);
+  window->processEvents();
+}
+
 TEST_F(D3D9, DestroyingTheWindowReleasesThePicturesAndForgetsTheDevice) {
   ASSERT_EQ(open(800, 600), K_WINDOW_OK);
   KGraphicD3D9* kept = picture(16, 16, gradient);
