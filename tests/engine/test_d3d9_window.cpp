@@ -375,6 +375,43 @@ TEST_F(D3D9, PicturesHoldTheirPixelsInTheirTexturesWholeAndSpliced) {
   EXPECT_EQ(fromPixels->textureWidth(), 4) << "the texture is a power of two; its coordinates say so";
 }
 
+TEST_F(D3D9, WithoutThirtyTwoBitTexturesPicturesAreSixteenBitInTheFormatTheirAlphaAsks) {
+  ASSERT_EQ(open(800, 600), K_WINDOW_OK);
+  KD3D9FormatSupport& formats = rendererState().direct3D9.formats;
+  ASSERT_TRUE(formats.textureARGB1555);
+  formats.textureARGB8888 = false;
+  // (200, 100, 40) opaque at the top-left corner: every packing keeps the top bits of each channel.
+  const struct {
+    bool oneBit;
+    D3DFORMAT format;
+    uint16_t texel;
+  } cases[] = {
+      {false, D3DFMT_A4R4G4B4, 0xFC62},  // alpha F, red C, green 6, blue 2
+      {true, D3DFMT_A1R5G5B5, 0xE585},   // alpha 1, red 11001, green 01100, blue 00101
+  };
+  for (const auto& c : cases) {
+    KImage image;
+    image.create(2, 2, true);
+    image.setPixelColor(0, 1, KImageColor{40, 100, 200, 255}, true);
+    std::vector<uint8_t> png;
+    image.encode(K_IMAGE_PNG, &png);
+    auto* made = static_cast<KGraphicD3D9*>(createGraphic());
+    pictures.emplace_back(made);
+    made->setOneBitAlphaFormat(c.oneBit);
+    ASSERT_TRUE(made->loadImageFromMemory("p.png", png.data(), static_cast<unsigned long>(png.size()), true, true,
+                                          false, 0, nullptr));
+    IDirect3DTexture9* texture = made->textureOf(KGraphicBase::kSingleTexture);
+    ASSERT_NE(texture, nullptr);
+    D3DSURFACE_DESC desc;
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Format, c.format);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(*static_cast<const uint16_t*>(locked.pBits), c.texel) << c.oneBit;
+    texture->UnlockRect(0);
+  }
+}
+
 TEST_F(D3D9, ADeviceLostAndResetKeepsThePicturesAndMakesTheDefaultPoolAgain) {
   ASSERT_EQ(open(1024, 768), K_WINDOW_OK);
   KGraphicD3D9* kept = picture(64, 64, gradient);

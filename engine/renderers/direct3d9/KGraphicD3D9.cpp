@@ -174,11 +174,6 @@ KGraphicD3D9::~KGraphicD3D9() {
 
 KGraphic* newGraphicD3D9() { return new (std::nothrow) KGraphicD3D9(); }
 
-void KGraphicD3D9::setOneBitAlphaFormat(bool oneBit) {
-  oneBitAlphaWanted = oneBit;
-  KGraphicBase::setOneBitAlphaFormat(oneBit);
-}
-
 IDirect3DTexture9* KGraphicD3D9::textureOf(int page) const {
   if (page == kSingleTexture) return texture;
   if (page < 0 || page >= kMaxPages) return nullptr;
@@ -200,7 +195,7 @@ IDirect3DTexture9* KGraphicD3D9::makeTexture(int width, int height, bool trueCol
   if (trueColour && formats.textureARGB8888) {
     format = alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
   } else if (alpha) {
-    format = (oneBitAlphaWanted && formats.textureARGB1555) ? D3DFMT_A1R5G5B5 : D3DFMT_A4R4G4B4;
+    format = (oneBitAlphaOn() && formats.textureARGB1555) ? D3DFMT_A1R5G5B5 : D3DFMT_A4R4G4B4;
   } else {
     format = formats.textureRGB565 ? D3DFMT_R5G6B5 : D3DFMT_X1R5G5B5;
   }

@@ -20,7 +20,6 @@ class KGraphicD3D9 : public KGraphicBase {
   KGraphicD3D9();
   ~KGraphicD3D9() override;
 
-  void setOneBitAlphaFormat(bool oneBit) override;
   bool createFromPixels(uint32_t* pixels, int width, int height, bool trueColour) override;
 
   /** The texture of `page` (KGraphicBase::kSingleTexture or a page number); null when none. */
@@ -67,7 +66,6 @@ class KGraphicD3D9 : public KGraphicBase {
 
   IDirect3DTexture9* texture = nullptr;
   IDirect3DTexture9* pageTextures[kMaxPages] = {};
-  bool oneBitAlphaWanted = false;
   /** The picture's own copy of the pixels of createFromPixels, from which it is made again. */
   std::vector<uint32_t> keptCopy;
   int keptCopyWidth = 0, keptCopyHeight = 0;
