@@ -562,6 +562,10 @@ TEST_F(D3D9, DestroyingTheWindowReleasesThePicturesAndForgetsTheDevice) {
   ASSERT_EQ(open(800, 600), K_WINDOW_OK);
   KGraphicD3D9* kept = picture(16, 16, gradient);
   ASSERT_NE(kept, nullptr);
+  // A window object that never made a device leaves the device of the other alone.
+  delete createWindow(K_RENDERER_D3D9, false);
+  EXPECT_NE(kept->textureOf(KGraphicBase::kSingleTexture), nullptr);
+  EXPECT_EQ(KDirect3D9Device::instance().device, device());
   window.reset();
   EXPECT_EQ(kept->textureOf(KGraphicBase::kSingleTexture), nullptr);
   EXPECT_EQ(KDirect3D9Device::instance().device, nullptr);

@@ -80,6 +80,12 @@ void KDrawBatchD3D9::setupDevice(IDirect3D9* direct3D, IDirect3DDevice9* device)
   classWide().device = device;
 }
 
+void KDrawBatchD3D9::forgetDevice(IDirect3DDevice9* device) {
+  if (classWide().device != device) return;
+  classWide().direct3D = nullptr;
+  classWide().device = nullptr;
+}
+
 void KDrawBatchD3D9::releaseAll() {
   for (KDrawBatchD3D9* batch : classWide().batches) {
     if (batch->buffer) batch->buffer->Release();

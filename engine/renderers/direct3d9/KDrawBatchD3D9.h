@@ -27,6 +27,8 @@ class KDrawBatchD3D9 : public KDrawBatchNull {
 
   // --- Class-wide operations of the window ---------------------------------------------------
   static void setupDevice(IDirect3D9* direct3D, IDirect3DDevice9* device);
+  /** The device goes: when it is the batches' one, they keep no pointer to it. */
+  static void forgetDevice(IDirect3DDevice9* device);
   /** Releases every batch's vertex buffer (the reserved sizes stay). */
   static void releaseAll();
   /** Makes every batch's vertex buffer again with the size it had. */

@@ -337,20 +337,21 @@ int KWindowD3D9::initDevice() {
 }
 
 void KWindowD3D9::releaseDevice() {
-  endScene();
-  KGraphicD3D9::releaseAll(true);
-  KDrawBatchD3D9::releaseAll();
-  KPixelShader::releaseAll();
-  // Nothing may reach the device once it is gone: the class-wide pointers go with it.
-  if (KDirect3D9Device::instance().window == this || KDirect3D9Device::instance().device == device) {
-    KGraphicD3D9::forgetDevice();
+  if (device) {
+    // Only the window whose device the pictures, batches and shaders use releases them; the
+    // class-wide pointers go with the device, so that nothing reaches it any more.
+    endScene();
+    KGraphicD3D9::releaseAll(true);
+    KDrawBatchD3D9::releaseAll();
+    KPixelShader::releaseAll();
+    if (KDirect3D9Device::instance().device == device) KGraphicD3D9::forgetDevice();
+    KDrawBatchD3D9::forgetDevice(device);
+    KPixelShader::setupDevice(nullptr);
+    device->Release();
+    device = nullptr;
   }
-  KDrawBatchD3D9::setupDevice(nullptr, nullptr);
-  KPixelShader::setupDevice(nullptr);
   delete shaderDevice;
   shaderDevice = nullptr;
-  if (device) device->Release();
-  device = nullptr;
   if (direct3D) direct3D->Release();
   direct3D = nullptr;
   if (d3d9Library) FreeLibrary(d3d9Library);
