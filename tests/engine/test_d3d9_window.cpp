@@ -373,6 +373,12 @@ TEST_F(D3D9, PicturesHoldTheirPixelsInTheirTexturesWholeAndSpliced) {
   EXPECT_EQ(texel(fromPixels, KGraphicBase::kSingleTexture, 1, 1), (std::vector<int>{10, 20, 30, 40}));
   EXPECT_EQ(fromPixels->imageWidth(), 3);
   EXPECT_EQ(fromPixels->textureWidth(), 4) << "the texture is a power of two; its coordinates say so";
+  // A larger picture from pixels into the same picture: its copy is made for the new size.
+  std::vector<uint32_t> larger(40 * 30, 0);
+  reinterpret_cast<uint8_t*>(&larger[29 * 40 + 39])[1] = 99;  // pixel (39, 29) green 99
+  ASSERT_TRUE(fromPixels->createFromPixels(larger.data(), 40, 30, true));
+  EXPECT_EQ(texel(fromPixels, KGraphicBase::kSingleTexture, 39, 29), (std::vector<int>{0, 99, 0, 0}));
+  EXPECT_EQ(fromPixels->textureWidth(), 64);
 }
 
 TEST_F(D3D9, WithoutThirtyTwoBitTexturesPicturesAreSixteenBitInTheFormatTheirAlphaAsks) {
