@@ -451,8 +451,10 @@ void KWindowD3D9::flipBackBuffer(bool waitWhileInactiveToo, bool) {
       }
     }
   }
-  if (waitWhileInactiveToo) waitWhileInactive();
-  focusLost = false;
+  if (waitWhileInactiveToo) {
+    waitWhileInactive();
+    focusLost = false;
+  }
   processEvents();
   beginScene();
 }
