@@ -185,6 +185,14 @@ TEST_F(D3D9, TheDefaultViewMapsGamePixelsOneToOneAndZoomScalesAboutTheCentre) {
   EXPECT_EQ(backBufferPixel(505, 393), (Rgb{0, 255, 0}));
   EXPECT_EQ(backBufferPixel(484, 380), (Rgb{0, 0, 0}));
   EXPECT_EQ(backBufferPixel(511, 398), (Rgb{0, 0, 0}));
+
+  // Angle 90 turns about the centre a quarter turn counter-clockwise on the screen: a rectangle
+  // right of the centre, (600, 380)-(620, 390), comes to lie above it, about (508, 276)-(518, 296).
+  window->setWorldView(0, 0, 90, 1, true);
+  paint->renderColorRect(600, 380, 620, 390, 0, 0, 1, 1);
+  EXPECT_EQ(backBufferPixel(513, 286), (Rgb{0, 0, 255}));
+  EXPECT_EQ(backBufferPixel(610, 385), (Rgb{0, 0, 0}));
+  EXPECT_EQ(backBufferPixel(513, 482), (Rgb{0, 0, 0}));
   window->flipBackBuffer(false, true);
 }
 
