@@ -1,5 +1,7 @@
 #include "KDirect3DRules.h"
 
+#include <cstring>
+
 int depthForVideoMemory(uint32_t videoMemoryBytes, int depth) {
   return (videoMemoryBytes > 0 && videoMemoryBytes < K_D3D_LOW_VIDEO_MEMORY) ? 16 : depth;
 }
@@ -30,4 +32,22 @@ KViewMapping viewMappingForSize(float viewWidth, int areaWidth) {
   mapping.scaled = true;
   mapping.scale = static_cast<float>(areaWidth) / viewWidth;
   return mapping;
+}
+
+int fullscreenBackBufferFormat(int depth, bool (*accepts)(void* context, int format), void* context) {
+  const int first = depth == 32 ? K_D3D9_FORMAT_R8G8B8 : K_D3D9_FORMAT_R5G6B5;
+  if (accepts(context, first)) return first;
+  if (first == K_D3D9_FORMAT_R8G8B8) {
+    if (accepts(context, K_D3D9_FORMAT_X8R8G8B8)) return K_D3D9_FORMAT_X8R8G8B8;
+    if (accepts(context, K_D3D9_FORMAT_R5G6B5)) return K_D3D9_FORMAT_R5G6B5;
+  }
+  return K_D3D9_FORMAT_X1R5G5B5;
+}
+
+int depthOfBackBufferFormat(int format) {
+  return (format == K_D3D9_FORMAT_R8G8B8 || format == K_D3D9_FORMAT_X8R8G8B8) ? 32 : 16;
+}
+
+bool wantsSoftwareVertexProcessing(const char* adapterName) {
+  return adapterName && std::strstr(adapterName, "Mobile Intel(R) 965") != nullptr;
 }

@@ -34,3 +34,21 @@ struct KViewMapping {
  * a scale of zero or infinity.
  */
 KViewMapping viewMappingForSize(float viewWidth, int areaWidth);
+
+/** The back-buffer formats of a Direct3D 9 device, by their Direct3D numbers. */
+enum : int {
+  K_D3D9_FORMAT_R8G8B8 = 20,
+  K_D3D9_FORMAT_X8R8G8B8 = 22,
+  K_D3D9_FORMAT_R5G6B5 = 23,
+  K_D3D9_FORMAT_X1R5G5B5 = 24,
+};
+/**
+ * The fullscreen back-buffer format for a depth: R8G8B8 at 32 bits, else R5G6B5, while the
+ * adapter accepts it; from R8G8B8 then X8R8G8B8 or R5G6B5, each when accepted; X1R5G5B5 last,
+ * unchecked. `accepts` answers whether the adapter takes a format.
+ */
+int fullscreenBackBufferFormat(int depth, bool (*accepts)(void* context, int format), void* context);
+/** 32 for the 24- and 32-bit back-buffer formats, else 16. */
+int depthOfBackBufferFormat(int format);
+/** Adapters whose hardware vertex processing fails get software vertex processing at once. */
+bool wantsSoftwareVertexProcessing(const char* adapterName);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "KDirect3DRules.h"
 
@@ -81,6 +82,55 @@ TEST(Direct3DRules, AViewOfAnotherWidthIsScaledAndAViewWithoutWidthIsNot) {
     EXPECT_FLOAT_EQ(m.scale, c.scale) << c.view;
     EXPECT_TRUE(std::isfinite(m.scale) && m.scale > 0) << c.view;
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct Adapter {
+  std::vector<int> accepted;
+  std::vector<int> asked;
+};
+bool accepts(void* context, int format) {
+  Adapter* adapter = static_cast<Adapter*>(context);
+  adapter->asked.push_back(format);
+  for (int f : adapter->accepted) {
+    if (f == format) return true;
+  }
+  return false;
+}
+
+TEST(Direct3DRules, TheFullscreenFormatFallsBackAsTheAdapterRefuses) {
+  const struct {
+    int depth;
+    std::vector<int> accepted;
+    int format;
+    std::vector<int> asked;
+  } cases[] = {
+      {32, {20}, 20, {20}},
+      {32, {22, 23}, 22, {20, 22}},
+      {32, {23}, 23, {20, 22, 23}},  // a 16-bit back buffer and depth 16
+      {32, {}, 24, {20, 22, 23}},    // the last one is taken without asking
+      {16, {23}, 23, {23}},
+      {16, {20, 22}, 24, {23}},      // from R5G6B5 straight to X1R5G5B5
+  };
+  for (const auto& c : cases) {
+    Adapter adapter{c.accepted, {}};
+    EXPECT_EQ(fullscreenBackBufferFormat(c.depth, accepts, &adapter), c.format);
+    EXPECT_EQ(adapter.asked, c.asked);
+  }
+  EXPECT_EQ(depthOfBackBufferFormat(23), 16);
+  EXPECT_EQ(depthOfBackBufferFormat(24), 16);
+  EXPECT_EQ(depthOfBackBufferFormat(22), 32);
+  EXPECT_EQ(depthOfBackBufferFormat(20), 32);
+}
+
+TEST(Direct3DRules, OneAdapterGetsSoftwareVertexProcessingAtOnce) {
+  EXPECT_TRUE(wantsSoftwareVertexProcessing("Mobile Intel(R) 965 Express Chipset Family"));
+  EXPECT_FALSE(wantsSoftwareVertexProcessing("Mobile Intel(R) 945 Express"));
+  EXPECT_FALSE(wantsSoftwareVertexProcessing(""));
+  EXPECT_FALSE(wantsSoftwareVertexProcessing(nullptr));
 }
 
 }  // namespace

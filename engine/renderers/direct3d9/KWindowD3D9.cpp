@@ -164,7 +164,7 @@ int KWindowD3D9::initDevice() {
 
   D3DDISPLAYMODE desktop = {};
   direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop);
-  D3DFORMAT format = !fullScreen ? desktop.Format : (depth == 32 ? D3DFMT_R8G8B8 : D3DFMT_R5G6B5);
+  D3DFORMAT format = desktop.Format;
 
   int backW = width, backH = height;
   if (!scaledDisplay) {
@@ -191,23 +191,15 @@ int KWindowD3D9::initDevice() {
     std::snprintf(adapterName, sizeof(adapterName), "%s", identifier.Description);
     logMessage("D3D9: Driver is %s", identifier.Driver);
   }
-  const DWORD vertexProcessing = std::strstr(adapterName, "Mobile Intel(R) 965")
-                                     ? D3DCREATE_SOFTWARE_VERTEXPROCESSING
-                                     : D3DCREATE_HARDWARE_VERTEXPROCESSING;
-
+  const DWORD vertexProcessing = wantsSoftwareVertexProcessing(adapterName) ? D3DCREATE_SOFTWARE_VERTEXPROCESSING
+                                                                           : D3DCREATE_HARDWARE_VERTEXPROCESSING;
   if (fullScreen) {
-    auto accepted = [&](D3DFORMAT f) {
-      return SUCCEEDED(direct3D->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, f, 0, D3DRTYPE_SURFACE, f));
+    auto accepts = [](void* context, int f) {
+      const D3DFORMAT candidate = static_cast<D3DFORMAT>(f);
+      return SUCCEEDED(static_cast<IDirect3D9*>(context)->CheckDeviceFormat(
+          D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, candidate, 0, D3DRTYPE_SURFACE, candidate));
     };
-    if (!accepted(format)) {
-      if (format == D3DFMT_R8G8B8) {
-        if (accepted(D3DFMT_X8R8G8B8)) format = D3DFMT_X8R8G8B8;
-        else if (accepted(D3DFMT_R5G6B5)) format = D3DFMT_R5G6B5;
-        else format = D3DFMT_X1R5G5B5;
-      } else {
-        format = D3DFMT_X1R5G5B5;
-      }
-    }
+    format = static_cast<D3DFORMAT>(fullscreenBackBufferFormat(depth, accepts, direct3D));
   }
   presentParameters.BackBufferFormat = format;
 
@@ -252,7 +244,7 @@ int KWindowD3D9::initDevice() {
     return K_WINDOW_NO_MODE;
   }
   logMessage("D3D9: Created device");
-  depth = (format == D3DFMT_R8G8B8 || format == D3DFMT_X8R8G8B8) ? 32 : 16;
+  depth = static_cast<short>(depthOfBackBufferFormat(format));
   if (fullScreen) logMessage("D3D9: Set screen mode to %dx%dx%d", backW, backH, depth);
   else logMessage("D3D9: Initialized window as %dx%dx%d", width, height, depth);
   if (depthBits) logMessage("D3D9: Enabled %d bits Z-buffer", depthBits);
