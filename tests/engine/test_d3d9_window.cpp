@@ -178,6 +178,21 @@ TEST_F(D3D9, TheDefaultViewMapsGamePixelsOneToOneAndZoomScalesAboutTheCentre) {
   EXPECT_EQ(backBufferPixel(140, 219), (Rgb{0, 0, 0}));
   EXPECT_EQ(backBufferPixel(100, 220), (Rgb{0, 0, 0}));
 
+  // A picture's texels land on the game pixels they are drawn to.
+  KGraphicD3D9* quadrants = picture(32, 32, [](int x, int y) {
+    return x < 16 ? (y < 16 ? Rgb{255, 0, 0} : Rgb{0, 0, 255}) : (y < 16 ? Rgb{0, 255, 0} : Rgb{255, 255, 255});
+  });
+  ASSERT_NE(quadrants, nullptr);
+  quadrants->renderSubArea(0, 0, 32, 32, 300, 100, false, false);
+  EXPECT_EQ(backBufferPixel(300, 100), (Rgb{255, 0, 0}));
+  EXPECT_EQ(backBufferPixel(331, 100), (Rgb{0, 255, 0}));
+  EXPECT_EQ(backBufferPixel(300, 131), (Rgb{0, 0, 255}));
+  EXPECT_EQ(backBufferPixel(331, 131), (Rgb{255, 255, 255}));
+  EXPECT_EQ(backBufferPixel(315, 115), (Rgb{255, 0, 0}));
+  EXPECT_EQ(backBufferPixel(316, 116), (Rgb{255, 255, 255}));
+  EXPECT_EQ(backBufferPixel(299, 100), (Rgb{0, 0, 0}));
+  EXPECT_EQ(backBufferPixel(332, 132), (Rgb{0, 0, 0}));
+
   // Zoom 2 about the game area's centre (512, 384): (500, 380)-(510, 390) covers about (488, 376)-(508, 396).
   window->setWorldView(0, 0, 0, 2, true);
   paint->renderColorRect(500, 380, 510, 390, 0, 1, 0, 1);
