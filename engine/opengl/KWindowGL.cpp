@@ -17,6 +17,7 @@
 #include "KOpenGLFactory.h"
 #include "KRendererStateGL.h"
 #include "KPixelShader.h"
+#include "KRendererStateGL.h"
 #include "KSystem.h"
 
 #ifndef GL_TEXTURE_RECTANGLE_NV

@@ -181,6 +181,8 @@ class KWindowWin32 : public KWindow {
   bool aspectCorrectionActive = false;
   /** Where the game area lies in the window; the game size at (0, 0) unless corrected. */
   int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
+  /** Window pixels per game pixel in the game area: 1 unless aspect correction is in force. */
+  float viewportScale = 1.0f;
   /** The fullscreen mode asked for; set again when the program is activated. */
   int displayModeWidth = 0, displayModeHeight = 0;
   KFrameCap frameCap;
