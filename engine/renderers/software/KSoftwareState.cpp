@@ -28,6 +28,12 @@ bool SoftwareRendererApi::complete() const {
   return all;
 }
 
+void KSoftwareState::disposeWhiteSprite() {
+  if (whiteSpriteMade && ready()) api.gfxDisposeSprite(&whiteSprite);
+  whiteSprite = SoftwareSprite{};
+  whiteSpriteMade = false;
+}
+
 void KSoftwareState::forgetLibrary() {
   api.clear();
   whiteSprite = SoftwareSprite{};

@@ -71,6 +71,8 @@ struct KSoftwareState {
 
   /** The library may be called. */
   bool ready() const { return api.complete(); }
+  /** Frees the white sprite through the library, before the library ends. */
+  void disposeWhiteSprite();
   /** The library went away: the table and what belonged to the library are forgotten. */
   void forgetLibrary();
   /** Back to the state of program start (for tests). */

@@ -119,6 +119,7 @@ void KWindowSoftware::unloadLibrary() {
   KSoftwareState& state = softwareState();
   if (state.ready()) {
     if (frameOpen) state.api.gfxEndRendering(true);
+    state.disposeWhiteSprite();
     state.api.gfxUnInitializeRenderer();
   }
   frameOpen = false;
