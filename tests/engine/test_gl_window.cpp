@@ -47,7 +47,6 @@ TEST(GLFactories, EveryKindGivesAnOpenGLWindowAndTheLogSaysWhich) {
   };
   for (const Case c : {Case{K_RENDERER_OPENGL, "Create OpenGL window", false}, Case{7, "Create OpenGL window", false},
                        Case{K_RENDERER_D3D7, "Create D3D7 window", true},
-                       Case{K_RENDERER_SOFTWARE, "Create software window", true},
                        Case{K_RENDERER_D3D9, "Create D3D9 window", true}}) {
     logged.clear();
     std::unique_ptr<KWindow> window(createWindow(c.kind, false));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KDrawBatch.h"
+#include "KDrawBatchSoftware.h"
 #include "KFactory.h"
 #include "KGraphicSoftware.h"
 #include "KLog.h"
@@ -34,7 +35,13 @@ struct LoggedWindow {
   LoggedWindow(const char* library, short w, short h, bool windowed) {
     logText.clear();
     setLogOutput(std::tmpfile(), keepLine, nullptr);
-    window.reset(static_cast<KWindowSoftware*>(createWindow(K_RENDERER_SOFTWARE, false)));
+    KWindow* made = createWindow(K_RENDERER_SOFTWARE, false);
+    window.reset(dynamic_cast<KWindowSoftware*>(made));
+    if (!window) {
+      delete made;
+      ADD_FAILURE() << "kind 2 gives no software window";
+      return;
+    }
     if (library) window->useLibrary(library);
     result = window->createGameWindow(w, h, 32, windowed, "Vorle software test", 0, 0);
   }
@@ -68,6 +75,11 @@ void useEverythingWithoutLibrary(KWindow* window) {
 
 TEST(SoftwareWindow, AMissingLibraryFailsCreationWithItsLogLine) {
   LoggedWindow made("no_such_library_here.dll", 320, 200, true);
+  ASSERT_TRUE(made.window);
+  std::unique_ptr<KGraphic> picture(createGraphic());
+  std::unique_ptr<KDrawBatch> batch(createDrawBatch());
+  EXPECT_NE(dynamic_cast<KGraphicSoftware*>(picture.get()), nullptr) << "the factories follow the window's kind";
+  EXPECT_NE(dynamic_cast<KDrawBatchSoftware*>(batch.get()), nullptr);
   EXPECT_EQ(made.result, K_WINDOW_NO_DEVICE);
   EXPECT_TRUE(logged("Software: loading skarnel.dll FAILED")) << logText;
   useEverythingWithoutLibrary(made.window.get());
@@ -76,6 +88,7 @@ TEST(SoftwareWindow, AMissingLibraryFailsCreationWithItsLogLine) {
 TEST(SoftwareWindow, ALibraryWithoutTheEntryPointsFailsAndIsUnloaded) {
   // Loads fine, but exports none of the renderer's names.
   LoggedWindow made("kernel32.dll", 320, 200, true);
+  ASSERT_TRUE(made.window);
   EXPECT_EQ(made.result, K_WINDOW_NO_DEVICE);
   EXPECT_TRUE(logged("Software: missing function in skarnel.dll; FAILED")) << logText;
   EXPECT_TRUE(logged("Software: cleaned up")) << logText;
@@ -102,6 +115,7 @@ TEST(SoftwareWindow, PicturesOutlivingTheWindowAreReleasedWithoutTheLibrary) {
 TEST(SoftwareWindow, ARefusedFullscreenModeGivesACaptionedWindowAndARefusedSwitchChangesNothing) {
   // No display offers 333 x 222.
   LoggedWindow made(SKARNEL_DLL_PATH, 333, 222, false);
+  ASSERT_TRUE(made.window);
   ASSERT_EQ(made.result, K_WINDOW_OK) << logText;
   KWindowSoftware* window = made.window.get();
   EXPECT_TRUE(window->isWindowed());
