@@ -256,6 +256,19 @@ TEST_F(SoftwarePicture, TargetsNestAndTheOldestOfFiveFallsOut) {
   EXPECT_EQ(s.drawingWidth, 64.0f);
 }
 
+TEST_F(SoftwarePicture, AFlipDuringATargetSendsTheNextFrameToTheScreen) {
+  KGraphicSoftware target;
+  ASSERT_TRUE(target.reserveRenderTarget(16, 16, true, true, false));
+  target.setRenderingTarget();
+  // The window's flip: the frame ends, the stack is emptied, the next frame begins.
+  gfxEndRendering(true);
+  KGraphicSoftware::resetRenderTargets();
+  gfxBeginRendering();
+  target.renderColorRect(20, 20, 30, 30, 1, 1, 1, 1);
+  EXPECT_EQ(at(25, 25), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(target.librarySprite()->colour[0], 0) << "nothing went into the target";
+}
+
 TEST_F(SoftwarePicture, ADrawnTargetShowsItsPixelsAndItsClearedTransparentRest) {
   KGraphicSoftware target;
   ASSERT_TRUE(target.reserveRenderTarget(16, 16, true, true, false));
