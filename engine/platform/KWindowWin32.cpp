@@ -200,9 +200,6 @@ void KWindowWin32::recordGameSize(short w, short h, short d) {
   width = w;
   height = h;
   depth = d;
-  viewWidth = w;
-  viewHeight = h;
-  renderTargetActive = false;
   resetGameArea();
 }
 

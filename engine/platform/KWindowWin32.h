@@ -93,11 +93,6 @@ class KWindowWin32 : public KWindow {
   int frameTime() const { return frameCap.frameTime(); }
   bool isFullScreen() const { return fullScreen; }
 
-  /** The size of the current drawing target, and whether a render target is active; the
-      renderer's render targets write them while they are drawn into. */
-  int viewWidth = 0, viewHeight = 0;
-  bool renderTargetActive = false;
-
  protected:
   explicit KWindowWin32(const Behaviour& behaviour);
 

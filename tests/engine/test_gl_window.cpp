@@ -64,7 +64,10 @@ TEST(GLFactories, EveryKindWithoutItsRendererGivesAnOpenGLWindowAndTheLogSaysWhi
   logged.clear();
   std::unique_ptr<KWindow> window(createWindow(K_RENDERER_OPENGL, false));
   EXPECT_TRUE(window->isHardwareAccelerated()) << "llvmpipe is not the system's software OpenGL";
+  EXPECT_TRUE(loggedText("OpenGL: Context created")) << "the first question runs the hidden test window";
+  logged.clear();
   EXPECT_TRUE(window->isHardwareAccelerated());
+  EXPECT_FALSE(loggedText("OpenGL: Context created")) << "the answer is kept, no second test window";
   EXPECT_FALSE(window->isQuit());
   setLogOutput(nullptr);
   std::fclose(f);
