@@ -108,6 +108,9 @@ int KWindowD3D9::createWindowAndDevice(short w, short h, short d, bool windowed,
                                        short displayWidth, short displayHeight) {
   const bool scaled = displayWidth > 0 && displayHeight > 0 && displayWidth < w && displayHeight < h;
   recordGameSize(w, h, d);
+  viewWidth = w;
+  viewHeight = h;
+  renderTargetActive = false;
   fullScreen = !windowed;
   createAccelerators();
   const DWORD style = windowed ? K_WINDOWED_STYLE : K_FULLSCREEN_STYLE;

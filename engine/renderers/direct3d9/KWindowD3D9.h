@@ -71,6 +71,11 @@ class KWindowD3D9 : public KWindowWin32 {
   void messageArrived(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  /** The size of the surface being drawn into and whether it is a render target; the game size
+      and false until this renderer's render targets switch them. */
+  int viewWidth = 0, viewHeight = 0;
+  bool renderTargetActive = false;
+
   int initDevice();
   void releaseDevice();
   /** The desktop test of the base for a back buffer of w x h; the view mapping follows it. */
