@@ -1,11 +1,12 @@
 // Do-nothing window, picture and draw batch: what the factories make where no renderer is built
-// (the native build, and draw batches until a renderer has its own). Loads fail, sizes are 0,
-// drawing does nothing and createGameWindow answers K_WINDOW_NO_DEVICE; the quit flag, the
-// callback and the stored settings behave as on a real window so that game code can be driven.
+// (the native build, and draw batches until a renderer has its own). The picture is the portable
+// core with primitives that draw nothing; the window's createGameWindow answers
+// K_WINDOW_NO_DEVICE; the quit flag, the callback and the stored settings behave as on a real
+// window so that game code can be driven.
 #pragma once
 
 #include "KDrawBatch.h"
-#include "KGraphic.h"
+#include "KGraphicBase.h"
 #include "KWindow.h"
 
 class KWindowNull : public KWindow {
@@ -63,69 +64,26 @@ class KWindowNull : public KWindow {
   KWindowEventCallback callback_ = nullptr;
 };
 
-class KGraphicNull : public KGraphic {
+/**
+ * The picture core over empty primitives: loads decode, splice and keep their sizes, settings
+ * are kept and the drawing forms fan out as on every renderer, but nothing reaches a device.
+ * Tests derive from it to record the primitives or the public forms.
+ */
+class KGraphicNull : public KGraphicBase {
  public:
-  bool loadImageFile(const char*, bool, bool, bool, int, const SpliceRect*) override { return false; }
-  bool loadImageFromMemory(const char*, const unsigned char*, unsigned long, bool, bool, bool, int,
-                           const SpliceRect*) override {
-    return false;
-  }
-  bool loadImageWithAlphaMask(const char*, const char*, bool, bool, bool, int, const SpliceRect*) override {
-    return false;
-  }
-  void releaseImage() override {}
-  float imageWidth() override { return 0; }
-  float imageHeight() override { return 0; }
-  float textureWidth() override { return 0; }
-  float textureHeight() override { return 0; }
-  void setLinearFiltering(bool) override {}
-  void setOneBitAlphaFormat(bool) override {}
-  bool isSpliced() override { return false; }
-  void renderColorRect(float, float, float, float, float, float, float, float) override {}
-  void renderLine(float, float, float, float, float, float, float, float) override {}
-  void renderPoint(float, float, float, float, float, float) override {}
-  void renderColorQuad(float, float, float, float, float, float, float, float, float, float, float, float) override {}
-  void renderSubArea(float, float, float, float, short, short, bool, bool) override {}
-  void renderSubAreaTransformed(float, float, float, float, short, short, float, float, bool, bool, float,
-                                float) override {}
-  void renderSubAreaBlended(float, float, float, float, short, short, bool, bool) override {}
-  void renderSubAreaBlendedTransformed(float, float, float, float, short, short, float, float, float, bool, bool,
-                                       float, float) override {}
-  void renderTiled(short, short, short, short, float, float) override {}
-  void renderSplicedTransformed(float, float, float, float, short, short, float, float, bool, bool, float,
-                                float) override {}
-  void renderSplicedBlendedTransformed(float, float, float, float, short, short, float, float, float, bool, bool,
-                                       float, float) override {}
-  void renderSubAreaF(float, float, float, float, float, float, bool, bool) override {}
-  void renderSubAreaTransformedF(float, float, float, float, float, float, float, float, bool, bool, float,
-                                 float) override {}
-  void renderSubAreaBlendedF(float, float, float, float, float, float, bool, bool) override {}
-  void renderSubAreaBlendedTransformedF(float, float, float, float, float, float, float, float, float, bool, bool,
-                                        float, float) override {}
-  void renderMasked(float, float, float, float, KGraphic*, float, float, float, float, float, float, float, float,
-                    bool, bool) override {}
-  void renderSplicedTransformedF(float, float, float, float, float, float, float, float, bool, bool, float,
-                                 float) override {}
-  void renderSplicedBlendedTransformedF(float, float, float, float, float, float, float, float, float, bool, bool,
-                                        float, float) override {}
-  void renderArbitraryRect(float, float, float, float, float, float, float, float, float, float, float, float, float,
-                           float, float, float) override {}
-  void setBlendMode(int) override {}
-  void renderStretched(float, float, float, float, float, float, float, float, float, float, bool, bool, float,
-                       float) override {}
-  bool copyBackBuffer(PixelFilter) override { return false; }
-  bool copyWholeBackBuffer() override { return false; }
-  void setColorKey(bool, unsigned char, unsigned char, unsigned char) override {}
-  void setTextureWrap(int) override {}
-  void setColor(float, float, float, float) override {}
-  bool createFromPixels(uint32_t*, int, int, bool) override { return false; }
-  void reuploadPixels() override {}
-  void bindTexture() override {}
-  bool reserveRenderTarget(int, int, bool, bool, bool) override { return false; }
-  void requestTargetClear() override {}
-  void setRenderingTarget() override {}
-  void stopRenderingTarget() override {}
-  bool wasRenderTargetLost() override { return false; }
+  ~KGraphicNull() override { releaseImage(); }
+
+ protected:
+  float drawingHeight() override { return 0; }
+  void drawQuad(const KQuadCorner*, int, const float*, KQuadMode) override {}
+  void drawMaskedQuad(const KQuadCorner*, KGraphicBase*, const float*, const float*) override {}
+  void fillRect(float, float, float, float, const float*) override {}
+  void fillQuad(const float*, const float*, const float*) override {}
+  void drawLine(float, float, float, float, const float*) override {}
+  void drawPoint(float, float, const float*) override {}
+  bool uploadPage(int, const uint8_t*, int, bool, bool) override { return true; }
+  bool uploadPixels(const uint32_t*, int, int, bool, bool) override { return true; }
+  void releaseDeviceImage() override {}
 };
 
 class KDrawBatchNull : public KDrawBatch {

@@ -1,8 +1,8 @@
 // Geometry of a textured quad as the renderers build it: texture coordinates of a source
 // rectangle (with flips), the four corners of a quad in the order every quad is sent
 // (top-left, bottom-left, bottom-right, top-right), a rectangle scaled about its pivot, and
-// corners turned about the quad's centre. Positions here are in an upward-y frame: "top" is the
-// larger y. Portable header.
+// corners scaled and turned about a pivot or turned about the quad's centre. Positions here are
+// in an upward-y frame: "top" is the larger y. Portable header.
 #pragma once
 
 #include <cmath>
@@ -48,14 +48,37 @@ inline KScreenRect zoomedRect(float dx, float dy, float w, float h, float zoom, 
   return {dx + (w / 2 + cx) * (1 - zoom), dy + (h / 2 + cy) * (1 - zoom), w * zoom, h * zoom};
 }
 
+/**
+ * Scale by zoom, turn by angle degrees (counter-clockwise in the upward frame) and move to the
+ * pivot: what a matrix of translate, rotate and scale does to a quad's corners, done on the CPU
+ * so that a renderer draws every quad in one frame.
+ */
+struct KQuadTransform {
+  float pivotX, pivotY, zoom, cosA, sinA;
+
+  KQuadTransform(float pivotX, float pivotY, float angle, float zoom)
+      : pivotX(pivotX), pivotY(pivotY), zoom(zoom), cosA(1), sinA(0) {
+    if (angle != 0) {
+      const float radians = angle * 0.017453292f;
+      cosA = std::cos(radians);
+      sinA = std::sin(radians);
+    }
+  }
+  void apply(KQuadCorner c[4]) const {
+    for (int i = 0; i < 4; ++i) {
+      const float x = c[i].x * zoom, y = c[i].y * zoom;
+      c[i].x = pivotX + (x * cosA - y * sinA);
+      c[i].y = pivotY + (x * sinA + y * cosA);
+    }
+  }
+};
+
 /** Turns the four corners by angle degrees (counter-clockwise in the upward frame) about their centre. */
 inline void turnCorners(KQuadCorner c[4], float angle) {
-  const float radians = angle * 0.017453292f;
-  const float cosA = std::cos(radians), sinA = std::sin(radians);
   const float mx = (c[0].x + c[2].x) / 2, my = (c[0].y + c[2].y) / 2;
   for (int i = 0; i < 4; ++i) {
-    const float x = c[i].x - mx, y = c[i].y - my;
-    c[i].x = mx + x * cosA - y * sinA;
-    c[i].y = my + x * sinA + y * cosA;
+    c[i].x -= mx;
+    c[i].y -= my;
   }
+  KQuadTransform(mx, my, angle, 1).apply(c);
 }

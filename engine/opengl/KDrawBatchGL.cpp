@@ -11,11 +11,11 @@ void KDrawBatchGL::renderColorRect(float x1, float y1, float x2, float y2, float
   KGraphicGL::fillColorRect(x1, y1, x2, y2, r, g, b, a);
 }
 
-float KDrawBatchGL::drawingHeight() { return static_cast<float>(KGraphicGL::drawingHeight); }
+float KDrawBatchGL::drawingHeight() { return static_cast<float>(KRendererStateGL::instance().drawingHeight); }
 
 void KDrawBatchGL::pictureTint(float rgba[4]) {
-  if (auto* gl = dynamic_cast<KGraphicGL*>(picture)) {
-    gl->tint(rgba);
+  if (auto* core = dynamic_cast<KGraphicBase*>(picture)) {
+    core->tint(rgba);
   } else {
     rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f;
   }
@@ -31,7 +31,7 @@ void KDrawBatchGL::drawQueue() {
     glEnable(GL_BLEND);
     glBlendFunc(gl->sourceBlend(), gl->destinationBlend());
   } else {
-    KGraphicGL::boundTexture = KGraphicGL::kNoTexture;
+    KRendererStateGL::instance().forgetBoundTexture();
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -5,49 +5,17 @@
 #include "KLog.h"
 #include "KWindowGL.h"
 
-KGraphicGL* KGraphicGL::renderTargetStack[KGraphicGL::kTargetStackSize] = {};
-KGraphicGL* KGraphicGL::currentTarget = nullptr;
-
 namespace {
-
-PFNWGLCHOOSEPIXELFORMATARBPROC choosePixelFormat = nullptr;
-PFNWGLCREATEPBUFFERARBPROC createPbuffer = nullptr;
-PFNWGLGETPBUFFERDCARBPROC getPbufferDC = nullptr;
-PFNWGLRELEASEPBUFFERDCARBPROC releasePbufferDC = nullptr;
-PFNWGLDESTROYPBUFFERARBPROC destroyPbuffer = nullptr;
-PFNWGLQUERYPBUFFERARBPROC queryPbuffer = nullptr;
-PFNWGLBINDTEXIMAGEARBPROC bindTexImage = nullptr;
-PFNWGLRELEASETEXIMAGEARBPROC releaseTexImage = nullptr;
 
 // Drawing goes to the back buffer of the (double-buffered) pbuffer, so that buffer is the one
 // the texture shows.
 constexpr int kTargetBuffer = WGL_BACK_LEFT_ARB;
+constexpr int kStack = KRendererStateGL::kTargetStackSize;
 
 }  // namespace
 
-void KGraphicGL::lookUpTargetFunctions(const char* glExtensions) {
-  const char* wglExtensions = nullptr;
-  if (auto getExtensions = lookUpGLFunction<PFNWGLGETEXTENSIONSSTRINGARBPROC>("wglGetExtensionsStringARB")) {
-    wglExtensions = getExtensions(wglGetCurrentDC());
-  }
-  auto listed = [&](const char* name) {
-    return hasExtension(wglExtensions, name) || hasExtension(glExtensions, name);
-  };
-  if (!listed("WGL_ARB_pbuffer") || !listed("WGL_ARB_render_texture") || !listed("WGL_ARB_pixel_format")) return;
-  choosePixelFormat = lookUpGLFunction<PFNWGLCHOOSEPIXELFORMATARBPROC>("wglChoosePixelFormatARB");
-  createPbuffer = lookUpGLFunction<PFNWGLCREATEPBUFFERARBPROC>("wglCreatePbufferARB");
-  getPbufferDC = lookUpGLFunction<PFNWGLGETPBUFFERDCARBPROC>("wglGetPbufferDCARB");
-  releasePbufferDC = lookUpGLFunction<PFNWGLRELEASEPBUFFERDCARBPROC>("wglReleasePbufferDCARB");
-  destroyPbuffer = lookUpGLFunction<PFNWGLDESTROYPBUFFERARBPROC>("wglDestroyPbufferARB");
-  queryPbuffer = lookUpGLFunction<PFNWGLQUERYPBUFFERARBPROC>("wglQueryPbufferARB");
-  bindTexImage = lookUpGLFunction<PFNWGLBINDTEXIMAGEARBPROC>("wglBindTexImageARB");
-  releaseTexImage = lookUpGLFunction<PFNWGLRELEASETEXIMAGEARBPROC>("wglReleaseTexImageARB");
-  renderToTextureSupported = choosePixelFormat && createPbuffer && getPbufferDC && releasePbufferDC &&
-                             destroyPbuffer && queryPbuffer && bindTexImage && releaseTexImage;
-}
-
 bool KGraphicGL::reserveRenderTarget(int width, int height, bool, bool alpha, bool depthBuffer) {
-  if (!renderToTextureSupported) return false;
+  if (!gl.renderToTextureSupported) return false;
   if (width < 1 || height < 1) return false;
   const int side = textureSideFor(width, height, 1);
   if (side == 0) {
@@ -92,25 +60,25 @@ bool KGraphicGL::reserveRenderTarget(int width, int height, bool, bool alpha, bo
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, texture);
-  boundTexture = texture;
+  gl.boundTexture = texture;
   glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA : GL_RGB, side, side, 0, GL_RGBA, GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  setLinearFiltering(linearFiltering);
+  setFilter(texture);
 
   HDC dc = wglGetCurrentDC();
   int formats[2] = {0, 0};
   UINT formatCount = 0;
-  if (!choosePixelFormat(dc, formatAttributes, nullptr, 2, formats, &formatCount) || formatCount == 0) {
+  if (!gl.choosePixelFormat(dc, formatAttributes, nullptr, 2, formats, &formatCount) || formatCount == 0) {
     logMessage("OpenGL: wglChoosePixelFormatARB FAILED while creating render target");
     return false;
   }
-  pbuffer = createPbuffer(dc, formats[0], side, side, pbufferAttributes);
+  pbuffer = gl.createPbuffer(dc, formats[0], side, side, pbufferAttributes);
   if (!pbuffer) {
     logMessage("OpenGL: wglCreatePbufferARB FAILED while creating render target");
     return false;
   }
-  pbufferDC = getPbufferDC(pbuffer);
+  pbufferDC = gl.getPbufferDC(pbuffer);
   pbufferContext = pbufferDC ? wglCreateContext(pbufferDC) : nullptr;
   if (!pbufferContext) {
     // Without a context the pbuffer can never be drawn into: give it back.
@@ -119,41 +87,39 @@ bool KGraphicGL::reserveRenderTarget(int width, int height, bool, bool alpha, bo
     return false;
   }
   int pbufferWidth = side, pbufferHeight = side;
-  queryPbuffer(pbuffer, WGL_PBUFFER_WIDTH_ARB, &pbufferWidth);
-  queryPbuffer(pbuffer, WGL_PBUFFER_HEIGHT_ARB, &pbufferHeight);
-  wglShareLists(windowContext, pbufferContext);
+  gl.queryPbuffer(pbuffer, WGL_PBUFFER_WIDTH_ARB, &pbufferWidth);
+  gl.queryPbuffer(pbuffer, WGL_PBUFFER_HEIGHT_ARB, &pbufferHeight);
+  wglShareLists(gl.windowContext, pbufferContext);
 
-  pictureWidth = static_cast<float>(width);
-  pictureHeight = static_cast<float>(height);
-  texWidth = static_cast<float>(pbufferWidth);
-  texHeight = static_cast<float>(pbufferHeight);
+  adoptImage(static_cast<float>(width), static_cast<float>(height), static_cast<float>(pbufferWidth),
+             static_cast<float>(pbufferHeight));
 
   wglMakeCurrent(pbufferDC, pbufferContext);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  wglMakeCurrent(windowDC, windowContext);
+  wglMakeCurrent(gl.windowDC, gl.windowContext);
   return true;
 }
 
 void KGraphicGL::requestTargetClear() { clearRequested = true; }
 
-void KGraphicGL::applyTargetView() const {
+void KGraphicGL::applyTargetView() {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(0, texWidth, texHeight, 0, -100, 100);
+  glOrtho(0, textureWidth(), textureHeight(), 0, -100, 100);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  glTranslatef(0, texHeight, 0);
+  glTranslatef(0, textureHeight(), 0);
 }
 
 void KGraphicGL::setRenderingTarget() {
   if (!pbufferContext) return;
-  for (int i = kTargetStackSize - 1; i > 0; --i) renderTargetStack[i] = renderTargetStack[i - 1];
-  renderTargetStack[0] = this;
+  for (int i = kStack - 1; i > 0; --i) gl.renderTargetStack[i] = gl.renderTargetStack[i - 1];
+  gl.renderTargetStack[0] = this;
 
   glBindTexture(GL_TEXTURE_2D, texture);
-  releaseTexImage(pbuffer, kTargetBuffer);
+  gl.releaseTexImage(pbuffer, kTargetBuffer);
   wglMakeCurrent(pbufferDC, pbufferContext);
 
   applyTargetView();
@@ -166,39 +132,39 @@ void KGraphicGL::setRenderingTarget() {
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_TEXTURE_2D);
 
-  drawingHeight = 0;
-  boundTexture = kNoTexture;
-  currentTarget = this;
-  if (glWindow) {
-    glWindow->viewWidth = static_cast<int>(texWidth);
-    glWindow->viewHeight = static_cast<int>(texHeight);
-    glWindow->renderTargetActive = true;
+  gl.drawingHeight = 0;
+  gl.boundTexture = kNoTexture;
+  gl.currentTarget = this;
+  if (gl.window) {
+    gl.window->viewWidth = static_cast<int>(textureWidth());
+    gl.window->viewHeight = static_cast<int>(textureHeight());
+    gl.window->renderTargetActive = true;
   }
 }
 
 void KGraphicGL::leaveTarget() {
-  currentTarget = nullptr;
+  gl.currentTarget = nullptr;
   glFlush();
-  wglMakeCurrent(windowDC, windowContext);
+  wglMakeCurrent(gl.windowDC, gl.windowContext);
   glBindTexture(GL_TEXTURE_2D, texture);
-  bindTexImage(pbuffer, kTargetBuffer);
-  drawingHeight = screenHeight;
-  boundTexture = kNoTexture;
-  if (glWindow) {
-    glWindow->viewWidth = glWindow->getWidth();
-    glWindow->viewHeight = glWindow->getHeight();
-    glWindow->renderTargetActive = false;
+  gl.bindTexImage(pbuffer, kTargetBuffer);
+  gl.drawingHeight = gl.screenHeight;
+  gl.boundTexture = kNoTexture;
+  if (gl.window) {
+    gl.window->viewWidth = gl.window->getWidth();
+    gl.window->viewHeight = gl.window->getHeight();
+    gl.window->renderTargetActive = false;
   }
 }
 
 void KGraphicGL::stopRenderingTarget() {
   if (!pbufferContext) return;
   leaveTarget();
-  for (int i = 0; i < kTargetStackSize - 1; ++i) renderTargetStack[i] = renderTargetStack[i + 1];
-  renderTargetStack[kTargetStackSize - 1] = nullptr;
-  if (KGraphicGL* outer = renderTargetStack[0]) {
-    for (int i = 0; i < kTargetStackSize - 1; ++i) renderTargetStack[i] = renderTargetStack[i + 1];
-    renderTargetStack[kTargetStackSize - 1] = nullptr;
+  for (int i = 0; i < kStack - 1; ++i) gl.renderTargetStack[i] = gl.renderTargetStack[i + 1];
+  gl.renderTargetStack[kStack - 1] = nullptr;
+  if (KGraphicGL* outer = gl.renderTargetStack[0]) {
+    for (int i = 0; i < kStack - 1; ++i) gl.renderTargetStack[i] = gl.renderTargetStack[i + 1];
+    gl.renderTargetStack[kStack - 1] = nullptr;
     outer->setRenderingTarget();
   }
 }
@@ -206,36 +172,30 @@ void KGraphicGL::stopRenderingTarget() {
 bool KGraphicGL::wasRenderTargetLost() {
   if (!pbufferContext) return false;
   int lost = 0;
-  queryPbuffer(pbuffer, WGL_PBUFFER_LOST_ARB, &lost);
+  gl.queryPbuffer(pbuffer, WGL_PBUFFER_LOST_ARB, &lost);
   return lost != 0;
-}
-
-void KGraphicGL::resetRenderTargets() {
-  // Drawing must start the next frame in the window, whatever target was left active.
-  if (currentTarget) currentTarget->leaveTarget();
-  for (KGraphicGL*& entry : renderTargetStack) entry = nullptr;
 }
 
 void KGraphicGL::releaseTarget() {
   // Released while drawn into: as if stopped, so drawing returns to the target below it.
-  if (currentTarget == this) stopRenderingTarget();
+  if (gl.currentTarget == this) stopRenderingTarget();
   // The stack never keeps a picture whose pbuffer is gone.
   int kept = 0;
-  for (int i = 0; i < kTargetStackSize; ++i) {
-    if (renderTargetStack[i] != this) renderTargetStack[kept++] = renderTargetStack[i];
+  for (int i = 0; i < kStack; ++i) {
+    if (gl.renderTargetStack[i] != this) gl.renderTargetStack[kept++] = gl.renderTargetStack[i];
   }
-  for (int i = kept; i < kTargetStackSize; ++i) renderTargetStack[i] = nullptr;
+  for (int i = kept; i < kStack; ++i) gl.renderTargetStack[i] = nullptr;
   if (pbufferContext) {
-    if (wglGetCurrentContext() == pbufferContext) wglMakeCurrent(windowDC, windowContext);
+    if (wglGetCurrentContext() == pbufferContext) wglMakeCurrent(gl.windowDC, gl.windowContext);
     wglDeleteContext(pbufferContext);
     pbufferContext = nullptr;
   }
   if (pbufferDC) {
-    releasePbufferDC(pbuffer, pbufferDC);
+    gl.releasePbufferDC(pbuffer, pbufferDC);
     pbufferDC = nullptr;
   }
   if (pbuffer) {
-    destroyPbuffer(pbuffer);
+    gl.destroyPbuffer(pbuffer);
     pbuffer = nullptr;
   }
 }

@@ -68,15 +68,15 @@ KWindowGL::~KWindowGL() {
 
 // --- The OpenGL pictures' shared state -----------------------------------------------------------
 
-void KWindowGL::picturesTakeScreenSize() { KGraphicGL::SetScreenSize(width, height, depth); }
-void KWindowGL::picturesTakeContext() { KGraphicGL::setWindow(dc, context, this); }
-void KWindowGL::picturesForgetWindow() {
-  if (KGraphicGL::glWindow == this) KGraphicGL::setWindow(nullptr, nullptr, nullptr);
+void KWindowGL::picturesTakeScreenSize() { KRendererStateGL::instance().setScreenSize(width, height, depth); }
+void KWindowGL::picturesTakeContext() { KRendererStateGL::instance().setWindow(dc, context, this); }
+void KWindowGL::picturesForgetWindow() { KRendererStateGL::instance().forgetWindow(this); }
+void KWindowGL::picturesReleaseAll() { KRendererStateGL::instance().releaseAll(); }
+void KWindowGL::picturesDropRenderTargets() { KRendererStateGL::instance().resetRenderTargets(); }
+void KWindowGL::picturesUseRectangleTextures(bool available) {
+  KRendererStateGL::instance().resetRectangleTextures(available);
 }
-void KWindowGL::picturesReleaseAll() { KGraphicGL::releaseAll(); }
-void KWindowGL::picturesDropRenderTargets() { KGraphicGL::resetRenderTargets(); }
-void KWindowGL::picturesUseRectangleTextures(bool available) { KGraphicGL::resetRectangleTextures(available); }
-void KWindowGL::picturesForgetBoundTexture() { KGraphicGL::boundTexture = KGraphicGL::kNoTexture; }
+void KWindowGL::picturesForgetBoundTexture() { KRendererStateGL::instance().forgetBoundTexture(); }
 
 // --- Creation ------------------------------------------------------------------------------------
 

@@ -75,7 +75,7 @@ class GLBatch : public ::testing::Test {
     clearGrey();
   }
   void TearDown() override {
-    KGraphicGL::resetRenderTargets();
+    KRendererStateGL::instance().resetRenderTargets();
     gltest::window()->setDefaultView();
   }
   std::unique_ptr<KGraphic> picture;
@@ -243,8 +243,22 @@ TEST_F(GLBatch, PlainColourGoesBeneathTheQueueAndWhiteIsLeftCurrent) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(colour[i], 1.0f) << "component " << i;
 }
 
+TEST_F(GLBatch, ABatchOverAReleasedPictureDrawsNothing) {
+  auto drawAt = [&](int x, int y) {
+    batch->beginBatch(picture.get());
+    batch->renderSubAreaBlended(0, 0, 32, 32, float(x), float(y), false, false);
+    batch->endBatch();
+  };
+  picture->releaseImage();
+  drawAt(100, 100);
+  EXPECT_EQ(gltest::describeAt(108, 108), gltest::describe(kGrey)) << "released";
+  ASSERT_FALSE(picture->loadImageFile("Z:\\no\\such\\picture.png", true, true, false, 0, nullptr));
+  drawAt(200, 100);
+  EXPECT_EQ(gltest::describeAt(208, 108), gltest::describe(kGrey)) << "after a failed reload";
+}
+
 TEST_F(GLBatch, ABatchDrawsUprightIntoARenderTarget) {
-  ASSERT_TRUE(KGraphicGL::renderToTextureSupported);
+  ASSERT_TRUE(KRendererStateGL::instance().renderToTextureSupported);
   std::unique_ptr<KGraphic> target(createGraphic());
   ASSERT_TRUE(target->reserveRenderTarget(64, 64, true, true, false));
   target->requestTargetClear();

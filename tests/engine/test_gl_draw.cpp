@@ -378,7 +378,7 @@ TEST_F(GLDraw, StretchedArbitraryAndTiledDraws) {
 }
 
 TEST_F(GLDraw, MaskedDrawTakesTheAlphaOfTheMask) {
-  ASSERT_TRUE(KGraphicGL::multitextureSupported);
+  ASSERT_TRUE(KRendererStateGL::instance().multitextureSupported);
   auto picture = quadrants();
   std::unique_ptr<KGraphic> mask(gltest::makePicture(32, 32, [](int x, int) {
     return Rgba{255, 255, 255, x < 16 ? 255 : 0};

@@ -225,7 +225,7 @@ TEST_F(GLPicture, ReleasingEveryPictureLeavesThemUsableAndDeletesNothingTwice) {
   }
   std::unique_ptr<KGraphic> early(gltest::makePicture(16, 16, [](int, int) { return Rgba{255, 0, 0, 255}; }));
   ASSERT_TRUE(early);
-  KGraphicGL::releaseAll();
+  KRendererStateGL::instance().releaseAll();
   EXPECT_EQ(early->imageWidth(), 0);
   // A new picture may get the texture name the released one had.
   std::unique_ptr<KGraphic> late(gltest::makePicture(16, 16, [](int, int) { return Rgba{0, 0, 255, 255}; }));

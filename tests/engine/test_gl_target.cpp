@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,11 +31,11 @@ class GLTarget : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(gltest::window(), nullptr);
-    ASSERT_TRUE(KGraphicGL::renderToTextureSupported) << "the driver offers no pbuffer render-to-texture";
+    ASSERT_TRUE(KRendererStateGL::instance().renderToTextureSupported) << "the driver offers no pbuffer render-to-texture";
     gltest::clear(0.2f, 0.2f, 0.2f);
   }
   void TearDown() override {
-    KGraphicGL::resetRenderTargets();
+    KRendererStateGL::instance().resetRenderTargets();
     gltest::window()->setDefaultView();
   }
   std::unique_ptr<KGraphic> target(int w, int h, bool alpha = true) {
@@ -71,12 +72,12 @@ TEST_F(GLTarget, APictureDrawnIntoATargetShowsUprightWhereTheTargetIsDrawn) {
     auto t = target(64, 64, alpha);
     t->requestTargetClear();
     t->setRenderingTarget();
-    EXPECT_EQ(KGraphicGL::drawingHeight, 0);
+    EXPECT_EQ(KRendererStateGL::instance().drawingHeight, 0);
     EXPECT_TRUE(glWindow()->renderTargetActive);
     picture->renderSubAreaBlended(0, 0, 32, 32, 0, 0, false, false);
     t->renderColorRect(40, 40, 60, 60, 0, 0, 1, 1);  // colour operations draw into the target too
     t->stopRenderingTarget();
-    EXPECT_EQ(KGraphicGL::drawingHeight, gltest::window()->getHeight());
+    EXPECT_EQ(KRendererStateGL::instance().drawingHeight, gltest::window()->getHeight());
     EXPECT_FALSE(glWindow()->renderTargetActive);
     EXPECT_EQ(gltest::describeAt(20, 20), gltest::describe(kGrey))
         << "nothing of the target's drawing reached the window";
@@ -134,23 +135,23 @@ TEST_F(GLTarget, TargetsNestFourDeep) {
     targets[i]->requestTargetClear();
     targets[i]->setRenderingTarget();
   }
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(KGraphicGL::renderTargetStack[i], gl(4 - i)) << "entry " << i;
-  EXPECT_EQ(KGraphicGL::currentTarget, gl(4));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(KRendererStateGL::instance().renderTargetStack[i], gl(4 - i)) << "entry " << i;
+  EXPECT_EQ(KRendererStateGL::instance().currentTarget, gl(4));
 
   // Each stop returns drawing to the target below it; each target gets its own colour.
   for (int i = 4; i >= 1; --i) {
     targets[i]->renderColorRect(0, 0, 16, 16, colours[i].r / 255.0f, colours[i].g / 255.0f, colours[i].b / 255.0f, 1);
     targets[i]->stopRenderingTarget();
     if (i > 1) {
-      EXPECT_EQ(KGraphicGL::currentTarget, gl(i - 1)) << "after stopping " << i;
-      EXPECT_EQ(KGraphicGL::drawingHeight, 0);
+      EXPECT_EQ(KRendererStateGL::instance().currentTarget, gl(i - 1)) << "after stopping " << i;
+      EXPECT_EQ(KRendererStateGL::instance().drawingHeight, 0);
       EXPECT_TRUE(glWindow()->renderTargetActive);
     }
   }
-  EXPECT_EQ(KGraphicGL::currentTarget, nullptr) << "the first target fell off the stack";
-  EXPECT_EQ(KGraphicGL::drawingHeight, gltest::window()->getHeight());
+  EXPECT_EQ(KRendererStateGL::instance().currentTarget, nullptr) << "the first target fell off the stack";
+  EXPECT_EQ(KRendererStateGL::instance().drawingHeight, gltest::window()->getHeight());
   EXPECT_FALSE(glWindow()->renderTargetActive);
-  for (KGraphicGL* entry : KGraphicGL::renderTargetStack) EXPECT_EQ(entry, nullptr);
+  for (KGraphicGL* entry : KRendererStateGL::instance().renderTargetStack) EXPECT_EQ(entry, nullptr);
   for (int i = 1; i < 5; ++i) {
     targets[i]->renderSubAreaBlended(0, 0, 16, 16, static_cast<short>(100 + 20 * i), 100, false, false);
     EXPECT_EQ(gltest::describeAt(108 + 20 * i, 108), gltest::describe(colours[i])) << "target " << i;
@@ -164,9 +165,9 @@ TEST_F(GLTarget, ATargetLeftActiveEndsWithTheFrame) {
   t->renderColorRect(0, 0, 32, 32, 0, 1, 0, 1);
   gltest::window()->flipBackBuffer(false, true);
 
-  EXPECT_EQ(KGraphicGL::currentTarget, nullptr);
-  for (KGraphicGL* entry : KGraphicGL::renderTargetStack) EXPECT_EQ(entry, nullptr);
-  EXPECT_EQ(KGraphicGL::drawingHeight, gltest::window()->getHeight());
+  EXPECT_EQ(KRendererStateGL::instance().currentTarget, nullptr);
+  for (KGraphicGL* entry : KRendererStateGL::instance().renderTargetStack) EXPECT_EQ(entry, nullptr);
+  EXPECT_EQ(KRendererStateGL::instance().drawingHeight, gltest::window()->getHeight());
   EXPECT_FALSE(glWindow()->renderTargetActive);
   EXPECT_EQ(glWindow()->viewWidth, gltest::window()->getWidth());
   EXPECT_EQ(glWindow()->viewHeight, gltest::window()->getHeight());
@@ -179,7 +180,7 @@ TEST_F(GLTarget, ATargetLeftActiveEndsWithTheFrame) {
   t->renderSubAreaBlended(0, 0, 32, 32, 100, 100, false, false);
   EXPECT_EQ(gltest::describeAt(116, 116), gltest::describe(kGreen));
   t->stopRenderingTarget();  // a late stop changes nothing
-  EXPECT_EQ(KGraphicGL::drawingHeight, gltest::window()->getHeight());
+  EXPECT_EQ(KRendererStateGL::instance().drawingHeight, gltest::window()->getHeight());
 }
 
 TEST_F(GLTarget, ReleasingATargetLeavesItAndTheStack) {
@@ -188,16 +189,16 @@ TEST_F(GLTarget, ReleasingATargetLeavesItAndTheStack) {
   outer->setRenderingTarget();
   inner->setRenderingTarget();
   inner->releaseImage();  // while being drawn into: as if stopped
-  EXPECT_EQ(KGraphicGL::currentTarget, static_cast<KGraphicGL*>(outer.get()));
-  EXPECT_EQ(KGraphicGL::renderTargetStack[0], static_cast<KGraphicGL*>(outer.get()));
-  EXPECT_EQ(KGraphicGL::renderTargetStack[1], nullptr);
+  EXPECT_EQ(KRendererStateGL::instance().currentTarget, static_cast<KGraphicGL*>(outer.get()));
+  EXPECT_EQ(KRendererStateGL::instance().renderTargetStack[0], static_cast<KGraphicGL*>(outer.get()));
+  EXPECT_EQ(KRendererStateGL::instance().renderTargetStack[1], nullptr);
   inner->setRenderingTarget();  // no pbuffer any more: nothing happens
-  EXPECT_EQ(KGraphicGL::currentTarget, static_cast<KGraphicGL*>(outer.get()));
+  EXPECT_EQ(KRendererStateGL::instance().currentTarget, static_cast<KGraphicGL*>(outer.get()));
   EXPECT_FALSE(inner->wasRenderTargetLost());
   outer.reset();
-  EXPECT_EQ(KGraphicGL::renderTargetStack[0], nullptr) << "a destroyed picture does not stay on the stack";
-  EXPECT_EQ(KGraphicGL::currentTarget, nullptr);
-  EXPECT_EQ(KGraphicGL::drawingHeight, gltest::window()->getHeight());
+  EXPECT_EQ(KRendererStateGL::instance().renderTargetStack[0], nullptr) << "a destroyed picture does not stay on the stack";
+  EXPECT_EQ(KRendererStateGL::instance().currentTarget, nullptr);
+  EXPECT_EQ(KRendererStateGL::instance().drawingHeight, gltest::window()->getHeight());
   EXPECT_FALSE(glWindow()->renderTargetActive);
 
   // A released target can be reserved again, and reserving again replaces the old target.
@@ -229,8 +230,61 @@ TEST_F(GLTarget, EachCopyOfTheScreenReleasesTheTextureItReplaces) {
   ASSERT_TRUE(t->copyWholeBackBuffer());
   EXPECT_TRUE(static_cast<KGraphicGL*>(t.get())->textureName() == targetTexture || !glIsTexture(targetTexture));
   t->setRenderingTarget();
-  EXPECT_EQ(KGraphicGL::currentTarget, nullptr);
+  EXPECT_EQ(KRendererStateGL::instance().currentTarget, nullptr);
   EXPECT_EQ(t->imageWidth(), gltest::window()->getWidth());
 }
 
 }  // namespace
+
+// One picture through every kind of load in turn, drawn at (0, 0) after each: what shows is
+// always the newest image, never what an earlier load left behind.
+TEST_F(GLTarget, OnePictureReusedAcrossEveryKindOfLoad) {
+  auto file = [](const char* name, int w, int h, Rgba colour) {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + "vorle_reuse_" + std::to_string(GetCurrentProcessId()) + name;
+    const std::vector<uint8_t> png = gltest::makePng(w, h, [&](int, int) { return colour; }, false);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_TRUE(f && std::fwrite(png.data(), 1, png.size(), f) == png.size());
+    if (f) std::fclose(f);
+    return path;
+  };
+  const std::string red = file("red.png", 800, 600, kRed), green = file("green.png", 800, 600, kGreen);
+  const std::string opaqueMask = file("mask.png", 800, 600, Rgba{0, 255, 0, 255});
+  const std::vector<uint8_t> blue = gltest::makePng(32, 32, [](int, int) { return kBlue; }, true);
+  std::vector<uint32_t> white(16 * 16, 0xFFFFFFFFu);
+  std::unique_ptr<KGraphic> p(createGraphic());
+  // The colours at (10, 10) and (700, 500) after drawing the whole picture at (0, 0).
+  auto shown = [&]() {
+    gltest::clear(0.2f, 0.2f, 0.2f);
+    p->renderSubAreaBlended(0, 0, p->imageWidth(), p->imageHeight(), 0, 0, false, false);
+    return gltest::describeAt(10, 10) + " / " + gltest::describeAt(700, 500);
+  };
+  const std::string grey = gltest::describe(kGrey);
+  auto both = [](const Rgba& c) { return gltest::describe(c) + " / " + gltest::describe(c); };
+
+  ASSERT_TRUE(p->loadImageFile(red.c_str(), true, true, false, 0, nullptr));
+  EXPECT_EQ(shown(), both(kRed)) << "whole";
+  ASSERT_TRUE(p->loadImageFile(green.c_str(), true, true, true, 0, nullptr));
+  ASSERT_TRUE(p->isSpliced());
+  EXPECT_EQ(shown(), both(kGreen)) << "spliced";
+  ASSERT_TRUE(p->loadImageWithAlphaMask(red.c_str(), opaqueMask.c_str(), true, true, false, 0, nullptr));
+  EXPECT_FALSE(p->isSpliced());
+  EXPECT_EQ(shown(), both(kRed)) << "masked";
+  ASSERT_TRUE(p->loadImageFromMemory("blue.png", blue.data(), static_cast<unsigned long>(blue.size()), true, true,
+                                     false, 0, nullptr));
+  EXPECT_EQ(shown(), gltest::describe(kBlue) + " / " + grey) << "from memory";
+  ASSERT_TRUE(p->loadImageFile(green.c_str(), true, true, true, 0, nullptr));
+  ASSERT_TRUE(p->createFromPixels(white.data(), 16, 16, true));
+  EXPECT_FALSE(p->isSpliced());
+  EXPECT_EQ(shown(), gltest::describe(kWhite) + " / " + grey) << "from pixels after a spliced load";
+  ASSERT_TRUE(p->reserveRenderTarget(64, 64, true, true, false));
+  p->requestTargetClear();
+  p->setRenderingTarget();
+  p->renderColorRect(0, 0, 64, 64, 1, 1, 0, 1);
+  p->stopRenderingTarget();
+  EXPECT_EQ(shown(), gltest::describe(Rgba{255, 255, 0, 255}) + " / " + grey) << "render target";
+  ASSERT_TRUE(p->loadImageFile(red.c_str(), true, true, true, 0, nullptr));
+  EXPECT_EQ(shown(), both(kRed)) << "spliced after the target";
+  for (const std::string& path : {red, green, opaqueMask}) std::remove(path.c_str());
+}

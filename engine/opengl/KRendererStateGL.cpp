@@ -1,0 +1,104 @@
+#include "KRendererStateGL.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "KGraphicGL.h"
+#include "KLog.h"
+
+KRendererStateGL& KRendererStateGL::instance() {
+  static KRendererStateGL state;
+  return state;
+}
+
+bool KRendererStateGL::hasExtension(const char* extensions, const char* name) {
+  if (!extensions) return false;
+  const size_t n = std::strlen(name);
+  for (const char* p = std::strstr(extensions, name); p; p = std::strstr(p + 1, name)) {
+    const bool startOk = p == extensions || p[-1] == ' ';
+    const bool endOk = p[n] == '\0' || p[n] == ' ';
+    if (startOk && endOk) return true;
+  }
+  return false;
+}
+
+void KRendererStateGL::setScreenSize(short width, short height, short depth) {
+  screenWidth = width;
+  screenHeight = height;
+  screenDepth = depth;
+  drawingHeight = height;
+  glEnable(GL_TEXTURE_2D);
+  glShadeModel(GL_FLAT);
+  resetRenderTargets();
+}
+
+void KRendererStateGL::setWindow(HDC dc, HGLRC context, KWindowGL* glWindow) {
+  windowDC = dc;
+  windowContext = context;
+  window = glWindow;
+  if (context) checkExtensions();
+}
+
+void KRendererStateGL::forgetWindow(const KWindowGL* glWindow) {
+  if (window == glWindow) setWindow(nullptr, nullptr, nullptr);
+}
+
+void KRendererStateGL::releaseAll() {
+  for (KGraphicGL* picture : pictures) picture->releaseImage();
+  boundTexture = kNoTexture;
+}
+
+void KRendererStateGL::resetRectangleTextures(bool) {}
+
+void KRendererStateGL::resetRenderTargets() {
+  // Drawing must start the next frame in the window, whatever target was left active.
+  if (currentTarget) currentTarget->leaveTarget();
+  for (KGraphicGL*& entry : renderTargetStack) entry = nullptr;
+}
+
+void KRendererStateGL::bind(GLuint name) {
+  if (boundTexture == name) return;
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, name);
+  boundTexture = name;
+}
+
+// Checks the extensions once a context is current (a picture made before the window's context
+// checks again at the next construction).
+void KRendererStateGL::checkExtensions() {
+  if (extensionsChecked) return;
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (!version || !extensions) return;
+  extensionsChecked = true;
+  edgeClampSupported = std::atof(version) >= 1.2 || hasExtension(extensions, "GL_EXT_texture_edge_clamp") ||
+                       hasExtension(extensions, "GL_SGIS_texture_edge_clamp");
+  if (hasExtension(extensions, "GL_ARB_multitexture")) {
+    multiTexCoord2f = lookUpGLFunction<PFNGLMULTITEXCOORD2FARBPROC>("glMultiTexCoord2fARB");
+    activeTexture = lookUpGLFunction<PFNGLACTIVETEXTUREARBPROC>("glActiveTextureARB");
+    multitextureSupported = multiTexCoord2f && activeTexture;
+  }
+  lookUpTargetFunctions(extensions);
+}
+
+void KRendererStateGL::lookUpTargetFunctions(const char* glExtensions) {
+  const char* wglExtensions = nullptr;
+  if (auto getExtensions = lookUpGLFunction<PFNWGLGETEXTENSIONSSTRINGARBPROC>("wglGetExtensionsStringARB")) {
+    wglExtensions = getExtensions(wglGetCurrentDC());
+  }
+  auto listed = [&](const char* name) {
+    return hasExtension(wglExtensions, name) || hasExtension(glExtensions, name);
+  };
+  if (listed("WGL_ARB_pbuffer") && listed("WGL_ARB_render_texture") && listed("WGL_ARB_pixel_format")) {
+    choosePixelFormat = lookUpGLFunction<PFNWGLCHOOSEPIXELFORMATARBPROC>("wglChoosePixelFormatARB");
+    createPbuffer = lookUpGLFunction<PFNWGLCREATEPBUFFERARBPROC>("wglCreatePbufferARB");
+    getPbufferDC = lookUpGLFunction<PFNWGLGETPBUFFERDCARBPROC>("wglGetPbufferDCARB");
+    releasePbufferDC = lookUpGLFunction<PFNWGLRELEASEPBUFFERDCARBPROC>("wglReleasePbufferDCARB");
+    destroyPbuffer = lookUpGLFunction<PFNWGLDESTROYPBUFFERARBPROC>("wglDestroyPbufferARB");
+    queryPbuffer = lookUpGLFunction<PFNWGLQUERYPBUFFERARBPROC>("wglQueryPbufferARB");
+    bindTexImage = lookUpGLFunction<PFNWGLBINDTEXIMAGEARBPROC>("wglBindTexImageARB");
+    releaseTexImage = lookUpGLFunction<PFNWGLRELEASETEXIMAGEARBPROC>("wglReleaseTexImageARB");
+    renderToTextureSupported = choosePixelFormat && createPbuffer && getPbufferDC && releasePbufferDC &&
+                               destroyPbuffer && queryPbuffer && bindTexImage && releaseTexImage;
+  }
+}

@@ -1,0 +1,556 @@
+// The portable picture core over a back end that records its primitives: load phases and
+// splicing into page buffers, colour key, neighbour colour and masked alpha, the splice walk,
+// the screen-copy filter, the fan-out of the drawing forms onto quads and fills, pictures made
+// from pixels, and a picture reused across every kind of load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "KDrawBatchQueue.h"
+#include "KNullRenderer.h"
+#include "image_fixtures.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::Rgba;
+
+// An uncompressed TGA (24 or 32 bits, top row first) whose pixel (x, y) is colour(x, y).
+Bytes tga(int w, int h, const std::function<Rgba(int, int)>& colour, bool alpha) {
+  Bytes out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(w & 255), uint8_t(w >> 8), uint8_t(h & 255),
+               uint8_t(h >> 8), uint8_t(alpha ? 32 : 24), uint8_t(alpha ? 0x28 : 0x20)};
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Rgba c = colour(x, y);
+      out.insert(out.end(), {c.b, c.g, c.r});
+      if (alpha) out.push_back(c.a);
+    }
+  }
+  return out;
+}
+
+Rgba opaque(uint8_t r, uint8_t g, uint8_t b) { return Rgba{r, g, b, 255}; }
+
+// Records every primitive the core asks for.
+class RecordingPicture : public KGraphicNull {
+ public:
+  struct Quad {
+    int page;
+    KQuadCorner corners[4];
+    float rgba[4];
+    KQuadMode mode;
+  };
+  struct Upload {
+    int page, side;
+    std::vector<uint8_t> texels;
+  };
+  struct Fill {
+    float left, top, right, bottom;
+    float rgba[4];
+  };
+  std::vector<Quad> quads;
+  std::vector<Upload> uploads;
+  std::vector<Fill> fills;
+  int masked = 0, lines = 0, points = 0, pixelUploads = 0, refills = 0, deviceReleases = 0;
+  float height = 600;
+  bool refuseUploads = false;
+
+  void clearLog() {
+    quads.clear();
+    uploads.clear();
+    fills.clear();
+    masked = lines = points = 0;
+  }
+  const uint8_t* texel(const Upload& u, int x, int y) const { return &u.texels[(size_t(y) * u.side + x) * 4]; }
+
+ protected:
+  float drawingHeight() override { return height; }
+  void drawQuad(const KQuadCorner* c, int page, const float* rgba, KQuadMode mode) override {
+    Quad q{page, {c[0], c[1], c[2], c[3]}, {rgba[0], rgba[1], rgba[2], rgba[3]}, mode};
+    quads.push_back(q);
+  }
+  void drawMaskedQuad(const KQuadCorner*, KGraphicBase*, const float*, const float*) override { ++masked; }
+  void fillRect(float left, float top, float right, float bottom, const float* rgba) override {
+    fills.push_back(Fill{left, top, right, bottom, {rgba[0], rgba[1], rgba[2], rgba[3]}});
+  }
+  void drawLine(float, float, float, float, const float*) override { ++lines; }
+  void drawPoint(float, float, const float*) override { ++points; }
+  bool uploadPage(int page, const uint8_t* texels, int side, bool, bool) override {
+    if (refuseUploads) return false;
+    uploads.push_back(Upload{page, side, std::vector<uint8_t>(texels, texels + size_t(side) * side * 4)});
+    return true;
+  }
+  bool uploadPixels(const uint32_t*, int, int, bool, bool refill) override {
+    if (refuseUploads) return false;
+    ++(refill ? refills : pixelUploads);
+    return true;
+  }
+  void releaseDeviceImage() override { ++deviceReleases; }
+};
+
+bool loadTga(KGraphic& p, const Bytes& bytes, bool splice = false, int phase = 0, const SpliceRect* list = nullptr) {
+  return p.loadImageFromMemory("picture.tga", bytes.data(), static_cast<unsigned long>(bytes.size()), true, true,
+                               splice, phase, list);
+}
+
+Rgba stripes(int x, int y) { return opaque(uint8_t(x), uint8_t(y), uint8_t(x ^ y)); }
+
+// --- Loading ---------------------------------------------------------------------------------
+
+TEST(PictureCore, LoadPhasesDecodeThenUploadOneTexture) {
+  const Bytes file = tga(300, 200, stripes, false);
+  RecordingPicture p;
+  ASSERT_TRUE(loadTga(p, file, false, 1));
+  EXPECT_EQ(p.imageWidth(), 300);
+  EXPECT_EQ(p.textureWidth(), 512);
+  EXPECT_TRUE(p.uploads.empty()) << "phase 1 only decodes";
+  EXPECT_FALSE(p.drawable());
+  ASSERT_TRUE(loadTga(p, file, false, 2));
+  ASSERT_EQ(p.uploads.size(), 1u);
+  const auto& up = p.uploads[0];
+  EXPECT_EQ(up.page, KGraphicBase::kSingleTexture);
+  EXPECT_EQ(up.side, 512);
+  EXPECT_EQ(p.texel(up, 299, 199)[0], 299 & 255);
+  EXPECT_EQ(p.texel(up, 299, 199)[1], 199);
+  EXPECT_EQ(p.texel(up, 300, 10)[3], 0) << "right of the image: transparent";
+  EXPECT_EQ(p.texel(up, 10, 200)[3], 0) << "below the image: transparent";
+
+  RecordingPicture whole;
+  ASSERT_TRUE(loadTga(whole, file));
+  ASSERT_EQ(whole.uploads.size(), 1u);
+  EXPECT_EQ(whole.uploads[0].texels, up.texels) << "phase 1 then 2 gives what phase 0 gives";
+
+  EXPECT_TRUE(loadTga(p, file, false, 3)) << "phase 3 does nothing and succeeds";
+  EXPECT_EQ(p.imageWidth(), 300);
+  RecordingPicture fresh;
+  EXPECT_FALSE(loadTga(fresh, file, false, 2)) << "phase 2 with nothing decoded";
+}
+
+TEST(PictureCore, SplicingCutsIntoPagesOrFails) {
+  RecordingPicture p;
+  ASSERT_TRUE(loadTga(p, tga(800, 600, stripes, false), true));
+  EXPECT_TRUE(p.isSpliced());
+  EXPECT_EQ(p.pages(), 2);
+  EXPECT_EQ(p.textureWidth(), 512);
+  ASSERT_EQ(p.uploads.size(), 2u);
+  EXPECT_EQ(p.uploads[0].page, 0);
+  EXPECT_EQ(p.uploads[1].page, 1);
+  // Every entry's rectangle is on its page where the list says (its last column: the narrow
+  // entries of the list overwrite the first column of some others).
+  for (int i = 0; i < p.spliceEntries(); ++i) {
+    const SpliceRect& e = p.spliceEntry(i);
+    const int x = int(e.x2) - 1, y = int(e.y1);
+    const uint8_t* t = p.texel(p.uploads[e.page], int(e.dx) + x - int(e.x1), int(e.dy));
+    EXPECT_EQ(t[0], x & 255) << "entry " << i;
+    EXPECT_EQ(t[1], y & 255) << "entry " << i;
+  }
+
+  RecordingPicture square;
+  ASSERT_TRUE(loadTga(square, tga(1024, 1024, stripes, false), true));
+  EXPECT_FALSE(square.isSpliced()) << "1024 x 1024 is never spliced";
+  EXPECT_EQ(square.textureWidth(), 1024);
+
+  RecordingPicture odd;
+  ASSERT_TRUE(loadTga(odd, tga(16, 16, stripes, false)));
+  EXPECT_FALSE(loadTga(odd, tga(700, 500, stripes, false), true)) << "no built-in list for 700 x 500";
+  EXPECT_EQ(odd.imageWidth(), 0);
+  EXPECT_EQ(odd.textureWidth(), 0) << "a failed reload leaves no texture size";
+  EXPECT_FALSE(odd.drawable());
+
+  // A caller's list: entries beyond 16 are dropped, a page of 8 or more is neither made nor drawn,
+  // and a rectangle reaching past its page writes nothing outside it.
+  std::vector<SpliceRect> list;
+  for (int i = 0; i < 20; ++i) list.push_back(SpliceRect{float(i * 10), 0, float(i * 10 + 10), 10, i == 1 ? 9 : 0, 505, 0});
+  list.push_back(SpliceRect{0, 0, 0, 0, 0, 0, 0});
+  RecordingPicture custom;
+  ASSERT_TRUE(loadTga(custom, tga(200, 10, stripes, false), true, 0, list.data()));
+  EXPECT_EQ(custom.spliceEntries(), 16);
+  EXPECT_EQ(custom.pages(), 1);
+}
+
+TEST(PictureCore, ColourKeyNeighbourColourAndMaskedAlpha) {
+  // 24 bits: the keyed pixel becomes transparent and keeps its own colour, since a 24-bit image
+  // reports no alpha for its neighbours.
+  RecordingPicture keyed;
+  keyed.setColorKey(true, 255, 0, 255);
+  ASSERT_TRUE(loadTga(keyed, tga(4, 4, [](int x, int y) { return x == 1 && y == 1 ? opaque(255, 0, 255) : opaque(9, 9, 9); }, false)));
+  const uint8_t* k = keyed.texel(keyed.uploads[0], 1, 1);
+  EXPECT_EQ(k[3], 0);
+  EXPECT_EQ(k[0], 255);
+  EXPECT_EQ(keyed.texel(keyed.uploads[0], 2, 1)[3], 255);
+
+  // 32 bits: a transparent pixel over an opaque one takes the colour of the one below.
+  RecordingPicture edge;
+  ASSERT_TRUE(loadTga(edge, tga(4, 4, [](int x, int y) {
+                        if (y == 0) return Rgba{1, 2, 3, 0};
+                        return y == 1 && x == 2 ? opaque(200, 100, 50) : opaque(7, 7, 7);
+                      }, true)));
+  const uint8_t* t = edge.texel(edge.uploads[0], 2, 0);
+  EXPECT_EQ(t[3], 0);
+  EXPECT_EQ(t[0], 200);
+  EXPECT_EQ(t[1], 100);
+  EXPECT_EQ(t[2], 50);
+
+  // The mask's green channel is the alpha.
+  const std::string colour = fixtures::tempPath("core_colour.tga"), mask = fixtures::tempPath("core_mask.tga");
+  ASSERT_TRUE(fixtures::writeFile(colour, tga(8, 8, stripes, false)));
+  ASSERT_TRUE(fixtures::writeFile(mask, tga(8, 8, [](int, int) { return opaque(0, 128, 0); }, false)));
+  RecordingPicture masked;
+  ASSERT_TRUE(masked.loadImageWithAlphaMask(colour.c_str(), mask.c_str(), true, true, false, 0, nullptr));
+  EXPECT_EQ(masked.texel(masked.uploads[0], 5, 3)[3], 128);
+  EXPECT_EQ(masked.texel(masked.uploads[0], 5, 3)[0], 5);
+  EXPECT_FALSE(masked.loadImageWithAlphaMask(colour.c_str(), "/no/such/mask.tga", true, true, false, 0, nullptr));
+  EXPECT_EQ(masked.textureWidth(), 0);
+  std::remove(colour.c_str());
+  std::remove(mask.c_str());
+}
+
+TEST(PictureCore, FailedUploadLeavesNothingToDraw) {
+  RecordingPicture p;
+  p.refuseUploads = true;
+  EXPECT_FALSE(loadTga(p, tga(8, 8, stripes, false)));
+  EXPECT_FALSE(p.drawable());
+  EXPECT_EQ(p.textureWidth(), 0);
+  p.renderSubAreaBlended(0, 0, 8, 8, 0, 0, false, false);
+  EXPECT_TRUE(p.quads.empty());
+}
+
+// --- The splice walk ---------------------------------------------------------------------------
+
+TEST(PictureCore, SpliceWalkCoversEverySourcePixelOnce) {
+  const struct {
+    int w, h;
+  } sizes[] = {{800, 600}, {1024, 520}, {1024, 640}, {1024, 768}};
+  const struct {
+    float x1, y1, x2, y2;
+  } parts[] = {{0, 0, 1, 1}, {0.1f, 0.25f, 0.9f, 0.8f}, {0.5f, 0.5f, 1, 1}};
+  for (const auto& size : sizes) {
+    const SpliceRect* list = getSpliceTable(size.w, size.h);
+    ASSERT_NE(list, nullptr) << size.w << "x" << size.h;
+    int count = 0;
+    while (list[count].x2 - list[count].x1 != 0) ++count;
+    for (const auto& part : parts) {
+      for (bool flip : {false, true}) {
+        const int sx1 = int(part.x1 * size.w), sy1 = int(part.y1 * size.h);
+        const int sx2 = int(part.x2 * size.w), sy2 = int(part.y2 * size.h);
+        const int w = sx2 - sx1, h = sy2 - sy1;
+        std::vector<KSplicePiece> pieces(256);
+        const int n = KGraphicBase::splicedPieces(list, count, 8, float(sx1), float(sy1), float(sx2), float(sy2), flip,
+                                                  flip, pieces.data(), 256);
+        ASSERT_LE(n, 256);
+        std::vector<int> covered(size_t(w) * h, 0);
+        bool inPage = true;
+        for (int i = 0; i < n; ++i) {
+          const KSplicePiece& p = pieces[i];
+          inPage = inPage && p.u1 >= 0 && p.v1 >= 0 && p.u2 <= 512 && p.v2 <= 512;
+          for (int y = int(p.y); y < int(p.y + p.height); ++y)
+            for (int x = int(p.x); x < int(p.x + p.width); ++x)
+              if (x >= 0 && y >= 0 && x < w && y < h) ++covered[size_t(y) * w + x];
+        }
+        int wrong = 0;
+        for (int c : covered) wrong += c != 1;
+        EXPECT_EQ(wrong, 0) << size.w << "x" << size.h << " part " << sx1 << "," << sy1 << " flip " << flip;
+        EXPECT_TRUE(inPage) << size.w << "x" << size.h;
+      }
+    }
+  }
+}
+
+TEST(PictureCore, ScreenCopyFilterTurnsRowsKeysAndFilters) {
+  // 2 x 2 screen, bottom row first: (10, 20, 30) (40, 50, 60) / (70, 80, 90) (1, 2, 3).
+  const uint8_t screen[] = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 1, 2, 3, 255};
+  std::vector<uint8_t> texels(4 * 4 * 4, 0xEE);
+  const uint8_t key[3] = {1, 2, 3};
+  KGraphicBase::filterScreenCopy(screen, 2, 2, texels.data(), 4, nullptr, key);
+  auto at = [&](int x, int y) { return &texels[(size_t(y) * 4 + x) * 4]; };
+  EXPECT_EQ(at(0, 1)[0], 10) << "the bottom screen row is the texture's second row";
+  EXPECT_EQ(at(1, 1)[2], 60);
+  EXPECT_EQ(at(0, 0)[0], 70);
+  EXPECT_EQ(at(1, 0)[3], 0) << "keyed: transparent black";
+  EXPECT_EQ(at(3, 3)[3], 0) << "outside the screen: transparent black";
+  EXPECT_EQ(at(0, 0)[3], 255);
+  KGraphicBase::filterScreenCopy(screen, 2, 2, texels.data(), 4,
+                                 [](int x, int y, int* r, int* g, int*) {
+                                   *r = 0;
+                                   *g = x * 100 + y * 1000;  // clamped to 255 past the first pixel
+                                 },
+                                 nullptr);
+  EXPECT_EQ(at(0, 1)[0], 0);
+  EXPECT_EQ(at(0, 1)[1], 0);
+  EXPECT_EQ(at(1, 1)[1], 100);
+  EXPECT_EQ(at(1, 0)[1], 255);
+}
+
+// --- The drawing fan-out -----------------------------------------------------------------------
+
+class PictureCoreDraw : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(loadTga(p, tga(64, 32, stripes, true))); }
+  RecordingPicture p;
+};
+
+TEST_F(PictureCoreDraw, BlendedFormsPlaceTheQuadUprightWithTheTint) {
+  p.setColor(1, 0.5f, 0.25f, 0.5f);
+  p.renderSubAreaBlended(0, 0, 32, 16, 100, 50, false, false);
+  p.renderSubAreaBlendedF(0, 0, 32, 16, 100.5f, 50.5f, true, false);
+  p.renderSubAreaBlendedTransformedF(0, 0, 32, 16, 100, 50, 0, 1, 0.5f, false, false, 0, 0);
+  ASSERT_EQ(p.quads.size(), 3u);
+  const auto& q = p.quads[0];
+  EXPECT_EQ(q.mode, KQuadMode::Blended);
+  EXPECT_EQ(q.page, KGraphicBase::kSingleTexture);
+  // top-left, bottom-left, bottom-right, top-right; y upward against the height 600.
+  const float expected[4][4] = {{100, 550, 0, 0}, {100, 534, 0, 0.25f}, {132, 534, 0.5f, 0.25f}, {132, 550, 0.5f, 0}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(q.corners[i].x, expected[i][0]) << i;
+    EXPECT_EQ(q.corners[i].y, expected[i][1]) << i;
+    EXPECT_EQ(q.corners[i].u, expected[i][2]) << i;
+    EXPECT_EQ(q.corners[i].v, expected[i][3]) << i;
+  }
+  EXPECT_EQ(q.rgba[1], 0.5f);
+  EXPECT_EQ(q.rgba[3], 0.5f);
+  EXPECT_EQ(p.quads[1].corners[0].x, 100.5f) << "the float form keeps fractions";
+  EXPECT_EQ(p.quads[1].corners[0].u, 0.5f) << "flipX swaps u";
+  EXPECT_EQ(p.quads[2].rgba[3], 0.25f) << "tint alpha times alpha";
+  EXPECT_EQ(p.quads[2].corners[2].x, 132);
+}
+
+TEST_F(PictureCoreDraw, TransformedFormsTurnAndScaleTheCornersAboutThePivot) {
+  // 90 degrees about the centre (116, 58) of a 32 x 16 rectangle at (100, 50).
+  p.renderSubAreaBlendedTransformedF(0, 0, 32, 16, 100, 50, 90, 1, 1, false, false, 0, 0);
+  // Zoom 2 about a pivot moved by (-16, -8): the rectangle's top-left corner stays in place.
+  p.renderSubAreaTransformedF(0, 0, 32, 16, 100, 50, 0, 2, false, false, -16, -8);
+  ASSERT_EQ(p.quads.size(), 2u);
+  const auto& turned = p.quads[0];
+  const float pivotY = 600 - 58;
+  EXPECT_NEAR(turned.corners[0].x, 116 - 8, 1e-3) << "the top-left corner turns to the bottom-left";
+  EXPECT_NEAR(turned.corners[0].y, pivotY - 16, 1e-3);
+  EXPECT_NEAR(turned.corners[2].x, 116 + 8, 1e-3);
+  EXPECT_NEAR(turned.corners[2].y, pivotY + 16, 1e-3);
+  const auto& zoomed = p.quads[1];
+  EXPECT_EQ(zoomed.mode, KQuadMode::Opaque);
+  EXPECT_EQ(zoomed.corners[0].x, 100);
+  EXPECT_EQ(zoomed.corners[0].y, 550);
+  EXPECT_EQ(zoomed.corners[2].x, 164);
+  EXPECT_EQ(zoomed.corners[2].y, 518);
+  for (float c : zoomed.rgba) EXPECT_EQ(c, 1) << "opaque forms are not tinted";
+}
+
+TEST_F(PictureCoreDraw, GuardsDrawNothing) {
+  const struct {
+    const char* name;
+    std::function<void(KGraphic&)> draw;
+  } cases[] = {
+      {"blended zoom 0", [](KGraphic& g) { g.renderSubAreaBlendedTransformedF(0, 0, 8, 8, 0, 0, 0, 0, 1, false, false, 0, 0); }},
+      {"blended alpha 0", [](KGraphic& g) { g.renderSubAreaBlendedTransformed(0, 0, 8, 8, 0, 0, 0, 1, 0, false, false, 0, 0); }},
+      {"opaque zoom -1", [](KGraphic& g) { g.renderSubAreaTransformedF(0, 0, 8, 8, 0, 0, 0, -1, false, false, 0, 0); }},
+      {"masked without mask", [](KGraphic& g) { g.renderMasked(0, 0, 8, 8, nullptr, 0, 0, 8, 8, 0, 0, 8, 8, false, false); }},
+      {"spliced form, not spliced", [](KGraphic& g) { g.renderSplicedTransformedF(0, 0, 8, 8, 0, 0, 0, 1, false, false, 0, 0); }},
+  };
+  for (const auto& c : cases) {
+    p.clearLog();
+    c.draw(p);
+    EXPECT_TRUE(p.quads.empty() && p.masked == 0) << c.name;
+  }
+  p.clearLog();
+  p.renderSubAreaBlendedTransformedF(0, 0, 8, 8, 0, 0, 0, -1, 1, false, false, 0, 0);
+  EXPECT_EQ(p.quads.size(), 1u) << "a blended draw with zoom -1 is drawn mirrored";
+
+  RecordingPicture empty;
+  empty.renderSubAreaBlended(0, 0, 8, 8, 0, 0, false, false);
+  empty.renderStretched(0, 0, 8, 8, 0, 0, 8, 8, 1, 0, false, false, 0, 0);
+  empty.renderTiled(0, 0, 8, 8, 2, 0);
+  empty.renderArbitraryRect(0, 0, 8, 0, 8, 8, 0, 8, 0, 0, 8, 0, 8, 8, 0, 8);
+  EXPECT_TRUE(empty.quads.empty()) << "a picture without an image draws nothing";
+}
+
+TEST_F(PictureCoreDraw, ShapesTilesAndMaskedDraws) {
+  p.renderColorRect(10.7f, 20.2f, 30.9f, 40.5f, 1, 0, 0, 0.5f);
+  ASSERT_EQ(p.fills.size(), 1u);
+  EXPECT_EQ(p.fills[0].left, 10);
+  EXPECT_EQ(p.fills[0].top, 579) << "600 - 20.2, whole pixels";
+  EXPECT_EQ(p.fills[0].right, 30);
+  EXPECT_EQ(p.fills[0].rgba[3], 0.5f);
+  p.renderLine(0, 0, 10, 10, 1, 1, 1, 1);
+  p.renderPoint(3, 4, 1, 1, 1, 1);
+  EXPECT_EQ(p.lines, 1);
+  EXPECT_EQ(p.points, 1);
+
+  p.renderTiled(0, 0, 64, 32, 3, 0);
+  ASSERT_EQ(p.quads.size(), 1u);
+  EXPECT_EQ(p.quads[0].mode, KQuadMode::Tiled);
+  EXPECT_EQ(p.quads[0].corners[0].u, 3);
+  EXPECT_EQ(p.quads[0].corners[0].x, 0);
+  EXPECT_EQ(p.quads[0].corners[0].y, 600);
+
+  RecordingPicture mask;
+  ASSERT_TRUE(loadTga(mask, tga(8, 8, stripes, true)));
+  p.renderMasked(0, 0, 8, 8, &mask, 0, 0, 8, 8, 0, 0, 8, 8, false, false);
+  EXPECT_EQ(p.masked, 1);
+  RecordingPicture unloaded;
+  p.renderMasked(0, 0, 8, 8, &unloaded, 0, 0, 8, 8, 0, 0, 8, 8, false, false);
+  EXPECT_EQ(p.masked, 1) << "a mask without an image draws nothing";
+}
+
+TEST(PictureCore, SplicedDrawsGoPageByPiece) {
+  RecordingPicture p;
+  ASSERT_TRUE(loadTga(p, tga(800, 600, stripes, false), true));
+  p.renderSubAreaBlended(0, 0, 800, 600, 0, 0, false, false);
+  ASSERT_FALSE(p.quads.empty());
+  float area = 0;
+  bool pages[2] = {false, false};
+  for (const auto& q : p.quads) {
+    area += (q.corners[2].x - q.corners[0].x) * (q.corners[0].y - q.corners[1].y);
+    ASSERT_TRUE(q.page == 0 || q.page == 1);
+    pages[q.page] = true;
+  }
+  EXPECT_EQ(area, 800.0f * 600.0f);
+  EXPECT_TRUE(pages[0] && pages[1]);
+  // The arbitrary quad uses the one page whose entry holds all four corners.
+  p.clearLog();
+  p.renderArbitraryRect(0, 0, 10, 0, 10, 10, 0, 10, 0, 0, 10, 0, 10, 10, 0, 10);
+  ASSERT_EQ(p.quads.size(), 1u);
+  EXPECT_EQ(p.quads[0].page, p.spliceEntry(0).page);
+}
+
+TEST(PictureCore, SettingsTintAndBlendMode) {
+  RecordingPicture p;
+  p.setColor(2, -1, 0.5f, 1);
+  float rgba[4];
+  p.tint(rgba);
+  EXPECT_TRUE(p.isTinted());
+  EXPECT_EQ(rgba[0], 1);
+  EXPECT_EQ(rgba[1], 0);
+  EXPECT_EQ(rgba[2], 0.5f);
+  p.setColor(1, 1, 1, 1);
+  EXPECT_FALSE(p.isTinted());
+  p.setBlendMode(K_BLEND_ERASE);
+  p.setBlendMode(7);
+  EXPECT_EQ(p.blendMode(), K_BLEND_ERASE);
+}
+
+// --- Pictures from pixels, releases and reuse ---------------------------------------------------
+
+// A batch that only counts what it would draw.
+class CountingBatch : public KDrawBatchQueue {
+ public:
+  int drawn = 0;
+  void renderColorRect(float, float, float, float, float, float, float, float) override {}
+
+ protected:
+  void drawQueue() override { drawn += spriteVertexCount / 4; }
+  void pictureTint(float rgba[4]) override { rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1; }
+  float drawingHeight() override { return 600; }
+};
+
+TEST(PictureCore, AReleasedPictureHasNoTextureSizeSoABatchDrawsNothing) {
+  RecordingPicture p;
+  ASSERT_TRUE(loadTga(p, tga(40, 40, stripes, true)));
+  CountingBatch batch;
+  ASSERT_TRUE(batch.reserveSprites(4));
+  auto drawOne = [&]() {
+    batch.drawn = 0;
+    batch.beginBatch(&p);
+    batch.renderSubAreaBlended(0, 0, 8, 8, 0, 0, false, false);
+    batch.endBatch();
+    return batch.drawn;
+  };
+  EXPECT_EQ(drawOne(), 1);
+  p.releaseImage();
+  EXPECT_EQ(p.textureWidth(), 0);
+  EXPECT_EQ(p.textureHeight(), 0);
+  EXPECT_EQ(drawOne(), 0) << "released: nothing to draw";
+  ASSERT_TRUE(loadTga(p, tga(40, 40, stripes, true)));
+  EXPECT_EQ(drawOne(), 1);
+  const Bytes garbage = {1, 2, 3};
+  EXPECT_FALSE(p.loadImageFromMemory("picture.xyz", garbage.data(), 3, true, true, false, 0, nullptr));
+  EXPECT_EQ(drawOne(), 0) << "after a failed reload: nothing to draw";
+}
+
+TEST(PictureCore, CreateFromPixelsReleasesWhatThePictureHeld) {
+  RecordingPicture p;
+  ASSERT_TRUE(loadTga(p, tga(800, 600, stripes, false), true));
+  ASSERT_TRUE(p.isSpliced());
+  std::vector<uint32_t> pixels(16 * 8, 0xFF00FF00u);
+  const int releases = p.deviceReleases;
+  ASSERT_TRUE(p.createFromPixels(pixels.data(), 16, 8, true));
+  EXPECT_GT(p.deviceReleases, releases) << "the pages are given back";
+  EXPECT_FALSE(p.isSpliced());
+  EXPECT_EQ(p.imageWidth(), 16);
+  EXPECT_EQ(p.textureWidth(), 16);
+  p.clearLog();
+  p.renderSubAreaBlended(0, 0, 16, 8, 0, 0, false, false);
+  ASSERT_EQ(p.quads.size(), 1u);
+  EXPECT_EQ(p.quads[0].page, KGraphicBase::kSingleTexture) << "the new pixels are drawn, not the old pages";
+
+  // Refreshing a picture made from pixels keeps its texture; refused input keeps the picture.
+  const int before = p.deviceReleases;
+  ASSERT_TRUE(p.createFromPixels(pixels.data(), 16, 8, true));
+  EXPECT_EQ(p.deviceReleases, before);
+  EXPECT_FALSE(p.createFromPixels(pixels.data(), 0, 8, true));
+  EXPECT_FALSE(p.createFromPixels(nullptr, 16, 8, true));
+  EXPECT_EQ(p.imageWidth(), 16);
+  p.reuploadPixels();
+  EXPECT_EQ(p.refills, 1);
+
+  // The colour key changes the caller's buffer.
+  RecordingPicture keyed;
+  keyed.setColorKey(true, 0x00, 0xFF, 0x00);
+  ASSERT_TRUE(keyed.createFromPixels(pixels.data(), 16, 8, true));
+  EXPECT_EQ(pixels[5], 0u);
+}
+
+TEST(PictureCore, OnePictureReusedAcrossEveryKindOfLoad) {
+  const std::string colour = fixtures::tempPath("reuse_colour.tga"), mask = fixtures::tempPath("reuse_mask.tga");
+  ASSERT_TRUE(fixtures::writeFile(colour, tga(800, 600, stripes, false)));
+  ASSERT_TRUE(fixtures::writeFile(mask, tga(800, 600, [](int, int) { return opaque(0, 77, 0); }, false)));
+  std::vector<uint32_t> pixels(10 * 10, 0xFF336699u);
+  RecordingPicture p;
+  // What a draw of the whole picture reaches: the pages it uses, or the single texture.
+  auto drawnPages = [&]() {
+    p.clearLog();
+    p.renderSubAreaBlended(0, 0, p.imageWidth(), p.imageHeight(), 0, 0, false, false);
+    std::vector<int> pages;
+    for (const auto& q : p.quads)
+      if (std::find(pages.begin(), pages.end(), q.page) == pages.end()) pages.push_back(q.page);
+    return pages;
+  };
+  const std::vector<int> single = {KGraphicBase::kSingleTexture}, twoPages = {0, 1};
+
+  ASSERT_TRUE(p.loadImageFile(colour.c_str(), true, true, false, 0, nullptr));
+  EXPECT_EQ(p.textureWidth(), 1024);
+  EXPECT_EQ(drawnPages(), single) << "whole";
+
+  ASSERT_TRUE(p.loadImageFile(colour.c_str(), true, true, true, 0, nullptr));
+  EXPECT_EQ(p.textureWidth(), 512);
+  EXPECT_EQ(drawnPages(), twoPages) << "spliced";
+
+  ASSERT_TRUE(p.loadImageWithAlphaMask(colour.c_str(), mask.c_str(), true, true, false, 0, nullptr));
+  EXPECT_FALSE(p.isSpliced());
+  EXPECT_EQ(p.uploads.back().texels[3], 77);
+  EXPECT_EQ(drawnPages(), single) << "masked";
+
+  EXPECT_FALSE(loadTga(p, tga(30, 20, stripes, false), true)) << "no splicing list for 30 x 20";
+  EXPECT_TRUE(drawnPages().empty()) << "failed load in between";
+
+  ASSERT_TRUE(loadTga(p, tga(30, 20, stripes, false)));
+  EXPECT_EQ(p.textureWidth(), 32);
+  EXPECT_EQ(drawnPages(), single) << "from memory";
+
+  ASSERT_TRUE(p.loadImageFile(colour.c_str(), true, true, true, 0, nullptr));
+  ASSERT_TRUE(p.createFromPixels(pixels.data(), 10, 10, true));
+  EXPECT_EQ(p.textureWidth(), 10);
+  EXPECT_EQ(drawnPages(), single) << "from pixels after spliced";
+
+  ASSERT_TRUE(p.loadImageFile(colour.c_str(), true, true, true, 0, nullptr));
+  EXPECT_EQ(drawnPages(), twoPages) << "spliced again";
+  std::remove(colour.c_str());
+  std::remove(mask.c_str());
+}
+
+}  // namespace
