@@ -15,7 +15,10 @@
 #include "KRendererState.h"
 #include "KWindow.h"
 #include "d3d7_test_support.h"
+#include "renderers/direct3d7/KDrawBatchD3D7.h"
+#include "renderers/direct3d7/KGraphicD3D7.h"
 #include "renderers/direct3d7/KRendererStateD3D7.h"
+#include "renderers/direct3d7/KWindowD3D7.h"
 
 using d3d7test::SurfacePixels;
 
@@ -29,6 +32,21 @@ std::vector<KWindowEvent> events;
 bool keepEvent(KWindowEvent* event) {
   events.push_back(*event);
   return true;
+}
+
+// Runs first, before any window exists.
+TEST(D3D7Window, TheFactoriesGiveTheDirect3D7ObjectsForItsKind) {
+  d3d7test::clearLog();
+  std::unique_ptr<KWindow> window(createWindow(K_RENDERER_D3D7, false));
+  EXPECT_NE(dynamic_cast<KWindowD3D7*>(window.get()), nullptr);
+  std::unique_ptr<KGraphic> picture(createGraphic());
+  EXPECT_NE(dynamic_cast<KGraphicD3D7*>(picture.get()), nullptr);
+  std::unique_ptr<KDrawBatch> batch(createDrawBatch());
+  EXPECT_NE(dynamic_cast<KDrawBatchD3D7*>(batch.get()), nullptr);
+  // Before any device, a picture loads nothing and a batch makes no buffer.
+  std::vector<uint32_t> pixels(4, 0xFFFFFFFFu);
+  EXPECT_FALSE(picture->createFromPixels(pixels.data(), 2, 2, true));
+  EXPECT_FALSE(batch->reserveSprites(4));
 }
 
 TEST(D3D7Window, OpensWindowedAtBothGameSizesClearsAndPresents) {
@@ -233,6 +251,60 @@ TEST_F(D3D7WindowLoss, ADesktopModeChangeMakesEveryInterfaceAnew) {
   SurfacePixels back;
   ASSERT_TRUE(d3d7test::readBackBuffer(&back));
   EXPECT_TRUE(d3d7test::rgbNear(back.at(1000, 700), 0, 0, 255));
+}
+
+TEST_F(D3D7WindowLoss, DrawBatchesGetAVertexBufferWithEveryDeviceAndNoneAfterTheWindow) {
+  std::unique_ptr<KDrawBatch> batch(createDrawBatch());
+  KDrawBatchD3D7* d3d = static_cast<KDrawBatchD3D7*>(batch.get());
+  ASSERT_TRUE(batch->reserveSprites(1024));
+  EXPECT_EQ(d3d->capacityForTest(), 6144);
+  auto vertices = [d3d]() -> int {
+    D3DVERTEXBUFFERDESC description = {};
+    description.dwSize = sizeof(description);
+    if (!d3d->vertexBufferForTest() || FAILED(d3d->vertexBufferForTest()->GetVertexBufferDesc(&description))) return -1;
+    return static_cast<int>(description.dwNumVertices);
+  };
+  EXPECT_EQ(vertices(), 6144);
+  seam.wrongMode = true;
+  window->flipBackBuffer(false, true);
+  ASSERT_TRUE(d3d7test::logHas("D3D7: Re-create interfaces"));
+  EXPECT_EQ(vertices(), 6144) << "a new buffer on the new interfaces";
+  window.reset();
+  EXPECT_EQ(d3d->vertexBufferForTest(), nullptr);
+  EXPECT_EQ(KRendererStateD3D7::instance().batchDirect3D, nullptr);
+  EXPECT_EQ(KRendererStateD3D7::instance().directDraw, nullptr);
+  EXPECT_FALSE(batch->reserveSprites(8)) << "nothing is made on interfaces that are gone";
+}
+
+TEST_F(D3D7WindowLoss, TheWaitForCooperativeAccessEndsOnABoundOrOnQuit) {
+  window.reset();
+  // Access does not come: the set-up waits a bounded time, then lets the cooperative level decide.
+  seam.noAccess = 1000;
+  int result = -1;
+  const DWORD start = GetTickCount();
+  window.reset(d3d7test::openWindow(640, 480, &result));
+  const DWORD waited = GetTickCount() - start;
+  seam.noAccess = 0;
+  EXPECT_EQ(result, K_WINDOW_OK) << d3d7test::log();
+  EXPECT_TRUE(d3d7test::logHas("D3D7: No cooperative access yet (windowed), going on"));
+  EXPECT_GE(waited, 2000u);
+  EXPECT_LT(waited, 20000u);
+  window.reset();
+
+  // The program quits while it waits: the set-up ends at once.
+  static KWindow* quitting = nullptr;
+  seam.noAccess = 1000;
+  quitting = createWindow(K_RENDERER_D3D7, false);
+  window.reset(quitting);
+  window->setEventCallback([](KWindowEvent*) {
+    quitting->terminate();
+    return true;
+  });
+  const DWORD quitStart = GetTickCount();
+  EXPECT_EQ(window->createGameWindow(640, 480, 32, true, "quitting", 0, 0), K_WINDOW_NO_DEVICE);
+  EXPECT_LT(GetTickCount() - quitStart, 2000u);
+  seam.noAccess = 0;
+  window->setEventCallback(nullptr);
 }
 
 TEST_F(D3D7WindowLoss, ScreenshotsReadTheFrameWithoutDrawingIntoItAndReportFailure) {

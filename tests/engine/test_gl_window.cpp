@@ -36,7 +36,8 @@ bool loggedText(const std::string& text) {
 }
 
 // Runs first in this program, before the shared window exists: objects made by the factories and
-// deleted without a window must not disturb the window made later.
+// deleted without a window must not disturb the window made later. Direct3D 7 has a window of its
+// own (its tests say so); every other kind gives OpenGL's.
 TEST(GLFactories, EveryKindGivesAnOpenGLWindowAndTheLogSaysWhich) {
   std::FILE* f = std::tmpfile();
   setLogOutput(f, collectLog, nullptr);
@@ -46,7 +47,6 @@ TEST(GLFactories, EveryKindGivesAnOpenGLWindowAndTheLogSaysWhich) {
     bool fallback;
   };
   for (const Case c : {Case{K_RENDERER_OPENGL, "Create OpenGL window", false}, Case{7, "Create OpenGL window", false},
-                       Case{K_RENDERER_D3D7, "Create D3D7 window", true},
                        Case{K_RENDERER_SOFTWARE, "Create software window", true},
                        Case{K_RENDERER_D3D9, "Create D3D9 window", true}}) {
     logged.clear();

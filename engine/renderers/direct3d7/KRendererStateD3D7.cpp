@@ -7,6 +7,10 @@ KRendererStateD3D7& KRendererStateD3D7::instance() {
 
 HRESULT KRendererStateD3D7::testCooperativeLevel() {
   if (faults && faults->wrongMode) return DDERR_WRONGMODE;
+  if (faults && faults->noAccess > 0) {
+    --faults->noAccess;
+    return DDERR_NOEXCLUSIVEMODE;
+  }
   if (!directDraw) return DDERR_NOTINITIALIZED;
   return directDraw->TestCooperativeLevel();
 }

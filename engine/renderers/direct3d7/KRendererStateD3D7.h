@@ -25,6 +25,8 @@ class KWindowD3D7;
 struct KD3D7FaultSeam {
   /** The next loss tests of the primary surface answer DDERR_SURFACELOST. */
   int surfaceLost = 0;
+  /** The next cooperative-level tests answer DDERR_NOEXCLUSIVEMODE (another program has the screen). */
+  int noAccess = 0;
   /** TestCooperativeLevel answers DDERR_WRONGMODE until the window has made its interfaces anew. */
   bool wrongMode = false;
   /** The next render-target surface creations answer DDERR_OUTOFVIDEOMEMORY. */
