@@ -306,6 +306,28 @@ TEST_F(D3D7Picture, AFullVideoMemoryFlushesPicturesAndRebuildsThem) {
   DeleteFileA(path.c_str());
 }
 
+TEST_F(D3D7Picture, AMaskedDrawTakesTheMasksAlpha) {
+  std::vector<uint32_t> red(8 * 8, 0xFF0000FFu), mask(8 * 8, 0);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 4; x < 8; ++x) mask[size_t(y) * 8 + x] = 0xFFFFFFFFu;  // right half opaque
+  }
+  std::unique_ptr<KGraphic> picture(createGraphic()), maskPicture(createGraphic());
+  ASSERT_TRUE(picture->createFromPixels(red.data(), 8, 8, true));
+  ASSERT_TRUE(maskPicture->createFromPixels(mask.data(), 8, 8, true));
+  d3d7test::clear(0, 0, 0);
+  picture->renderMasked(0, 0, 8, 8, maskPicture.get(), 0, 0, 8, 8, 100, 100, 116, 116, false, false);
+  SurfacePixels back;
+  ASSERT_TRUE(d3d7test::readBackBuffer(&back));
+  EXPECT_TRUE(d3d7test::rgbNear(back.at(103, 108), 0, 0, 0)) << d3d7test::hex(back.at(103, 108));
+  EXPECT_TRUE(d3d7test::rgbNear(back.at(112, 108), 255, 0, 0)) << d3d7test::hex(back.at(112, 108));
+  EXPECT_TRUE(d3d7test::rgbNear(back.at(117, 108), 0, 0, 0));
+  // The second stage is off again: a plain draw is not masked.
+  picture->renderSubArea(0, 0, 8, 8, 200, 100, false, false);
+  ASSERT_TRUE(d3d7test::readBackBuffer(&back));
+  EXPECT_TRUE(d3d7test::rgbNear(back.at(201, 101), 255, 0, 0));
+  window->flipBackBuffer(false, true);
+}
+
 void swapRedAndBlue(int, int y, int* r, int*, int* b) {
   if (y < 10) std::swap(*r, *b);
 }

@@ -796,8 +796,39 @@ void KGraphicD3D7::drawQuad(const KQuadCorner corners[4], int page, const float 
   drawVertices(D3DPT_TRIANGLEFAN, vertices, 4);
 }
 
-void KGraphicD3D7::drawMaskedQuad(const KQuadCorner[4], KGraphicBase*, const float[8], const float[4]) {
-  // Two-texture drawing of masked pictures comes with the Direct3D 7 drawing operations.
+void KGraphicD3D7::drawMaskedQuad(const KQuadCorner corners[4], KGraphicBase* mask, const float maskUV[8],
+                                  const float rgba[4]) {
+  // Pictures and batches of one program are all of the window's renderer.
+  IDirectDrawSurface7* maskSurface = static_cast<KGraphicD3D7*>(mask)->surface;
+  if (!surface || !maskSurface || !prepareDraw(surface, KQuadMode::Blended, true)) return;
+  IDirect3DDevice7* device = state().device;
+  // Stage 1 keeps the colour of stage 0 and multiplies its alpha by the mask's.
+  device->SetTexture(1, maskSurface);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+  device->SetTextureStageState(1, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
+  const DWORD filter1 = linearFilteringOn() ? D3DTFG_LINEAR : D3DTFG_POINT;
+  device->SetTextureStageState(1, D3DTSS_MAGFILTER, filter1);
+  device->SetTextureStageState(1, D3DTSS_MINFILTER, linearFilteringOn() ? D3DTFN_LINEAR : D3DTFN_POINT);
+  struct TwoTextureVertex {
+    float x, y, z;
+    DWORD color;
+    float u0, v0, u1, v1;
+  };
+  const DWORD colour = packColour(rgba);
+  TwoTextureVertex vertices[4];
+  for (int i = 0; i < 4; ++i) {
+    vertices[i] = {corners[i].x - 0.5f, corners[i].y + 0.5f, 0,          colour, corners[i].u, corners[i].v,
+                   maskUV[i * 2],       maskUV[i * 2 + 1]};
+  }
+  device->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2, vertices, 4, 0);
+  device->SetTexture(1, nullptr);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
 }
 
 void KGraphicD3D7::fillRect(float left, float top, float right, float bottom, const float rgba[4]) {
