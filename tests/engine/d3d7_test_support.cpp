@@ -28,11 +28,15 @@ const std::string& log() { return lines; }
 void clearLog() { lines.clear(); }
 bool logHas(const char* text) { return lines.find(text) != std::string::npos; }
 
-KWindow* openWindow(int width, int height, int* result) {
-  setMessageBoxHook(answerBox, nullptr);
+void captureLog() {
   // The log writes only while it has a file; its lines reach the callback as well.
   static std::FILE* sink = std::tmpfile();
   setLogOutput(sink, keepLine, nullptr);
+}
+
+KWindow* openWindow(int width, int height, int* result) {
+  setMessageBoxHook(answerBox, nullptr);
+  captureLog();
   KWindow* made = createWindow(K_RENDERER_D3D7, false);
   *result = made ? made->createGameWindow(static_cast<short>(width), static_cast<short>(height), 32, true,
                                           "Vorle D3D7 test", 0, 0)

@@ -19,6 +19,8 @@ KWindow* window(int width = 1024, int height = 768);
 /** Opens another Direct3D 7 window with the log captured; the caller deletes it. */
 KWindow* openWindow(int width, int height, int* result);
 
+/** Sends the log's lines to log() from now on (openWindow does it too). */
+void captureLog();
 /** Every log line written since the last clearLog (lines are kept whatever else the test logs). */
 const std::string& log();
 void clearLog();

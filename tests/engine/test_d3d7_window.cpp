@@ -36,7 +36,6 @@ bool keepEvent(KWindowEvent* event) {
 
 // Runs first, before any window exists.
 TEST(D3D7Window, TheFactoriesGiveTheDirect3D7ObjectsForItsKind) {
-  d3d7test::clearLog();
   std::unique_ptr<KWindow> window(createWindow(K_RENDERER_D3D7, false));
   EXPECT_NE(dynamic_cast<KWindowD3D7*>(window.get()), nullptr);
   std::unique_ptr<KGraphic> picture(createGraphic());
@@ -86,6 +85,36 @@ TEST(D3D7Window, OpensWindowedAtBothGameSizesClearsAndPresents) {
     EXPECT_TRUE(d3d7test::logHas("D3D7: Context released"));
     EXPECT_EQ(KRendererStateD3D7::instance().device, nullptr);
   }
+}
+
+TEST(D3D7Window, AScaledDisplayDrawsTheGameIntoASmallerBackBuffer) {
+  d3d7test::captureLog();
+  d3d7test::clearLog();
+  std::unique_ptr<KWindow> window(createWindow(K_RENDERER_D3D7, false));
+  ASSERT_EQ(window->createGameWindow(1024, 768, 32, true, "scaled", 800, 600), K_WINDOW_OK) << d3d7test::log();
+  EXPECT_TRUE(d3d7test::logHas("D3D7: Adjusting 800x600 display for coordinates of 1024x768"));
+  EXPECT_FALSE(d3d7test::logHas("D3D7: Desktop is"));
+  EXPECT_EQ(window->getWidth(), 1024);
+  EXPECT_EQ(window->getDisplayWidth(), 800);
+  EXPECT_EQ(window->getDisplayHeight(), 600);
+  RECT client;
+  GetClientRect(window->getWindowHandle(), &client);
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+  std::unique_ptr<KGraphic> shapes(createGraphic());
+  window->setClearColor(0, 0, 0, 1);
+  window->setWorldView(0, 0, 0, 1.0f, true);
+  // Game pixels 512..639 by 384..511 become back-buffer pixels 400..499 by 300..399.
+  shapes->renderColorRect(512, 384, 640, 512, 1, 1, 1, 1);
+  SurfacePixels back;
+  ASSERT_TRUE(d3d7test::readBackBuffer(&back));
+  EXPECT_EQ(back.width, 800);
+  EXPECT_EQ(back.height, 600);
+  EXPECT_TRUE(d3d7test::rgbNear(back.at(401, 301), 255, 255, 255));
+  EXPECT_TRUE(d3d7test::rgbNear(back.at(498, 398), 255, 255, 255));
+  EXPECT_TRUE(d3d7test::rgbNear(back.at(397, 301), 0, 0, 0));
+  EXPECT_TRUE(d3d7test::rgbNear(back.at(502, 398), 0, 0, 0));
+  window->flipBackBuffer(false, true);
 }
 
 // A 10 x 10 white square drawn at (x, y) under the current view.
