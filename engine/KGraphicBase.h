@@ -120,6 +120,8 @@ class KGraphicBase : public KGraphic {
   void tint(float rgba[4]) const;
   int blendMode() const { return blend; }
   bool linearFilteringOn() const { return linearFiltering; }
+  /** Prefer textures with one alpha bit where the device offers them. */
+  bool oneBitAlphaOn() const { return oneBitAlpha; }
   int textureWrap() const { return wrapMode; }
   int pages() const { return pageCount; }
   int spliceEntries() const { return spliceCount; }

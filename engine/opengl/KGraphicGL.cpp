@@ -67,7 +67,7 @@ void KGraphicGL::setWrap(GLint wrap) {
 
 void KGraphicGL::bindTextureCached() { gl.bind(texture); }
 
-void KGraphicGL::setFilter(GLuint) {
+void KGraphicGL::setFilter() {
   const GLint filter = linearFilteringOn() ? GL_LINEAR : GL_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -80,11 +80,11 @@ void KGraphicGL::applyFiltering() {
     for (int p = 0; p < pages(); ++p) {
       glBindTexture(GL_TEXTURE_2D, pageTextures[p]);
       gl.boundTexture = pageTextures[p];
-      setFilter(pageTextures[p]);
+      setFilter();
     }
   } else if (texture != kNoTexture) {
     bindTextureCached();
-    setFilter(texture);
+    setFilter();
   }
 }
 
@@ -111,7 +111,7 @@ bool KGraphicGL::uploadPage(int page, const uint8_t* texels, int side, bool true
   gl.boundTexture = name;
   glTexImage2D(GL_TEXTURE_2D, 0, internalFormatFor(alpha, trueColour), side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                texels);
-  setFilter(name);
+  setFilter();
   // The loaders know clamp and repeat only.
   setWrap(textureWrap() == 0 ? GL_CLAMP : GL_REPEAT);
   return true;
@@ -149,7 +149,7 @@ bool KGraphicGL::uploadPixels(const uint32_t* pixels, int width, int height, boo
   glBindTexture(GL_TEXTURE_2D, texture);
   gl.boundTexture = texture;
   glTexImage2D(GL_TEXTURE_2D, 0, trueColour ? GL_RGBA8 : GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  setFilter(texture);
+  setFilter();
   setWrap(GL_CLAMP);
   if (KGraphicGL* target = gl.currentTarget) {
     // The identity loads above dropped the target's view: drawing into it goes on as before.

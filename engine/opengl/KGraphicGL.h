@@ -59,7 +59,8 @@ class KGraphicGL : public KGraphicBase {
  private:
   /** The view of drawing into this target: its pixels 1:1, origin top-left, y downward. */
   void applyTargetView();
-  void setFilter(GLuint name);
+  /** The picture's filtering on the bound texture. */
+  void setFilter();
   /** Wrap S and T of the bound texture. */
   static void setWrap(GLint wrap);
   /** The wrap of a setTextureWrap mode: 0 clamp, 1 repeat, other values mirrored repeat. */

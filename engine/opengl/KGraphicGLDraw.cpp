@@ -131,7 +131,7 @@ void KGraphicGL::drawMaskedQuad(const KQuadCorner corners[4], KGraphicBase* mask
   gl.activeTexture(GL_TEXTURE1_ARB);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, mask->texture);
-  mask->setFilter(mask->texture);
+  mask->setFilter();
   setWrap(wrapFor(mask->textureWrap()));
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_REPLACE);

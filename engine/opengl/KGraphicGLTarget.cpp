@@ -64,7 +64,7 @@ bool KGraphicGL::reserveRenderTarget(int width, int height, bool, bool alpha, bo
   glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA : GL_RGB, side, side, 0, GL_RGBA, GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  setFilter(texture);
+  setFilter();
 
   HDC dc = wglGetCurrentDC();
   int formats[2] = {0, 0};

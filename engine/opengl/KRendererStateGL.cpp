@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "KGraphicGL.h"
-#include "KLog.h"
 
 KRendererStateGL& KRendererStateGL::instance() {
   static KRendererStateGL state;

@@ -14,6 +14,7 @@
 #include "KFactory.h"
 #include "KGraphic.h"
 #include "KImage.h"
+#include "KRendererState.h"
 #include "KWindow.h"
 #include "d3d7_test_support.h"
 #include "gl_test_support.h"
@@ -102,6 +103,43 @@ TEST_F(D3D7Picture, AWholeLoadHoldsThePixelsInItsTextureAndDrawsThemInPlace) {
   EXPECT_EQ(back.at(9, 20) & 0xFFFFFF, 0u);
   EXPECT_EQ(back.at(310, 20) & 0xFFFFFF, 0u);
   window->flipBackBuffer(false, true);
+  DeleteFileA(path.c_str());
+}
+
+TEST_F(D3D7Picture, SixteenBitLoadsKeepTheTopBitsOfEachChannel) {
+  const std::string path = patternFile("vorle_d3d7_16.png", 64, 32);
+  struct Case {
+    const char* name;
+    bool oneBit;
+    uint32_t alphaMask;
+    int bits[4];  // red, green, blue, alpha bits kept
+  };
+  const Case cases[] = {{"four alpha bits", false, 0xF000, {4, 4, 4, 4}}, {"one alpha bit", true, 0x8000, {5, 5, 5, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.oneBit && !rendererState().direct3D7.formats.argb1555) continue;
+    std::unique_ptr<KGraphic> picture(createGraphic());
+    picture->setOneBitAlphaFormat(c.oneBit);
+    ASSERT_TRUE(picture->loadImageFile(path.c_str(), false, true, false, 0, nullptr));
+    IDirectDrawSurface7* surface = d3d7(picture.get())->surfaceOf(KGraphicBase::kSingleTexture);
+    ASSERT_NE(surface, nullptr);
+    DDSURFACEDESC2 description = {};
+    description.dwSize = sizeof(description);
+    ASSERT_TRUE(SUCCEEDED(surface->GetSurfaceDesc(&description)));
+    EXPECT_EQ(description.ddpfPixelFormat.dwRGBBitCount, 16u);
+    EXPECT_EQ(description.ddpfPixelFormat.dwRGBAlphaBitMask, c.alphaMask);
+    SurfacePixels pixels;
+    ASSERT_TRUE(d3d7test::readSurface(surface, &pixels));
+    auto top = [](int value, int bits) { return (value >> (8 - bits)) << (8 - bits); };
+    for (const POINT p : {POINT{0, 0}, POINT{63, 31}, POINT{37, 11}}) {
+      const gltest::Rgba want = pattern(p.x, p.y);
+      const uint32_t got = pixels.at(p.x, p.y);
+      EXPECT_EQ(int((got >> 16) & 0xFF), top(want.r, c.bits[0])) << p.x << "," << p.y;
+      EXPECT_EQ(int((got >> 8) & 0xFF), top(want.g, c.bits[1]));
+      EXPECT_EQ(int(got & 0xFF), top(want.b, c.bits[2]));
+      EXPECT_EQ(int(got >> 24), top(255, c.bits[3]));
+    }
+  }
   DeleteFileA(path.c_str());
 }
 

@@ -239,11 +239,6 @@ bool KGraphicD3D7::loadImageWithAlphaMask(const char* colourFileName, const char
   return load(Origin::Masked, colourFileName, alphaFileName, nullptr, 0, trueColour, alpha, splice, phase, list);
 }
 
-void KGraphicD3D7::setOneBitAlphaFormat(bool oneBitAlpha) {
-  oneBit = oneBitAlpha;
-  KGraphicBase::setOneBitAlphaFormat(oneBitAlpha);
-}
-
 bool KGraphicD3D7::createFromPixels(uint32_t* pixels, int width, int height, bool trueColour) {
   if (!pixels || width < 1 || height < 1) return false;
   const size_t count = size_t(width) * size_t(height);
@@ -346,7 +341,7 @@ bool KGraphicD3D7::waitForAccess() {
 
 IDirectDrawSurface7* KGraphicD3D7::createSurface(int width, int height, bool trueColour, bool alpha,
                                                  bool renderTarget) {
-  const KD3D7Format format = d3d7TextureFormat(shared().formats, trueColour, alpha, oneBit, renderTarget);
+  const KD3D7Format format = d3d7TextureFormat(shared().formats, trueColour, alpha, oneBitAlphaOn(), renderTarget);
   uint32_t masks[4];
   d3d7FormatMasks(format, masks);
   DDSURFACEDESC2 description;

@@ -40,7 +40,6 @@ class KGraphicD3D7 : public KGraphicBase {
                            bool trueColour, bool alpha, bool splice, int phase, const SpliceRect* spliceList) override;
   bool loadImageWithAlphaMask(const char* colourFileName, const char* alphaFileName, bool trueColour, bool alpha,
                               bool splice, int phase, const SpliceRect* spliceList) override;
-  void setOneBitAlphaFormat(bool oneBit) override;
   /** Keeps a copy of the pixels, from which the restore makes the picture again. */
   bool createFromPixels(uint32_t* pixels, int width, int height, bool trueColour) override;
   bool copyBackBuffer(PixelFilter pixelFilter) override;
@@ -97,7 +96,6 @@ class KGraphicD3D7 : public KGraphicBase {
   IDirectDrawSurface7* pages[kMaxPages] = {};
   IDirectDrawSurface7* targetZBuffer = nullptr;
   int surfaceWidth = 0, surfaceHeight = 0;
-  bool oneBit = false;
 
   Origin origin = Origin::None;
   std::string path, maskPath;
