@@ -38,7 +38,7 @@ bool loggedText(const std::string& text) {
 
 // Runs first in this program, before the shared window exists: objects made by the factories and
 // deleted without a window must not disturb the window made later.
-TEST(GLFactories, EveryKindWithoutItsRendererGivesAnOpenGLWindowAndTheLogSaysWhich) {
+TEST(GLFactories, EveryKindGivesTheWindowOfItsRowAndTheLogSaysWhich) {
   std::FILE* f = std::tmpfile();
   setLogOutput(f, collectLog, nullptr);
   struct Case {
