@@ -163,9 +163,7 @@ void KGraphicD3D7::resetRenderTargets() {
     s.resetDrawingCaches();
     s.useWindowView();
     if (s.window) {
-      s.window->viewWidth = static_cast<int>(s.window->getWidth());
-      s.window->viewHeight = static_cast<int>(s.window->getHeight());
-      s.window->renderTargetActive = false;
+      s.window->drawIntoBackBuffer();
     }
   }
   s.targets.clear();
@@ -657,9 +655,7 @@ void KGraphicD3D7::enterTargetView() {
   setMatrix(s.device, D3DTRANSFORMSTATE_PROJECTION, m);
   MatrixSetTranslation(m, -imageWidth() * 0.5f, imageHeight() * 0.5f, 0);
   setMatrix(s.device, D3DTRANSFORMSTATE_VIEW, m);
-  window->viewWidth = w;
-  window->viewHeight = h;
-  window->renderTargetActive = true;
+  window->setDrawingSurface(w, h, true);
 }
 
 void KGraphicD3D7::setRenderingTarget() {
@@ -689,9 +685,7 @@ void KGraphicD3D7::stopRenderingTarget() {
   s.device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
   s.useWindowView();
   if (KWindowD3D7* window = s.window) {
-    window->viewWidth = window->getWidth();
-    window->viewHeight = window->getHeight();
-    window->renderTargetActive = false;
+    window->drawIntoBackBuffer();
     window->setWorldView(0, 0, 0, 1.0f, false);
   }
   s.targets.pop();

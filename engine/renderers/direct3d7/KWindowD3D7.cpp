@@ -58,8 +58,6 @@ KWindowD3D7::KWindowD3D7(bool depthBuffer) : KWindowWin32(kDirect3D7), useDepthB
   width = 640;
   height = 480;
   depth = 16;
-  viewWidth = 640;
-  viewHeight = 480;
   resetGameArea();
 }
 
@@ -76,9 +74,9 @@ KWindowD3D7::~KWindowD3D7() {
 int KWindowD3D7::createWindowAndDevice(short w, short h, short d, bool windowed, const char* title, short displayW,
                                        short displayH) {
   recordGameSize(w, h, d);
+  drawIntoBackBuffer();
   fullScreen = !windowed;
   scaledDisplay = false;
-  renderTargetActive = false;
   shared().pendingRequirementFlags = shared().requirements.flags;
   if (displayW > 0 && displayH > 0 && displayW < w && displayH < h) {
     scaledDisplay = true;

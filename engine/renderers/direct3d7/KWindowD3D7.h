@@ -60,11 +60,23 @@ class KWindowD3D7 : public KWindowWin32 {
   IDirectDrawSurface7* depthBufferSurface() const { return zBuffer; }
   bool inSceneNow() const { return inScene; }
 
+  /** What is being drawn into: a render target of w x h, or (target false) the back buffer at
+      the game size. The pictures' render targets tell the window as they switch. */
+  void setDrawingSurface(int w, int h, bool target) {
+    viewWidth = w;
+    viewHeight = h;
+    renderTargetActive = target;
+  }
+  void drawIntoBackBuffer() { setDrawingSurface(getWidth(), getHeight(), false); }
+
  protected:
   int createWindowAndDevice(short width, short height, short depth, bool windowed, const char* title,
                             short displayWidth, short displayHeight) override;
 
  private:
+  int viewWidth = 640, viewHeight = 480;
+  bool renderTargetActive = false;
+
   int initDevice();
   int setupWindowed();
   int setupFullscreen();
