@@ -468,6 +468,22 @@ def scenario_options(prog, pics):
     quit_with_box(prog, pics, menu, ["quit_box_after_options.png"])
 
 
+def press_main_menu_button(prog, pics, at, index, label):
+    """Waits for the main menu at rest and presses button `index` at `at` once it shows the hover.
+    False (reported) when the menu did not come to rest."""
+    prog.move(NEUTRAL)
+    menu = menu_at_rest(prog, pics)
+    if menu is None:
+        prog.save(prog.grab(), "menu_timeout.png")
+        report(False, "main menu: not at rest on the screen within %.0f s" % prog.timeout)
+        return False
+    if prog.dwell(at, pics.button_rects[index], menu) is None:
+        report(False, "%s: the button did not react to the mouse at %d,%d within 10 s" % (label, *at))
+    prog.press()
+    prog.move(NEUTRAL)
+    return True
+
+
 def read_previews(data):
     """(name, first player colour as RGB) of the quick battle maps, in list order."""
     maps = []
@@ -510,15 +526,8 @@ def scenario_quickbattle(prog, pics, a):
     overlay = load_rgba(p("quickbattleMenu2.png"))
     layout = composite(backdrop, overlay, (0, 0))
 
-    prog.move(NEUTRAL)
-    menu = menu_at_rest(prog, pics)
-    if menu is None:
-        prog.save(prog.grab(), "menu_timeout.png")
-        return report(False, "main menu: not at rest on the screen within %.0f s" % prog.timeout)
-    if prog.dwell(QB_BUTTON, pics.button_rects[0], menu) is None:
-        report(False, "quick battle: the button did not react to the mouse at %d,%d within 10 s" % QB_BUTTON)
-    prog.press()
-    prog.move(NEUTRAL)
+    if not press_main_menu_button(prog, pics, QB_BUTTON, 0, "quick battle"):
+        return False
     rect = QB_BUTTONS["start"]
     screen = prog.wait("quick battle menu", lambda f: rect_stats(f, layout, rect)[0] < MEAN_LIMIT
                        and pixel_near(f, (700, 100), (QB_GREY,) * 3)[0], limit=20)
@@ -688,15 +697,8 @@ def scenario_campaign(prog, pics, a, c):
     rest, lit = faction_map(None), faction_map(c)
     everywhere = np.ones((H, W), bool)
 
-    prog.move(NEUTRAL)
-    menu = menu_at_rest(prog, pics)
-    if menu is None:
-        prog.save(prog.grab(), "menu_timeout.png")
-        return report(False, "main menu: not at rest on the screen within %.0f s" % prog.timeout)
-    if prog.dwell(CAMPAIGN_BUTTON, pics.button_rects[1], menu) is None:
-        report(False, "campaign: the button did not react to the mouse at %d,%d within 10 s" % CAMPAIGN_BUTTON)
-    prog.press()
-    prog.move(NEUTRAL)
+    if not press_main_menu_button(prog, pics, CAMPAIGN_BUTTON, 1, "campaign"):
+        return False
     screen = prog.wait("faction map", lambda f: looks_like_background(f, rest, everywhere & ~prog.cursor_mask()),
                        limit=30)
     shot = screen if screen is not None else prog.grab()
