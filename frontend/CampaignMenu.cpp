@@ -600,7 +600,14 @@ bool HumanWon(const TurnManager& turn) {
 
 void NoteCampaignMapLeft() {
   CampaignMenu* menu = GetCampaignMenu();
+  if (!menu || CampaignMap == -1 || GameMode != 1 || MapNumber < 0 || MapNumber >= CampaignMenu::kCampaigns) return;
+  // The list comes back on the campaign being played, also when a screen passed through during
+  // the game (the main menu's resume) cleared the choice.
+  if (menu->chosenCampaign != MapNumber) {
+    menu->chosenCampaign = MapNumber;
+    menu->LoadPreviews();
+    menu->LoadProgress();
+  }
   const TurnManager* turn = GetTurnManager();
-  if (!menu || !turn || CampaignMap == -1 || !HumanWon(*turn)) return;
-  menu->OpenMapAfter(CampaignMap);
+  if (turn && HumanWon(*turn)) menu->OpenMapAfter(CampaignMap);
 }

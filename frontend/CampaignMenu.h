@@ -134,7 +134,8 @@ void NewCampaignMenu();
 void DeleteCampaignMenu();
 
 /**
- * A finished campaign map is left for the campaign screen: when a human player won it, the map
- * after it is opened in the progress file. Called while CampaignMap still names the played map.
+ * A finished campaign map is left for the campaign screen: the screen lists the played campaign
+ * again and, when a human player won the map, the map after it is opened in the progress file.
+ * Called while CampaignMap still names the played map.
  */
 void NoteCampaignMapLeft();

@@ -544,6 +544,48 @@ TEST_F(CampaignTest, WinningACampaignMapOpensTheNextOnTheCampaignScreenAndLosing
   EXPECT_STREQ(GetMapManager()->mapName, "C0 map 1");
 }
 
+TEST_F(CampaignTest, AWinAfterTheChoiceWasClearedDuringTheGameStillCountsForItsCampaign) {
+  writeMaps(0, 2);
+  writeMaps(1, 3);
+  open();
+  chooseCampaign(1);
+  click(kStartX, kStartY);
+  world.release();
+  ClearChosenCampaign();  // the main menu passed through during the game
+  PlayToTheEnd(world, 0);
+  EXPECT_EQ(menu->chosenCampaign, 1);
+  EXPECT_EQ(progress(1), "current_map:1\rmax_map:4\r---\r");
+  EXPECT_FALSE(world.root.exists("save\\Campaign\\menu0\\preview.txt"));
+  world.log.clear();
+  frame();
+  EXPECT_EQ(rowFills().size(), 2u);  // the map phase of campaign 1, its second map open
+}
+
+TEST(CampaignLayoutTest, ButtonsAndRowsFollowTheScreenWidth) {
+  struct Case {
+    int width;
+    ScreenRect upperBack, start, lowerBack, row0, row2;
+  } cases[] = {
+      {1024, {31, 11, 231, 43}, {555, 705, 755, 737}, {786, 705, 986, 737}, {325, 563, 510, 589}, {325, 623, 510, 649}},
+      {800, {24, 8, 224, 40}, {433, 550, 633, 582}, {614, 550, 814, 582}, {205, 548, 390, 574}, {205, 608, 390, 634}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const CampaignLayout l = ComputeCampaignLayout(c.width);
+    const ScreenRect got[] = {l.upperBack, l.start, l.lowerBack, l.Row(0), l.Row(2)};
+    const ScreenRect want[] = {c.upperBack, c.start, c.lowerBack, c.row0, c.row2};
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(got[i].x1, want[i].x1) << i;
+      EXPECT_EQ(got[i].y1, want[i].y1) << i;
+      EXPECT_EQ(got[i].x2, want[i].x2) << i;
+      EXPECT_EQ(got[i].y2, want[i].y2) << i;
+    }
+    // The mini map's start area is in fixed pixels.
+    EXPECT_TRUE(l.miniMapArea.Contains(318, 29));
+    EXPECT_FALSE(l.miniMapArea.Contains(977, 300));
+  }
+}
+
 // The default data's first campaign, chosen on its own drawing, played to a win through the rules.
 TEST_F(CampaignTest, TheDefaultFirstCampaignWonOpensItsSecondMap) {
   const std::string data = gametest::testDataFolder();
