@@ -19,7 +19,9 @@ SCENARIO is one of
            background, hover and select by the mouse, the human's turn ended by F12 (the
            end-turn test key, KELVARN_TEST_END_TURN_KEY=1), the computer's turn passing by its
            pace, and a real double click giving the order (in the log,
-           KELVARN_TEST_LOG). The caller closes it.
+           KELVARN_TEST_LOG).
+  gameover Quick battle on a fixture map 0 whose every region is the human player's: the game
+           over at once with the winner's lines (in the log), and it stays over. The caller closes it.
 
 The pictures on the screen are compared with the data pictures themselves, composited over the
 background where they have alpha, on the interior pixels of each rectangle (a margin is left out,
@@ -530,6 +532,17 @@ def open_quick_battle(prog, pics, layout):
     return screen
 
 
+def start_quick_battle(prog, pics, a):
+    """The quick battle menu opened from the main menu and Start pressed on its first map; false
+    when the menu did not come."""
+    if open_quick_battle(prog, pics, quick_battle_layout(a)[3]) is None:
+        return False
+    prog.dwell((600, 712), QB_BUTTONS["start"], prog.grab())
+    prog.press()
+    prog.move(NEUTRAL)
+    return True
+
+
 def scenario_quickbattle(prog, pics, a):
     maps = read_previews(a.data)
     if not maps:
@@ -695,15 +708,19 @@ def wait_log(work, pattern, limit, prog, after=0):
     return [], time.monotonic() - start
 
 
+def press_key(prog, key):
+    """A key pressed in the program's window, held over a few frames: it reads keys once a frame."""
+    prog.xdo("windowfocus", prog.window)
+    prog.xdo("keydown", key)
+    time.sleep(0.15)
+    prog.xdo("keyup", key)
+
+
 def computer_turn(prog, work, round_, phase, next_phase, next_round):
     """After the human's turn ends by the test key: the computer's turn in `phase` and its paced
     actions until the human's turn in `next_phase` comes."""
     mark = len(log_lines(work))
-    prog.xdo("windowfocus", prog.window)
-    # Held over a few frames: the program reads the key once a frame.
-    prog.xdo("keydown", "F12")
-    time.sleep(0.15)
-    prog.xdo("keyup", "F12")
+    press_key(prog, "F12")
     lines, t = wait_log(work, r"Turns: player 1's turn \(round %d, %s phase\)" % (round_, phase), 10, prog, mark)
     report(bool(lines), "turns: the test key ends the human's %s turn; the computer player 1's comes" % phase,
            lines[-1:] or ["no line after %.1f s" % t])
@@ -731,12 +748,8 @@ def scenario_ingame(prog, pics, a):
     work = os.path.dirname(os.path.abspath(a.data))
     rects, owners, links = read_map(a.data, 0)
     centre = lambda k: (rects[k][0] + rects[k][2] // 2, rects[k][1] + rects[k][3] // 2)
-    grey, backdrop, overlay, layout = quick_battle_layout(a)
-    if open_quick_battle(prog, pics, layout) is None:
+    if not start_quick_battle(prog, pics, a):
         return
-    prog.dwell((600, 712), QB_BUTTONS["start"], prog.grab())
-    prog.press()
-    prog.move(NEUTRAL)
     game = np.asarray(Image.open(os.path.join(a.data, "QuickBattle/map0/1024x768/background.jpg")).convert("RGB"),
                       dtype=np.float64)
     sea = outside_regions(rects)
@@ -810,9 +823,34 @@ def scenario_ingame(prog, pics, a):
     computer_turn(prog, work, 1, "placement", "move", 1)
 
 
+def scenario_gameover(prog, pics, a):
+    """A quick battle on map 0 whose regions (the caller's fixture) all belong to the human player:
+    the game is over as soon as it starts, with the winner's lines, and stays over."""
+    work = os.path.dirname(os.path.abspath(a.data))
+    rects, owners, links = read_map(a.data, 0)
+    if not start_quick_battle(prog, pics, a):
+        return
+    lines, t = wait_log(work, r"Turns: the game is over", 20, prog)
+    print("      the started game; screenshot %s" % prog.save(prog.grab(), "gameover.png"))
+    report(bool(lines) and all(o == 0 for o in owners.values()),
+           "game over: a map whose every region is the human's is won at once (%.1f s after Start)" % t,
+           lines[-1:] or ["no line after %.1f s" % t, "owners %s" % owners])
+    if lines:
+        winner = re.search(r'over: "([^"]*)" "([^"]*)"', lines[-1])
+        report(winner is not None and winner.group(1) != "", "game over: the window's first line is the message "
+               "table's winner text", lines[-1:])
+    # The game stays over while the frame goes on underneath: the human's turn, ended by the test
+    # key, passes to the computer, who holds no region.
+    mark = len(log_lines(work))
+    press_key(prog, "F12")
+    passed, t = wait_log(work, r"Turns: player 1's turn", 10, prog, mark)
+    report(bool(passed) and len(log_lines(work, r"Turns: the game is over")) == 1,
+           "game over: it stays over, and turns still pass underneath", passed[-1:] or ["no turn passed in %.1f s" % t])
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("scenario", choices=["menu", "options", "quickbattle", "ingame"])
+    ap.add_argument("scenario", choices=["menu", "options", "quickbattle", "ingame", "gameover"])
     ap.add_argument("--origin", required=True)
     ap.add_argument("--data", required=True)
     ap.add_argument("--out", required=True)
@@ -831,6 +869,8 @@ def main():
         scenario_quickbattle(prog, pics, a)
     elif a.scenario == "ingame":
         scenario_ingame(prog, pics, a)
+    elif a.scenario == "gameover":
+        scenario_gameover(prog, pics, a)
     else:
         {"menu": scenario_menu, "options": scenario_options}[a.scenario](prog, pics)
     return 0 if failures == 0 else 1
