@@ -409,11 +409,13 @@ void TurnManager::ComputerStep() {
 // --- The end of the game ---------------------------------------------------------------------
 
 void TurnManager::setEndLines(const char* first, const char* second, const char* third) {
+  const bool ending = gameOver == 0;
   gameOver = 1;
   const char* lines[3] = {first, second, third};
   for (int i = 0; i < 3; ++i) {
     if (lines[i] != nullptr) CopyText(endLines[i], lines[i]);  // null: the line keeps what it held
   }
+  if (ending) logMessage("Turns: the game is over: \"%s\" \"%s\"", endLines[0], endLines[1]);
 }
 
 void TurnManager::ApplyEndOfGameRules() {
