@@ -290,6 +290,12 @@ TEST_F(Fights, PowerCarriesOverToTheNextUnitsAndEachFallIsRecorded) {
   EXPECT_EQ(stack(defender).lost, 1);
   EXPECT_EQ(fights->killPairs.size(), 1u);
 
+  // With fewer hit points left than its struck units hold, a stack takes nothing, and gains nothing.
+  stack(defender).strikes = 3;
+  ASSERT_TRUE(fights->ApplyRound());
+  EXPECT_EQ(stack(defender).hitPointsLeft, 20);
+  EXPECT_EQ(stack(defender).lost, 1);
+
   fights->rounds.clear();
   EXPECT_FALSE(fights->ApplyRound());
 }
