@@ -15,6 +15,7 @@
 #include "KSound.h"
 #include "KSystem.h"
 #include "KWindow.h"
+#include "MapLinks.h"
 #include "ProgramObjects.h"
 #include "ScreenChain.h"
 #include "Screens.h"
@@ -78,6 +79,9 @@ void RunFirstFrame(KWindow* window, AppController* app, uint32_t splashStart) {
   app->PollInput();
   BuildGameGlyphTable(gameGlyphs);
   SetGameFont(new KFont(GameFilePath("data\\font.png"), gameGlyphs));
+  MapLinks links = GetMapLinks();  // the map and the in-game interface write with the game's font
+  links.font = GetGameFont;
+  SetMapLinks(&links);
   SeedGameRandom(GameTickCount());
   InitScreens();
   session->ClearRequests();

@@ -13,6 +13,7 @@ TurnStandInState standIns;
 bool validSlot(int32_t player) { return player >= 0 && player < 6; }
 
 bool standInFightBusy() { return false; }
+bool standInFightDetailsOpen() { return false; }
 void standInClearOrder() { standIns.sourceRegion = standIns.viaRegion = standIns.targetRegion = -1; }
 void standInShowFightBox(const char* key) {
   CopyBoxTexts(key, standIns.boxLines);
@@ -27,6 +28,8 @@ void standInSetTurnClockStart(int32_t player, int32_t tick) {
 }
 int32_t standInEventCount(int32_t) { return 0; }
 bool standInEventAt(int32_t, int32_t, int32_t*, int32_t*) { return false; }
+const char* standInEventBrief(int32_t, int32_t) { return ""; }
+bool standInResourceDelivery(int32_t*) { return false; }
 void standInSetSidePanelMode(int32_t mode) { standIns.sidePanelMode = mode; }
 void standInSetWarehouseTab(int32_t tab) { standIns.warehouseTab = tab; }
 bool standInMenuOpen() { return false; }
@@ -66,10 +69,11 @@ void standInPickActiveRegion() {
   standIns.viaRegion = standIns.targetRegion = -1;
 }
 
-const TurnLinks kStandIns = {standInFightBusy,      standInClearOrder,          standInShowFightBox,
+const TurnLinks kStandIns = {standInFightBusy,      standInFightDetailsOpen,standInClearOrder,          standInShowFightBox,
                              standInUpdateEvents,   standInApplyReinforcements, standInDelivering,
                              standInTurnClockStart, standInSetTurnClockStart,   standInEventCount,
-                             standInEventAt,        standInSetSidePanelMode,    standInSetWarehouseTab,
+                             standInEventAt,        standInEventBrief,          standInResourceDelivery,
+                             standInSetSidePanelMode, standInSetWarehouseTab,
                              standInMenuOpen,       standInChooseAttack,        standInPickActiveRegion};
 TurnLinks installed = kStandIns;
 
@@ -84,6 +88,7 @@ void SetTurnLinks(const TurnLinks* links) {
     return;
   }
   TakeLink(installed.fightBusy, links->fightBusy);
+  TakeLink(installed.fightDetailsOpen, links->fightDetailsOpen);
   TakeLink(installed.clearOrder, links->clearOrder);
   TakeLink(installed.showFightBox, links->showFightBox);
   TakeLink(installed.updateEvents, links->updateEvents);
@@ -93,6 +98,8 @@ void SetTurnLinks(const TurnLinks* links) {
   TakeLink(installed.setTurnClockStart, links->setTurnClockStart);
   TakeLink(installed.eventCount, links->eventCount);
   TakeLink(installed.eventAt, links->eventAt);
+  TakeLink(installed.eventBrief, links->eventBrief);
+  TakeLink(installed.resourceDelivery, links->resourceDelivery);
   TakeLink(installed.setSidePanelMode, links->setSidePanelMode);
   TakeLink(installed.setWarehouseTab, links->setWarehouseTab);
   TakeLink(installed.menuOpen, links->menuOpen);

@@ -20,6 +20,8 @@
 struct TurnLinks {
   /** FightManager::IsBusy. */
   bool (*fightBusy)();
+  /** The step-by-step fight window is open. */
+  bool (*fightDetailsOpen)();
   /** The FightManager's sourceRegion, viaRegion and targetRegion all become -1. */
   void (*clearOrder)();
   /** The FightManager's message box shows the texts of `key`_0, _1 and _2 (bomb modes cleared). */
@@ -36,6 +38,13 @@ struct TurnLinks {
   /** The number of `player`'s events, and the condition and state of event `index` (false: none). */
   int32_t (*eventCount)(int32_t player);
   bool (*eventAt)(int32_t player, int32_t index, int32_t* condition, int32_t* state);
+  /** The brief of `player`'s event `index` ("" when there is none). Never null. */
+  const char* (*eventBrief)(int32_t player, int32_t index);
+  /**
+   * While the resources delivery runs: true, with the amounts still to come of the three
+   * resources and the recruits in `remaining`; false otherwise.
+   */
+  bool (*resourceDelivery)(int32_t remaining[4]);
   /** The GameInterface's sidePanelMode and warehouseTab. */
   void (*setSidePanelMode)(int32_t mode);
   void (*setWarehouseTab)(int32_t tab);
