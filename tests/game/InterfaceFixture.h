@@ -50,7 +50,7 @@ inline Input& input() {
 /** Glyphs of 8 pixels; glyph i lies at (8 i, 0). */
 inline const std::string& characters() {
   static const std::string text =
-      " 0123456789()x/-%:,.=ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+      " 0123456789()x/-%:,.=>;+ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   return text;
 }
 inline const GlyphRecord* glyphs() {
@@ -215,6 +215,11 @@ class InterfaceWorld : public rulestest::World {
       if (call.what == what && call.picture == gametest::FakePictures::idOf(picture)) out.push_back(call);
     }
     return out;
+  }
+
+  /** Adds `amount` units of `type` to region k as one stack. */
+  void stack(int k, int type, int amount) {
+    for (int i = 0; i < amount; ++i) ASSERT_TRUE(units().AddUnitToRegion(k, type, 0));
   }
 
   DrawLog fontLog;
