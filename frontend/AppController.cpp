@@ -91,6 +91,7 @@ bool AppController::TakeLeftClick() {
 }
 
 void AppController::PlayInterfaceSound(bool accepted) {
+  if (soundHook_) soundHook_(soundHookUser_, accepted);
   if (!soundOn) return;
   if ((successSound && successSound->isPlaying()) || (failureSound && failureSound->isPlaying())) return;
   KSound* sound = accepted ? successSound : failureSound;

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Checks that the layers include only downwards: the engine includes nothing of the game or of
-the front end, and the game nothing of the front end.
+the front end (only the rasterizer's public header beside its own), and the game nothing of the
+front end.
 
     /usr/bin/python3 tools/check_layers.py [SOURCE_DIR]
 
@@ -13,8 +14,10 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-# Folders each layer may include from, in the order they are searched after the file's own.
-LAYERS = {"engine": ["engine"], "game": ["game", "engine"]}
+# Folders each layer may include from, in the order they are searched after the file's own. The
+# engine may name the types of the software rasterizer's public header (it loads the library
+# itself at run time).
+LAYERS = {"engine": ["engine", "skarnel/include"], "game": ["game", "engine"]}
 
 
 def faults(root):

@@ -135,11 +135,6 @@ void KGraphicGL::setRenderingTarget() {
   gl.drawingHeight = 0;
   gl.boundTexture = kNoTexture;
   gl.currentTarget = this;
-  if (gl.window) {
-    gl.window->viewWidth = static_cast<int>(textureWidth());
-    gl.window->viewHeight = static_cast<int>(textureHeight());
-    gl.window->renderTargetActive = true;
-  }
 }
 
 void KGraphicGL::leaveTarget() {
@@ -150,11 +145,6 @@ void KGraphicGL::leaveTarget() {
   gl.bindTexImage(pbuffer, kTargetBuffer);
   gl.drawingHeight = gl.screenHeight;
   gl.boundTexture = kNoTexture;
-  if (gl.window) {
-    gl.window->viewWidth = gl.window->getWidth();
-    gl.window->viewHeight = gl.window->getHeight();
-    gl.window->renderTargetActive = false;
-  }
 }
 
 void KGraphicGL::stopRenderingTarget() {

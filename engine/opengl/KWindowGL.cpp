@@ -17,6 +17,7 @@
 #include "KOpenGLFactory.h"
 #include "KRendererStateGL.h"
 #include "KPixelShader.h"
+#include "KRendererStateGL.h"
 #include "KSystem.h"
 
 #ifndef GL_TEXTURE_RECTANGLE_NV
@@ -78,6 +79,11 @@ void KWindowGL::picturesUseRectangleTextures(bool available) {
   KRendererStateGL::instance().resetRectangleTextures(available);
 }
 void KWindowGL::picturesForgetBoundTexture() { KRendererStateGL::instance().forgetBoundTexture(); }
+
+KGraphicGL* KWindowGL::drawingTarget() const {
+  const KRendererStateGL& gl = KRendererStateGL::instance();
+  return gl.window == this ? gl.currentTarget : nullptr;
+}
 
 // --- Creation ------------------------------------------------------------------------------------
 
@@ -271,9 +277,10 @@ void KWindowGL::setWorldView(float tx, float ty, float angle, float zoom, bool c
     glScalef(zoom, zoom, 0);
     glTranslatef(-halfW, -halfH, 0);
   };
+  KGraphicGL* target = drawingTarget();
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  if (!renderTargetActive) {
+  if (!target) {
     glOrtho(0, width, 0, height, -100, 100);
     glMatrixMode(GL_MODELVIEW);
     if (clearScreen) clear();
@@ -282,10 +289,11 @@ void KWindowGL::setWorldView(float tx, float ty, float angle, float zoom, bool c
     turnAndZoom();
     glDisable(GL_DEPTH_TEST);
   } else {
+    const float viewWidth = target->textureWidth(), viewHeight = target->textureHeight();
     glOrtho(0, viewWidth, viewHeight, 0, -100, 100);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslatef(0, static_cast<float>(viewHeight - height), 0);
+    glTranslatef(0, viewHeight - height, 0);
     glTranslatef(tx, ty, 0);
     turnAndZoom();
     glTranslatef(0, static_cast<float>(height), 0);
@@ -307,17 +315,19 @@ void KWindowGL::setWorldViewForSize(float viewW, float viewH, float, float, floa
 }
 
 void KWindowGL::beginDepthMode(bool clearDepth, bool writeDepth) {
+  KGraphicGL* target = drawingTarget();
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  if (!renderTargetActive) {
+  if (!target) {
     glOrtho(0, width, 0, height, -100, 100);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
   } else {
+    const float viewWidth = target->textureWidth(), viewHeight = target->textureHeight();
     glOrtho(0, viewWidth, viewHeight, 0, -100, 100);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslatef(0, static_cast<float>(viewHeight), 0);
+    glTranslatef(0, viewHeight, 0);
   }
   glClearDepth(1.0);
   glEnable(GL_DEPTH_TEST);

@@ -8,6 +8,8 @@
 
 #include "platform/KWindowWin32.h"
 
+class KGraphicGL;
+
 class KWindowGL : public KWindowWin32 {
  public:
   explicit KWindowGL(bool useDepthBuffer);
@@ -37,6 +39,10 @@ class KWindowGL : public KWindowWin32 {
   void setPixelShader(KPixelShader* shader) override;
   void setPixelShaderConstant(int registerIndex, const float* values) override;
   void clearPixelShader() override;
+
+  /** The picture being drawn into, or null while drawing goes to this window; the views of a
+      target take its size from the picture itself. */
+  KGraphicGL* drawingTarget() const;
 
   bool createContext(short depth);
   int FillAndSelectPixelFormat(HDC dc, PIXELFORMATDESCRIPTOR* descriptor, short depth);

@@ -200,9 +200,6 @@ void KWindowWin32::recordGameSize(short w, short h, short d) {
   width = w;
   height = h;
   depth = d;
-  viewWidth = w;
-  viewHeight = h;
-  renderTargetActive = false;
   resetGameArea();
 }
 
@@ -210,6 +207,7 @@ void KWindowWin32::resetGameArea() {
   viewportX = viewportY = 0;
   viewportWidth = width;
   viewportHeight = height;
+  viewportScale = 1.0f;
   aspectCorrectionActive = false;
 }
 
@@ -275,6 +273,7 @@ bool KWindowWin32::checkWidescreen(int* w, int* h, bool windowed) {
     viewportY = fit.areaY;
     viewportWidth = fit.areaWidth;
     viewportHeight = fit.areaHeight;
+    viewportScale = fit.scale;
     logMessage("%sEnabling aspect correction, game window resized to %dx%d", behaviour.logPrefix, viewportWidth,
                viewportHeight);
     *w = fit.modeWidth;

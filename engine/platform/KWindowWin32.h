@@ -93,11 +93,6 @@ class KWindowWin32 : public KWindow {
   int frameTime() const { return frameCap.frameTime(); }
   bool isFullScreen() const { return fullScreen; }
 
-  /** The size of the current drawing target, and whether a render target is active; the
-      renderer's render targets write them while they are drawn into. */
-  int viewWidth = 0, viewHeight = 0;
-  bool renderTargetActive = false;
-
  protected:
   explicit KWindowWin32(const Behaviour& behaviour);
 
@@ -181,6 +176,8 @@ class KWindowWin32 : public KWindow {
   bool aspectCorrectionActive = false;
   /** Where the game area lies in the window; the game size at (0, 0) unless corrected. */
   int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
+  /** Window pixels per game pixel in the game area: 1 unless aspect correction is in force. */
+  float viewportScale = 1.0f;
   /** The fullscreen mode asked for; set again when the program is activated. */
   int displayModeWidth = 0, displayModeHeight = 0;
   KFrameCap frameCap;

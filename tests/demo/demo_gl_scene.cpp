@@ -1,12 +1,14 @@
-// Opens a 1024 x 768 OpenGL window, draws a test scene for a few frames and writes a screenshot:
+// Opens a 1024 x 768 window of the chosen renderer (OpenGL unless asked otherwise), draws a test
+// scene for a few frames and writes a screenshot:
 // a spliced 1024 x 768 background, blended, tinted, turned, zoomed and flipped sprites, colour
 // rectangles, lines, points and a shape. Pictures come from the data folder when it is there
 // (KELVARN_TEST_DATA or data\ beside the program), else they are generated.
 //
-//   demo_gl_scene [screenshot.png]
+//   demo_gl_scene [--renderer=opengl|d3d7] [screenshot.png]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -34,15 +36,53 @@ KGraphic* picture(const char* name, int w, int h, const std::function<gltest::Rg
     return p.release();
   }
   std::printf("demo: %s generated\n", name);
-  return gltest::makePicture(w, h, colour, true, splice);
+  const std::vector<uint8_t> png = gltest::makePng(w, h, colour, true);
+  if (png.empty() || !p->loadImageFromMemory("generated.png", png.data(), static_cast<unsigned long>(png.size()), true,
+                                             true, splice, 0, nullptr)) {
+    return nullptr;
+  }
+  return p.release();
+}
+
+/** The renderer named on the command line: "opengl" (the default) or "d3d7". */
+bool rendererChoice(const char* argument, RendererKind* kind) {
+  if (std::strcmp(argument, "opengl") == 0) {
+    *kind = K_RENDERER_OPENGL;
+  } else if (std::strcmp(argument, "d3d7") == 0) {
+    *kind = K_RENDERER_D3D7;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   setLogOutput(stdout);
-  const char* shot = argc > 1 ? argv[1] : "demo_gl_scene.png";
-  KWindow* window = gltest::window(1024, 768);
+  const char* shot = "demo_gl_scene.png";
+  RendererKind kind = K_RENDERER_OPENGL;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--renderer=", 11) == 0) {
+      if (!rendererChoice(argv[i] + 11, &kind)) {
+        std::fprintf(stderr, "demo: unknown renderer %s (opengl or d3d7)\n", argv[i] + 11);
+        return 2;
+      }
+    } else {
+      shot = argv[i];
+    }
+  }
+  KWindow* window = nullptr;
+  if (kind == K_RENDERER_OPENGL) {
+    window = gltest::window(1024, 768);
+  } else {
+    window = createWindow(kind, false);
+    const int result = window ? window->createGameWindow(1024, 768, 32, true, "Vorle demo", 0, 0) : K_WINDOW_NO_DEVICE;
+    if (result != K_WINDOW_OK) {
+      std::fprintf(stderr, "demo: the window could not be made (result %d)\n", result);
+      return 1;
+    }
+  }
 
   std::unique_ptr<KGraphic> background(picture("loadscreen.png", 1024, 768, [](int x, int y) {
     return gltest::Rgba{x * 255 / 1023, y * 255 / 767, 128, 255};
@@ -57,6 +97,10 @@ int main(int argc, char** argv) {
   }));
   std::unique_ptr<KGraphic> shapes(createGraphic());
 
+  if (!background || !sprite || !flag) {
+    std::fprintf(stderr, "demo: a picture could not be made\n");
+    return 1;
+  }
   for (int frame = 0; frame < 30 && !window->isQuit(); ++frame) {
     window->setClearColor(0.1f, 0.1f, 0.15f, 1);
     window->setWorldView(0, 0, 0, 1, true);

@@ -136,6 +136,7 @@ TEST_F(GLPicture, PhaseOneThenTwoGivesThePictureOfPhaseZero) {
   // Phase 3 changes nothing; a phase 2 with nothing decoded answers false.
   EXPECT_TRUE(staged->loadImageFromMemory("x.bmp", nullptr, 0, true, true, false, 3, nullptr));
   EXPECT_EQ(staged->imageWidth(), 20);
+  EXPECT_EQ(texels(whole.get()), texels(staged.get())) << "phase 3 keeps the uploaded texture";
   EXPECT_FALSE(staged->loadImageFromMemory("p.png", png.data(), size, true, true, false, 2, nullptr));
 }
 

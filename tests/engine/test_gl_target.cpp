@@ -73,12 +73,12 @@ TEST_F(GLTarget, APictureDrawnIntoATargetShowsUprightWhereTheTargetIsDrawn) {
     t->requestTargetClear();
     t->setRenderingTarget();
     EXPECT_EQ(KRendererStateGL::instance().drawingHeight, 0);
-    EXPECT_TRUE(glWindow()->renderTargetActive);
+    EXPECT_EQ(glWindow()->drawingTarget(), static_cast<KGraphicGL*>(t.get()));
     picture->renderSubAreaBlended(0, 0, 32, 32, 0, 0, false, false);
     t->renderColorRect(40, 40, 60, 60, 0, 0, 1, 1);  // colour operations draw into the target too
     t->stopRenderingTarget();
     EXPECT_EQ(KRendererStateGL::instance().drawingHeight, gltest::window()->getHeight());
-    EXPECT_FALSE(glWindow()->renderTargetActive);
+    EXPECT_EQ(glWindow()->drawingTarget(), nullptr);
     EXPECT_EQ(gltest::describeAt(20, 20), gltest::describe(kGrey))
         << "nothing of the target's drawing reached the window";
 
@@ -91,6 +91,20 @@ TEST_F(GLTarget, APictureDrawnIntoATargetShowsUprightWhereTheTargetIsDrawn) {
     // The cleared rest of the target: transparent with alpha, opaque black without.
     EXPECT_EQ(gltest::describeAt(150, 110), gltest::describe(alpha ? kGrey : Rgba{0, 0, 0, 255}));
   }
+}
+
+TEST_F(GLTarget, AWorldViewInsideATargetMovesWhatIsDrawnAsInTheWindow) {
+  // Translation inside a target as in the window: x to the right, y upward.
+  auto t = target(64, 64);
+  t->requestTargetClear();
+  t->setRenderingTarget();
+  gltest::window()->setWorldView(8, 4, 0, 1, false);
+  t->renderColorRect(16, 16, 32, 32, 1, 0, 0, 1);
+  t->stopRenderingTarget();
+  t->renderSubAreaBlended(0, 0, 64, 64, 100, 100, false, false);
+  EXPECT_EQ(gltest::describeAt(132, 120), gltest::describe(kRed)) << "moved to 24..40 x 12..28";
+  EXPECT_EQ(gltest::describeAt(120, 122), gltest::describe(kGrey)) << "nothing left at its own x";
+  EXPECT_EQ(gltest::describeAt(132, 130), gltest::describe(kGrey)) << "nothing left at its own y";
 }
 
 TEST_F(GLTarget, AClearIsDoneOnceWhenAsked) {
@@ -145,12 +159,12 @@ TEST_F(GLTarget, TargetsNestFourDeep) {
     if (i > 1) {
       EXPECT_EQ(KRendererStateGL::instance().currentTarget, gl(i - 1)) << "after stopping " << i;
       EXPECT_EQ(KRendererStateGL::instance().drawingHeight, 0);
-      EXPECT_TRUE(glWindow()->renderTargetActive);
+      EXPECT_EQ(glWindow()->drawingTarget(), gl(i - 1));
     }
   }
   EXPECT_EQ(KRendererStateGL::instance().currentTarget, nullptr) << "the first target fell off the stack";
   EXPECT_EQ(KRendererStateGL::instance().drawingHeight, gltest::window()->getHeight());
-  EXPECT_FALSE(glWindow()->renderTargetActive);
+  EXPECT_EQ(glWindow()->drawingTarget(), nullptr);
   for (KGraphicGL* entry : KRendererStateGL::instance().renderTargetStack) EXPECT_EQ(entry, nullptr);
   for (int i = 1; i < 5; ++i) {
     targets[i]->renderSubAreaBlended(0, 0, 16, 16, static_cast<short>(100 + 20 * i), 100, false, false);
@@ -168,9 +182,7 @@ TEST_F(GLTarget, ATargetLeftActiveEndsWithTheFrame) {
   EXPECT_EQ(KRendererStateGL::instance().currentTarget, nullptr);
   for (KGraphicGL* entry : KRendererStateGL::instance().renderTargetStack) EXPECT_EQ(entry, nullptr);
   EXPECT_EQ(KRendererStateGL::instance().drawingHeight, gltest::window()->getHeight());
-  EXPECT_FALSE(glWindow()->renderTargetActive);
-  EXPECT_EQ(glWindow()->viewWidth, gltest::window()->getWidth());
-  EXPECT_EQ(glWindow()->viewHeight, gltest::window()->getHeight());
+  EXPECT_EQ(glWindow()->drawingTarget(), nullptr);
 
   // The next frame draws into the window, and the target shows what was drawn into it.
   gltest::clear(0.2f, 0.2f, 0.2f);
@@ -199,7 +211,7 @@ TEST_F(GLTarget, ReleasingATargetLeavesItAndTheStack) {
   EXPECT_EQ(KRendererStateGL::instance().renderTargetStack[0], nullptr) << "a destroyed picture does not stay on the stack";
   EXPECT_EQ(KRendererStateGL::instance().currentTarget, nullptr);
   EXPECT_EQ(KRendererStateGL::instance().drawingHeight, gltest::window()->getHeight());
-  EXPECT_FALSE(glWindow()->renderTargetActive);
+  EXPECT_EQ(glWindow()->drawingTarget(), nullptr);
 
   // A released target can be reserved again, and reserving again replaces the old target.
   ASSERT_TRUE(inner->reserveRenderTarget(64, 64, true, true, false));

@@ -18,6 +18,7 @@
 #include "KImage.h"
 #include "KInput.h"
 #include "KLog.h"
+#include "KRendererTable.h"
 #include "KSystem.h"
 #include "KWindow.h"
 #include "gl_test_support.h"
@@ -37,24 +38,25 @@ bool loggedText(const std::string& text) {
 
 // Runs first in this program, before the shared window exists: objects made by the factories and
 // deleted without a window must not disturb the window made later.
-TEST(GLFactories, EveryKindGivesAnOpenGLWindowAndTheLogSaysWhich) {
+TEST(GLFactories, EveryKindGivesTheWindowOfItsRowAndTheLogSaysWhich) {
   std::FILE* f = std::tmpfile();
   setLogOutput(f, collectLog, nullptr);
   struct Case {
     int kind;
     const char* line;
-    bool fallback;
   };
-  for (const Case c : {Case{K_RENDERER_OPENGL, "Create OpenGL window", false}, Case{7, "Create OpenGL window", false},
-                       Case{K_RENDERER_D3D7, "Create D3D7 window", true},
-                       Case{K_RENDERER_SOFTWARE, "Create software window", true},
-                       Case{K_RENDERER_D3D9, "Create D3D9 window", true}}) {
+  for (const Case c : {Case{K_RENDERER_OPENGL, "Create OpenGL window"}, Case{7, "Create OpenGL window"},
+                       Case{K_RENDERER_D3D7, "Create D3D7 window"}, Case{K_RENDERER_SOFTWARE, "Create software window"},
+                       Case{K_RENDERER_D3D9, "Create D3D9 window"}}) {
     logged.clear();
+    // A kind whose renderer is part of the program gets its own window; the others fall back.
+    const bool fallback = rendererRow(c.kind).kind != K_RENDERER_OPENGL && rendererRow(c.kind).makers == nullptr;
+    const bool openGL = fallback || rendererRow(c.kind).kind == K_RENDERER_OPENGL;
     std::unique_ptr<KWindow> window(createWindow(c.kind, false));
-    EXPECT_NE(dynamic_cast<KWindowGL*>(window.get()), nullptr) << "kind " << c.kind;
+    EXPECT_EQ(dynamic_cast<KWindowGL*>(window.get()) != nullptr, openGL) << "kind " << c.kind;
     EXPECT_EQ(rendererKind, c.kind);
     EXPECT_TRUE(loggedText(c.line)) << "kind " << c.kind;
-    EXPECT_EQ(loggedText("using OpenGL instead"), c.fallback) << "kind " << c.kind;
+    EXPECT_EQ(loggedText("using OpenGL instead"), fallback) << "kind " << c.kind;
     std::unique_ptr<KDrawBatch> batch(createDrawBatch());
     EXPECT_NE(batch, nullptr);
   }
@@ -62,7 +64,10 @@ TEST(GLFactories, EveryKindGivesAnOpenGLWindowAndTheLogSaysWhich) {
   logged.clear();
   std::unique_ptr<KWindow> window(createWindow(K_RENDERER_OPENGL, false));
   EXPECT_TRUE(window->isHardwareAccelerated()) << "llvmpipe is not the system's software OpenGL";
+  EXPECT_TRUE(loggedText("OpenGL: Context created")) << "the first question runs the hidden test window";
+  logged.clear();
   EXPECT_TRUE(window->isHardwareAccelerated());
+  EXPECT_FALSE(loggedText("OpenGL: Context created")) << "the answer is kept, no second test window";
   EXPECT_FALSE(window->isQuit());
   setLogOutput(nullptr);
   std::fclose(f);

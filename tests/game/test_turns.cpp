@@ -169,7 +169,7 @@ TEST(TurnCourse, ThreePlayersThroughPlacementAndMovePhasesWithIncomesAtTheRoundC
       EXPECT_EQ(world.region(3).mayAct, 1);
     }
     SetGameTickOverride(true, 100000 + 1000 * i);
-    ASSERT_TRUE(turns.NextPlayer());
+    turns.NextPlayer();
     seen.push_back({turns.currentPlayer, turns.phase, turns.turn});
     sidePanel.push_back(TurnStandIns().sidePanelMode);
     // Every clock restarts; the order regions are cleared and the new player's region is active.

@@ -15,6 +15,11 @@ SCENARIO is one of
            row (its row darkens, the window caption and the player colours follow), a level of
            the grid chosen, Start, and the game's frame showing that map's background with the
            map's settings written under save. The caller closes the program (Alt+F4).
+  campaign0, campaign1, campaign2  Campaign from the main menu: the faction map with the banner
+           centred, the campaign's realm brightened under the mouse and pressed; its map phase
+           (its picture, the mini map of map 0, rows 0 and 1 listed as the progress file the caller
+           wrote allows, row 2 not), a press on row 1 choosing map 1, Start, and the game's frame
+           showing map 1's background. The caller closes the program (Alt+F4).
 
 The pictures on the screen are compared with the data pictures themselves, composited over the
 background where they have alpha, on the interior pixels of each rectangle (a margin is left out,
@@ -463,6 +468,22 @@ def scenario_options(prog, pics):
     quit_with_box(prog, pics, menu, ["quit_box_after_options.png"])
 
 
+def press_main_menu_button(prog, pics, at, index, label):
+    """Waits for the main menu at rest and presses button `index` at `at` once it shows the hover.
+    False (reported) when the menu did not come to rest."""
+    prog.move(NEUTRAL)
+    menu = menu_at_rest(prog, pics)
+    if menu is None:
+        prog.save(prog.grab(), "menu_timeout.png")
+        report(False, "main menu: not at rest on the screen within %.0f s" % prog.timeout)
+        return False
+    if prog.dwell(at, pics.button_rects[index], menu) is None:
+        report(False, "%s: the button did not react to the mouse at %d,%d within 10 s" % (label, *at))
+    prog.press()
+    prog.move(NEUTRAL)
+    return True
+
+
 def read_previews(data):
     """(name, first player colour as RGB) of the quick battle maps, in list order."""
     maps = []
@@ -505,15 +526,8 @@ def scenario_quickbattle(prog, pics, a):
     overlay = load_rgba(p("quickbattleMenu2.png"))
     layout = composite(backdrop, overlay, (0, 0))
 
-    prog.move(NEUTRAL)
-    menu = menu_at_rest(prog, pics)
-    if menu is None:
-        prog.save(prog.grab(), "menu_timeout.png")
-        return report(False, "main menu: not at rest on the screen within %.0f s" % prog.timeout)
-    if prog.dwell(QB_BUTTON, pics.button_rects[0], menu) is None:
-        report(False, "quick battle: the button did not react to the mouse at %d,%d within 10 s" % QB_BUTTON)
-    prog.press()
-    prog.move(NEUTRAL)
+    if not press_main_menu_button(prog, pics, QB_BUTTON, 0, "quick battle"):
+        return False
     rect = QB_BUTTONS["start"]
     screen = prog.wait("quick battle menu", lambda f: rect_stats(f, layout, rect)[0] < MEAN_LIMIT
                        and pixel_near(f, (700, 100), (QB_GREY,) * 3)[0], limit=20)
@@ -621,9 +635,158 @@ def scenario_quickbattle(prog, pics, a):
            ["content %r" % text[:200]])
 
 
+# The campaign screen at 1024 x 768: the faction drawing (data/Campaign/drawing.svg: background,
+# realm_k.png at its place drawn at 0.3, 0.6 while hovered), the banner centred at y 27; in the map
+# phase the campaign's picture, the mini map in (325, 32)-(965, 512), list row i filled from x 315
+# to 495 and y 563 + 30 i to 589 + 30 i (0.2 grey for the chosen map, 0.5 for the others), start
+# at (555, 705)-(755, 737).
+CAMPAIGN_BUTTON = (844, 408)
+REALMS = [(74, 114), (503, 129), (80, 294)]
+REALM_ANCHORS = [(380, 236), (715, 375), (317, 451)]
+CAMPAIGN_BACK = (31, 11, 231, 43)
+MINI_MAP = (325, 32, 965, 512)
+CAMPAIGN_START = (555, 705, 755, 737)
+
+
+def campaign_row_pixel(i):
+    return (318, 576 + 30 * i)
+
+
+def composite_alpha(base, picture, at, alpha):
+    faded = picture.copy()
+    faded[:, :, 3] *= alpha
+    return composite(base, faded, at)
+
+
+def closer(what, frame, right, wrong, wrong_name, rect, mask=None):
+    """For pictures told apart by a fading rather than by telling pixels: the rectangle's mean
+    difference from the right image is small and clearly below the one from the wrong image."""
+    dr, dw = rect_stats(frame, right, rect, mask)[0], rect_stats(frame, wrong, rect, mask)[0]
+    ok = dr < MEAN_LIMIT / 3 and dw > 2 * dr + 4
+    return ok, ["%s: mean difference %.1f (limit %.0f); from %s %.1f (must exceed %.1f)"
+                % (what, dr, MEAN_LIMIT / 3, wrong_name, dw, 2 * dr + 4)]
+
+
+def read_campaign_maps(data, c):
+    names = []
+    while True:
+        try:
+            preview = open(os.path.join(data, "Campaign", "menu%d_map%d" % (c, len(names)), "preview.txt"),
+                           "rb").read().decode("latin-1")
+        except OSError:
+            return names
+        names.append(next(l[5:] for l in preview.replace("\r", "\n").split("\n") if l.startswith("Name:")))
+
+
+def scenario_campaign(prog, pics, a, c):
+    p = lambda name: os.path.join(a.data, "Campaign", name)
+    maps = read_campaign_maps(a.data, c)
+    if len(maps) < 2:
+        return report(False, "campaign %d: the data has %d maps of it, the scenario needs two" % (c, len(maps)))
+    bg = load_rgba(p("background.jpg"))[:, :, :3]
+    realms = [load_rgba(p("realm_%d.png" % k)) for k in range(3)]
+    banner = load_rgba(p("select_your_faction.png"))
+    banner_at = ((W - banner.shape[1]) // 2, 27)
+
+    def faction_map(hovered):
+        img = bg
+        for k in range(3):
+            img = composite_alpha(img, realms[k], REALMS[k], 0.6 if k == hovered else 0.3)
+        return composite(img, banner, banner_at)
+
+    rest, lit = faction_map(None), faction_map(c)
+    everywhere = np.ones((H, W), bool)
+
+    if not press_main_menu_button(prog, pics, CAMPAIGN_BUTTON, 1, "campaign"):
+        return False
+    screen = prog.wait("faction map", lambda f: looks_like_background(f, rest, everywhere & ~prog.cursor_mask()),
+                       limit=30)
+    shot = screen if screen is not None else prog.grab()
+    print("      faction map; screenshot %s" % prog.save(shot, "campaign%d_factions.png" % c))
+    if screen is None:
+        return report(False, "campaign: the faction map with the centred banner did not show within 30 s")
+    ok, det = check_rect("the drawing with every realm at 0.3 and the banner", screen, rest, (0, 0, W, H),
+                         prog.cursor_mask(), [("the main menu", pics.menu)])
+    ok2, det2 = closer("the realms at 0.3", screen, rest, composite(bg, banner, banner_at), "the bare background",
+                       (74, 114, 944, 611), prog.cursor_mask())
+    ok, det = ok and ok2, det + det2
+    report(ok, "campaign: the faction map shows the drawing's background, the three realms and the banner", det)
+
+    # Hovered, the realm is drawn brighter; pressed, its campaign opens.
+    hovered = prog.dwell(REALM_ANCHORS[c], (REALMS[c][0], REALMS[c][1], REALMS[c][0] + realms[c].shape[1],
+                                            REALMS[c][1] + realms[c].shape[0]), screen)
+    if hovered is not None:
+        time.sleep(0.2)
+        hovered = prog.grab()
+        x0, y0 = REALMS[c]
+        rect = (x0, y0, x0 + realms[c].shape[1], y0 + realms[c].shape[0])
+        ok, det = closer("realm %d at 0.6" % c, hovered, lit, rest, "realm %d at 0.3" % c, rect, prog.cursor_mask())
+        report(ok, "campaign %d: the realm under the mouse is drawn brighter" % c, det)
+        prog.save(hovered, "campaign%d_hover.png" % c)
+    else:
+        report(False, "campaign %d: the realm did not react to the mouse at %d,%d within 10 s" % (c, *REALM_ANCHORS[c]))
+    prog.press()
+    prog.move(NEUTRAL)
+
+    picture = load_rgba(p("campaign%d.png" % c))[:, :, :3]
+    scaled = np.asarray(Image.open(p("menu%d_map0/1024x768/background.jpg" % c)).convert("RGB").resize(
+        (640, 480), Image.BILINEAR), dtype=np.float64)
+    with_map = picture.copy()
+    with_map[MINI_MAP[1]:MINI_MAP[3], MINI_MAP[0]:MINI_MAP[2]] = scaled
+    phase = prog.wait("map phase", lambda f: rect_stats(f, picture, CAMPAIGN_BACK)[0] < MEAN_LIMIT
+                      and pixel_near(f, campaign_row_pixel(0), (51, 51, 51))[0] and caption(a.window) == maps[0],
+                      limit=30)
+    shot = phase if phase is not None else prog.grab()
+    print("      map phase; screenshot %s" % prog.save(shot, "campaign%d_maps.png" % c))
+    if phase is None:
+        return report(False, "campaign %d: the map phase did not show within 30 s of the press" % c,
+                      ["caption %r" % caption(a.window)])
+    ok, det = check_rect("data/Campaign/campaign%d.png" % c, phase, picture, CAMPAIGN_BACK, prog.cursor_mask())
+    report(ok, "campaign %d: the campaign's picture with its back button" % c, det)
+    n, share = telling_share(phase, with_map, picture, MINI_MAP)
+    report(n >= 1000 and share >= TELLING_SHARE, "campaign %d: the mini map shows map 0 (data/Campaign/menu%d_map0)"
+           % (c, c), ["%.0f%% of the %d pixels that tell the map from the campaign picture side with the map"
+                      % (100 * share, n)])
+    for what, xy, want in [("row 0 is the chosen map", campaign_row_pixel(0), (51, 51, 51)),
+                           ("row 1, open by the progress file, is listed", campaign_row_pixel(1), (127.5,) * 3)]:
+        ok, det = pixel_near(phase, xy, want)
+        report(ok, "campaign %d: %s" % (c, what), [det])
+    ok, det = pixel_near(phase, campaign_row_pixel(2), picture[campaign_row_pixel(2)[1], campaign_row_pixel(2)[0]], 8)
+    report(ok, "campaign %d: row 2, not open, is not drawn" % c, [det])
+    report(caption(a.window) == maps[0], "campaign %d: the window caption is map 0's name %r" % (c, maps[0]),
+           ["caption %r" % caption(a.window)])
+
+    # A real press on row 1 chooses map 1.
+    pos = (400, 576 + 30)
+    if prog.dwell(pos, (325, 593, 510, 619), phase) is None:
+        report(False, "campaign %d: row 1 did not react to the mouse at %d,%d within 10 s" % (c, *pos))
+    prog.press()
+    prog.move(NEUTRAL)
+    chosen = prog.wait("map 1 chosen", lambda f: pixel_near(f, campaign_row_pixel(1), (51, 51, 51))[0]
+                       and caption(a.window) == maps[1], limit=20)
+    shot = chosen if chosen is not None else prog.grab()
+    print("      after the press on row 1; screenshot %s" % prog.save(shot, "campaign%d_map1.png" % c))
+    report(chosen is not None, "campaign %d: the press on row 1 chose map 1 %r (its row dark, the caption its name)"
+           % (c, maps[1]), ["caption %r" % caption(a.window)])
+
+    # Start: the game's frame draws map 1.
+    if prog.dwell((650, 720), CAMPAIGN_START, shot) is None:
+        report(False, "campaign %d: the start button did not react to the mouse within 10 s" % c)
+    prog.press()
+    prog.move(NEUTRAL)
+    game = np.asarray(Image.open(p("menu%d_map1/1024x768/background.jpg" % c)).convert("RGB"), dtype=np.float64)
+    frame = prog.wait("the game's frame", lambda f: looks_like_background(f, game, everywhere), limit=30)
+    shot = frame if frame is not None else prog.grab()
+    print("      after the press on start; screenshot %s" % prog.save(shot, "campaign%d_game.png" % c))
+    report(frame is not None, "campaign %d: start reaches the game's frame drawing map 1 (data/Campaign/menu%d_map1)"
+           % (c, c), ["mean difference %.1f (limit %.0f)" % (float(np.abs(shot - game).mean()), MEAN_LIMIT)])
+    report(caption(a.window) == maps[1], "campaign %d: the window caption is still %r" % (c, maps[1]),
+           ["caption %r" % caption(a.window)])
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("scenario", choices=["menu", "options", "quickbattle"])
+    ap.add_argument("scenario", choices=["menu", "options", "quickbattle", "campaign0", "campaign1", "campaign2"])
     ap.add_argument("--origin", required=True)
     ap.add_argument("--data", required=True)
     ap.add_argument("--out", required=True)
@@ -640,6 +803,8 @@ def main():
         return 2
     if a.scenario == "quickbattle":
         scenario_quickbattle(prog, pics, a)
+    elif a.scenario.startswith("campaign"):
+        scenario_campaign(prog, pics, a, int(a.scenario[-1]))
     else:
         {"menu": scenario_menu, "options": scenario_options}[a.scenario](prog, pics)
     return 0 if failures == 0 else 1

@@ -15,6 +15,11 @@
 #     press on its row, a level chosen, Start -> the game's frame drawing that map; then Alt+F4
 #     ends the program with exit code 0. A level press marks the options changed: the file is
 #     written back at exit, with the same options.
+#   test_program_menus.sh campaign0|campaign1|campaign2 RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
+#     with a progress file that opens the campaign's second map: Campaign -> the faction map, the
+#     campaign's realm hovered and pressed -> its map list, mini map and picture, a press on the
+#     second map's row, Start -> the game's frame drawing that map; then Alt+F4 ends the program.
+#     Neither the options nor the progress file are written.
 #
 # The screen checks and the mouse are driven by menu_drive.py; the program folder, the fixture,
 # the start and the end are the shared pieces of program_lib.sh. Screenshots (PNG) are left in
@@ -24,8 +29,9 @@
 # (the main menu comes to rest, default 60), KELVARN_CLOSE_TIMEOUT (default 30).
 set -uo pipefail
 
-if [ $# -ne 6 ] || { [ "$1" != menu ] && [ "$1" != options ] && [ "$1" != quickbattle ]; }; then
-  echo "usage: $0 menu|options|quickbattle RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
+case ${1:-} in menu | options | quickbattle | campaign[012]) known=1 ;; *) known=0 ;; esac
+if [ $# -ne 6 ] || [ $known = 0 ]; then
+  echo "usage: $0 menu|options|quickbattle|campaign0|campaign1|campaign2 RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
   exit 2
 fi
 scenario=$1 run_sh=$2 state=$3 exe_src=$4 data_src=$5 work=$6
@@ -37,6 +43,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/program_lib.sh"
 require_tools
 make_program_folder
 attach_fixture
+case $scenario in
+  campaign?)
+    # The player has won the campaign's first map: its second one is open.
+    progress_dir="$work/save/Campaign/menu${scenario#campaign}"
+    progress_text=$'current_map:1\rmax_map:4\r---\r'
+    mkdir -p "$progress_dir" && printf '%s' "$progress_text" >"$progress_dir/preview.txt"
+    ;;
+esac
 
 # The runner bounds the whole run: start, menu, the driver's own bounded waits, the close.
 start_program "$start_limit" $((start_limit + 2 * menu_limit + close_limit + 120))
@@ -61,7 +75,7 @@ if [ $drc -gt 1 ] || { [ $drc -eq 1 ] && ! grep -q '^FAIL' "$work/drive.log"; };
   fail "driver: menu_drive.py ended with exit code $drc"
 fi
 
-if [ "$scenario" = quickbattle ]; then
+if [ "$scenario" = quickbattle ] || [ "${scenario#campaign}" != "$scenario" ]; then
   # The game has no way back to the menus yet: the window is closed as a player would.
   focused_key alt+F4
   [ -z "$key_errors" ] || note "xdotool: $key_errors"
@@ -70,7 +84,14 @@ else
   wait_program_end "$close_limit" "the press on the quit box's OK button"
 fi
 
-if [ "$scenario" = menu ]; then
+if [ "${scenario#campaign}" != "$scenario" ]; then
+  check_options_untouched
+  if [ "$(cat "$progress_dir/preview.txt" 2>/dev/null)" = "$progress_text" ]; then
+    pass "progress: save/Campaign/menu${scenario#campaign}/preview.txt is as the player's wins left it"
+  else
+    fail "progress: save/Campaign/menu${scenario#campaign}/preview.txt changed although no map was won"
+  fi
+elif [ "$scenario" = menu ]; then
   check_options_untouched
 elif [ "$scenario" = quickbattle ]; then
   if cmp -s "$work/options.before" "$options"; then

@@ -4,6 +4,6 @@
 #include "KRendererTable.h"
 
 const KRendererMakers* direct3D7Makers() {
-  // The Direct3D 7 window, picture and draw batch are not part of the program yet.
-  return nullptr;
+  static const KRendererMakers makers = {newWindowD3D7, newGraphicD3D7, newDrawBatchD3D7};
+  return &makers;
 }

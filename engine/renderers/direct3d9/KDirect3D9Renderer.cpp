@@ -3,7 +3,11 @@
 
 #include "KRendererTable.h"
 
+KWindow* newWindowD3D9(bool useDepthBuffer);
+KGraphic* newGraphicD3D9();
+KDrawBatch* newDrawBatchD3D9();
+
 const KRendererMakers* direct3D9Makers() {
-  // The Direct3D 9 window, picture and draw batch are not part of the program yet.
-  return nullptr;
+  static const KRendererMakers makers = {newWindowD3D9, newGraphicD3D9, newDrawBatchD3D9};
+  return &makers;
 }

@@ -1,8 +1,15 @@
-// The software renderer's row in the renderer table. Windows build only.
+// Constructors of the software renderer's objects for the factories, without exposing Win32
+// headers, and the points where its window drives the pictures' shared state. Windows build only.
 #pragma once
 
 struct KRendererMakers;
+class KWindow;
+class KGraphic;
+class KDrawBatch;
 
-/** The constructors of the software window, picture and draw batch; null while the renderer is
-    not part of the program (its kind then gets the OpenGL objects). */
+KWindow* newWindowSoftware(bool useDepthBuffer);
+KGraphic* newGraphicSoftware();
+KDrawBatch* newDrawBatchSoftware();
+
+/** The software row's constructors. */
 const KRendererMakers* softwareMakers();

@@ -1,9 +1,15 @@
 // The software renderer's row in the renderer table.
+#include <new>
+
+#include "KDrawBatchSoftware.h"
+#include "KGraphicSoftware.h"
+#include "KRendererTable.h"
 #include "KSoftwareFactory.h"
 
-#include "KRendererTable.h"
+KGraphic* newGraphicSoftware() { return new (std::nothrow) KGraphicSoftware(); }
+KDrawBatch* newDrawBatchSoftware() { return new (std::nothrow) KDrawBatchSoftware(); }
 
 const KRendererMakers* softwareMakers() {
-  // The software window, picture and draw batch are not part of the program yet.
-  return nullptr;
+  static const KRendererMakers makers = {newWindowSoftware, newGraphicSoftware, newDrawBatchSoftware};
+  return &makers;
 }

@@ -1,0 +1,607 @@
+// The Direct3D 9 window, device and pictures under Wine with real Direct3D 9, read back from the
+// device: the window at both game sizes, clears and views, the scaled display and the widescreen
+// mapping, the video-memory requirement, pictures' textures after loading (whole and spliced),
+// device loss and Reset (through the device-call seam; the Reset itself stays real), a failed
+// Reset, the fullscreen switch and the screenshot.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <d3d9.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KFactory.h"
+#include "KGraphic.h"
+#include "KImage.h"
+#include "KPixelShader.h"
+#include "KRendererState.h"
+#include "KSystem.h"
+#include "renderers/direct3d9/KDirect3D9Device.h"
+#include "renderers/direct3d9/KDrawBatchD3D9.h"
+#include "renderers/direct3d9/KGraphicD3D9.h"
+#include "renderers/direct3d9/KWindowD3D9.h"
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// The device-call seam: answers TestCooperativeLevel and CreateTexture as the test says.
+struct Answers {
+  HRESULT cooperativeLevel = D3D_OK;
+  HRESULT createTexture = D3D_OK;
+  int cooperativeLevelCalls = 0;
+};
+HRESULT answer(void* user, KD3D9Call call) {
+  Answers* answers = static_cast<Answers*>(user);
+  if (call == KD3D9Call::TestCooperativeLevel) {
+    ++answers->cooperativeLevelCalls;
+    return answers->cooperativeLevel;
+  }
+  return answers->createTexture;
+}
+
+class D3D9 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rendererState().reset();
+    setDirect3D9CallHook(answer, &answers);
+  }
+  void TearDown() override {
+    pictures.clear();
+    window.reset();
+    setDirect3D9CallHook(nullptr, nullptr);
+    KPixelShader::shaderList().clear();
+  }
+
+  int open(int w, int h, bool windowed = true, int displayW = 0, int displayH = 0, bool aspect = false) {
+    window.reset(static_cast<KWindowD3D9*>(createWindow(K_RENDERER_D3D9, false)));
+    window->setAspectCorrection(aspect);
+    return window->createGameWindow(static_cast<short>(w), static_cast<short>(h), 32, windowed, "D3D9 test",
+                                    static_cast<short>(displayW), static_cast<short>(displayH));
+  }
+
+  IDirect3DDevice9* device() { return window->getDevice(); }
+  bool lost() { return KDirect3D9Device::instance().deviceLost; }
+
+  // The back buffer's pixel (x, y), read through a system-memory copy.
+  Rgb backBufferPixel(int x, int y) {
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* copy = nullptr;
+    Rgb c{-1, -1, -1};
+    if (FAILED(device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return c;
+    D3DSURFACE_DESC desc;
+    back->GetDesc(&desc);
+    if (SUCCEEDED(device()->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                        &copy, nullptr)) &&
+        SUCCEEDED(device()->GetRenderTargetData(back, copy))) {
+      D3DLOCKED_RECT locked;
+      if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        const uint8_t* p = static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4;
+        c = {p[2], p[1], p[0]};
+        copy->UnlockRect();
+      }
+    }
+    if (copy) copy->Release();
+    back->Release();
+    return c;
+  }
+
+  // Texel (x, y) of a picture's texture or page as bytes red, green, blue, alpha.
+  static std::vector<int> texel(KGraphicD3D9* picture, int page, int x, int y) {
+    IDirect3DTexture9* texture = picture->textureOf(page);
+    if (!texture) return {};
+    D3DSURFACE_DESC desc;
+    texture->GetLevelDesc(0, &desc);
+    D3DLOCKED_RECT locked;
+    if (FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) return {};
+    const uint8_t* p = static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4;
+    std::vector<int> out = {p[2], p[1], p[0], p[3]};
+    texture->UnlockRect(0);
+    return out;
+  }
+
+  // A PNG of w x h whose pixel (x, y) from the top is colour(x, y), loaded into a new picture.
+  template <class Colour>
+  KGraphicD3D9* picture(int w, int h, Colour colour, bool splice = false) {
+    KImage image;
+    image.create(w, h, true);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const Rgb c = colour(x, y);
+        image.setPixelColor(x, h - 1 - y, KImageColor{uint8_t(c.b), uint8_t(c.g), uint8_t(c.r), 255}, true);
+      }
+    }
+    std::vector<uint8_t> png;
+    image.encode(K_IMAGE_PNG, &png);
+    auto* made = static_cast<KGraphicD3D9*>(createGraphic());
+    pictures.emplace_back(made);
+    if (!made->loadImageFromMemory("picture.png", png.data(), static_cast<unsigned long>(png.size()), true, true,
+                                   splice, 0, nullptr)) {
+      return nullptr;
+    }
+    return made;
+  }
+
+  Answers answers;
+  std::unique_ptr<KWindowD3D9> window;
+  std::vector<std::unique_ptr<KGraphic>> pictures;
+};
+
+Rgb gradient(int x, int y) { return {x & 255, y & 255, (x + y) & 255}; }
+
+TEST_F(D3D9, TheWindowOpensClearsAndPresentsAtBothGameSizes) {
+  const struct {
+    int w, h;
+  } sizes[] = {{1024, 768}, {800, 600}};
+  for (const auto& size : sizes) {
+    ASSERT_EQ(open(size.w, size.h), K_WINDOW_OK) << size.w;
+    EXPECT_EQ(window->backBufferWidth(), size.w);
+    EXPECT_EQ(window->backBufferHeight(), size.h);
+    EXPECT_EQ(window->getDepth(), 32) << "a 32-bit desktop gives 32 bits whatever was asked";
+    RECT client;
+    GetClientRect(window->getWindowHandle(), &client);
+    EXPECT_EQ(client.right, size.w);
+    EXPECT_EQ(client.bottom, size.h);
+    window->flipBackBuffer(false, true);
+    window->setClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+    window->setWorldView(0, 0, 0, 1, true);
+    EXPECT_EQ(backBufferPixel(0, 0), (Rgb{255, 127, 0}));
+    EXPECT_EQ(backBufferPixel(size.w - 1, size.h - 1), (Rgb{255, 127, 0}));
+    window->flipBackBuffer(false, true);
+    EXPECT_FALSE(lost());
+    char name[8];
+    window->getRendererName(name, 1);
+    EXPECT_EQ(name[0], '\0');
+  }
+}
+
+TEST_F(D3D9, TheDefaultViewMapsGamePixelsOneToOneAndZoomScalesAboutTheCentre) {
+  ASSERT_EQ(open(1024, 768), K_WINDOW_OK);
+  KGraphic* paint = createGraphic();
+  pictures.emplace_back(paint);
+  window->flipBackBuffer(false, true);
+  window->setClearColor(0, 0, 0, 1);
+  window->setDefaultView();
+  window->setWorldView(0, 0, 0, 1, true);
+  paint->renderColorRect(100, 200, 140, 220, 1, 0, 0, 1);
+  EXPECT_EQ(backBufferPixel(100, 200), (Rgb{255, 0, 0}));
+  EXPECT_EQ(backBufferPixel(139, 219), (Rgb{255, 0, 0}));
+  EXPECT_EQ(backBufferPixel(99, 200), (Rgb{0, 0, 0}));
+  EXPECT_EQ(backBufferPixel(140, 219), (Rgb{0, 0, 0}));
+  EXPECT_EQ(backBufferPixel(100, 220), (Rgb{0, 0, 0}));
+
+  // A picture's texels land on the game pixels they are drawn to.
+  KGraphicD3D9* quadrants = picture(32, 32, [](int x, int y) {
+    return x < 16 ? (y < 16 ? Rgb{255, 0, 0} : Rgb{0, 0, 255}) : (y < 16 ? Rgb{0, 255, 0} : Rgb{255, 255, 255});
+  });
+  ASSERT_NE(quadrants, nullptr);
+  quadrants->renderSubArea(0, 0, 32, 32, 300, 100, false, false);
+  EXPECT_EQ(backBufferPixel(300, 100), (Rgb{255, 0, 0}));
+  EXPECT_EQ(backBufferPixel(331, 100), (Rgb{0, 255, 0}));
+  EXPECT_EQ(backBufferPixel(300, 131), (Rgb{0, 0, 255}));
+  EXPECT_EQ(backBufferPixel(331, 131), (Rgb{255, 255, 255}));
+  EXPECT_EQ(backBufferPixel(315, 115), (Rgb{255, 0, 0}));
+  EXPECT_EQ(backBufferPixel(316, 116), (Rgb{255, 255, 255}));
+  EXPECT_EQ(backBufferPixel(299, 100), (Rgb{0, 0, 0}));
+  EXPECT_EQ(backBufferPixel(332, 132), (Rgb{0, 0, 0}));
+
+  // Zoom 2 about the game area's centre (512, 384): (500, 380)-(510, 390) covers about (488, 376)-(508, 396).
+  window->setWorldView(0, 0, 0, 2, true);
+  paint->renderColorRect(500, 380, 510, 390, 0, 1, 0, 1);
+  EXPECT_EQ(backBufferPixel(490, 378), (Rgb{0, 255, 0}));
+  EXPECT_EQ(backBufferPixel(505, 393), (Rgb{0, 255, 0}));
+  EXPECT_EQ(backBufferPixel(484, 380), (Rgb{0, 0, 0}));
+  EXPECT_EQ(backBufferPixel(511, 398), (Rgb{0, 0, 0}));
+
+  // Angle 90 turns about the centre a quarter turn counter-clockwise on the screen: a rectangle
+  // right of the centre, (600, 380)-(620, 390), comes to lie above it, about (508, 276)-(518, 296).
+  window->setWorldView(0, 0, 90, 1, true);
+  paint->renderColorRect(600, 380, 620, 390, 0, 0, 1, 1);
+  EXPECT_EQ(backBufferPixel(513, 286), (Rgb{0, 0, 255}));
+  EXPECT_EQ(backBufferPixel(610, 385), (Rgb{0, 0, 0}));
+  EXPECT_EQ(backBufferPixel(513, 482), (Rgb{0, 0, 0}));
+  window->flipBackBuffer(false, true);
+}
+
+TEST_F(D3D9, AScaledDisplayDrawsTheGameIntoTheSmallerBackBuffer) {
+  ASSERT_EQ(open(1024, 768, true, 512, 384), K_WINDOW_OK);
+  EXPECT_EQ(window->backBufferWidth(), 512);
+  EXPECT_EQ(window->backBufferHeight(), 384);
+  EXPECT_EQ(window->getDisplayWidth(), 512);
+  EXPECT_EQ(window->getWidth(), 1024);
+  EXPECT_TRUE(window->isMapped());
+  EXPECT_FLOAT_EQ(window->getMapScale(), 0.5f);
+  window->flipBackBuffer(false, true);
+  window->setWorldView(0, 0, 0, 1, false);
+  EXPECT_TRUE(KDirect3D9Device::instance().viewScaled);
+  EXPECT_FLOAT_EQ(KDirect3D9Device::instance().viewScale, 0.5f);
+
+  // A display size that is not smaller in both directions is ignored.
+  ASSERT_EQ(open(800, 600, true, 900, 300), K_WINDOW_OK);
+  EXPECT_EQ(window->backBufferWidth(), 800);
+  EXPECT_FALSE(window->isMapped());
+  EXPECT_EQ(window->getDisplayWidth(), 800);
+}
+
+TEST_F(D3D9, AspectCorrectionOnTheFiveByFourDesktopKeepsTheWholeGameOnTheScreen) {
+  // The virtual display is 1280 x 1024: at full height a 4:3 game would be 1365 wide.
+  ASSERT_EQ(open(1024, 768, false, 0, 0, true), K_WINDOW_OK);
+  EXPECT_EQ(window->backBufferWidth(), 1280);
+  EXPECT_EQ(window->backBufferHeight(), 1024);
+  EXPECT_TRUE(window->isMapped());
+  EXPECT_FLOAT_EQ(window->getMapScale(), 1.25f);
+  EXPECT_EQ(window->areaX(), 0);
+  EXPECT_EQ(window->areaY(), 32);
+  EXPECT_EQ(window->areaWidth(), 1280);
+  EXPECT_EQ(window->areaHeight(), 960);
+  window->flipBackBuffer(false, true);
+  window->setClearColor(0, 0, 1, 1);
+  window->setWorldView(0, 0, 0, 1, true);
+  EXPECT_EQ(backBufferPixel(640, 31), (Rgb{0, 0, 0})) << "the clear covers the game area only";
+  EXPECT_EQ(backBufferPixel(640, 32), (Rgb{0, 0, 255}));
+  EXPECT_EQ(backBufferPixel(1279, 991), (Rgb{0, 0, 255}));
+  EXPECT_EQ(backBufferPixel(640, 992), (Rgb{0, 0, 0}));
+  EXPECT_FLOAT_EQ(KDirect3D9Device::instance().viewOffsetY, 32.0f);
+
+  // Windowed again, the back buffer is the game size and nothing is mapped.
+  window->setFullScreen(false);
+  EXPECT_FALSE(lost());
+  EXPECT_EQ(window->backBufferWidth(), 1024);
+  EXPECT_FALSE(window->isMapped());
+  EXPECT_FLOAT_EQ(window->getMapScale(), 1.0f) << "no zero scale once correction is off";
+  window->setClearColor(0, 1, 0, 1);
+  window->setWorldView(0, 0, 0, 1, true);
+  EXPECT_EQ(backBufferPixel(0, 0), (Rgb{0, 255, 0}));
+  window->flipBackBuffer(false, true);
+}
+
+TEST_F(D3D9, TheFullScreenSwitchResetsTheDeviceAndKeepsItsFrameOpen) {
+  ASSERT_EQ(open(1024, 768, true, 0, 0, true), K_WINDOW_OK);
+  KGraphicD3D9* kept = picture(64, 32, gradient);
+  ASSERT_NE(kept, nullptr);
+  window->flipBackBuffer(false, true);
+  window->setFullScreen(true);
+  EXPECT_FALSE(lost());
+  EXPECT_EQ(window->backBufferWidth(), 1280);
+  EXPECT_EQ(texel(kept, KGraphicBase::kSingleTexture, 40, 20), (std::vector<int>{40, 20, 60, 255}));
+  // A scene is open after the switch: drawing and the next flip work as in any frame.
+  EXPECT_EQ(device()->EndScene(), D3D_OK);
+  EXPECT_EQ(device()->BeginScene(), D3D_OK);
+  window->setFullScreen(true);  // already fullscreen: nothing
+  window->flipBackBuffer(false, true);
+  window->setFullScreen(false);
+  EXPECT_EQ(window->backBufferWidth(), 1024);
+  EXPECT_EQ(device()->EndScene(), D3D_OK);
+  EXPECT_EQ(device()->BeginScene(), D3D_OK);
+}
+
+TEST_F(D3D9, VideoMemoryAndTextureSizeRequirements) {
+  // The test prefix pins the video memory at 256 MB, which DirectDraw reports as the total.
+  const uint32_t total = getDirectDrawVideoMemory();
+  ASSERT_GT(total, 0x800000u);
+  const struct {
+    int minTexture;
+    uint32_t minMemory;
+    int result;
+  } cases[] = {
+      {512, total, K_WINDOW_OK},
+      {512, total + 1, K_WINDOW_REQUIREMENTS},
+      {1 << 20, 0x500000, K_WINDOW_REQUIREMENTS},
+  };
+  for (const auto& c : cases) {
+    window.reset(static_cast<KWindowD3D9*>(createWindow(K_RENDERER_D3D9, false)));
+    window->setRequirements(c.minTexture, static_cast<int>(c.minMemory), 0);
+    EXPECT_EQ(window->createGameWindow(800, 600, 32, true, "requirements", 0, 0), c.result) << c.minMemory;
+    window->flipBackBuffer(false, true);
+  }
+  rendererState().reset();
+  ASSERT_EQ(open(800, 600), K_WINDOW_OK);
+  EXPECT_GT(window->getTotalVideoMemoryKB(), 0);
+  EXPECT_GT(window->getFreeTextureMemoryKB(), 0);
+  int w = 0, h = 0;
+  EXPECT_TRUE(window->getMaxTextureSize(&w, &h));
+  EXPECT_GE(w, 512);
+  EXPECT_GE(h, 512);
+  EXPECT_EQ(window->getUsedTextureMemoryKB(), 0);
+  ASSERT_NE(picture(300, 200, gradient), nullptr);
+  // A 512 x 512 texture of four bytes a texel: 1 MB.
+  EXPECT_EQ(window->getUsedTextureMemoryKB(), 1024);
+}
+
+TEST_F(D3D9, AFailedSetUpLeavesAWindowThatNeverCallsTheAbsentDevice) {
+  // Without a virtual desktop the display offers only its own size: this fullscreen device fails.
+  EXPECT_EQ(open(1000, 700, false), K_WINDOW_NO_MODE);
+  EXPECT_EQ(window->getDevice(), nullptr);
+  answers.cooperativeLevelCalls = 0;
+  window->flipBackBuffer(false, true);
+  window->setDefaultView();
+  window->setWorldView(0, 0, 0, 1, true);
+  window->setViewport(1, 1, 10, 10);
+  window->beginDepthMode(true, true);
+  window->endDepthMode();
+  window->setFullScreen(false);
+  window->clearPixelShader();
+  EXPECT_FALSE(window->saveBackBuffer("none.png", 3, 0, 0));
+  EXPECT_EQ(answers.cooperativeLevelCalls, 0);
+  KGraphic* nothing = createGraphic();
+  pictures.emplace_back(nothing);
+  uint32_t pixel = 0xFFFFFFFFu;
+  EXPECT_FALSE(nothing->createFromPixels(&pixel, 1, 1, true));
+  nothing->renderColorRect(0, 0, 10, 10, 1, 1, 1, 1);
+}
+
+TEST_F(D3D9, PicturesHoldTheirPixelsInTheirTexturesWholeAndSpliced) {
+  ASSERT_EQ(open(800, 600), K_WINDOW_OK);
+  KGraphicD3D9* whole = picture(300, 200, gradient);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->imageWidth(), 300);
+  EXPECT_FALSE(whole->isSpliced());
+  for (const auto& at : {std::pair<int, int>{0, 0}, {299, 0}, {0, 199}, {123, 45}}) {
+    const Rgb c = gradient(at.first, at.second);
+    EXPECT_EQ(texel(whole, KGraphicBase::kSingleTexture, at.first, at.second),
+              (std::vector<int>{c.r, c.g, c.b, 255}))
+        << at.first << "," << at.second;
+  }
+
+  // 800 x 600 with the built-in list: two pages; each entry's rectangle lies at its place.
+  KGraphicD3D9* spliced = picture(800, 600, gradient, true);
+  ASSERT_NE(spliced, nullptr);
+  ASSERT_TRUE(spliced->isSpliced());
+  EXPECT_EQ(spliced->textureWidth(), 512);
+  const SpliceRect* list = getSpliceTable(800, 600);
+  ASSERT_NE(list, nullptr);
+  // Entries may overlap on a page; the one uploaded last holds the texel.
+  int count = 0;
+  while (count < 16 && list[count].x2 - list[count].x1 != 0) ++count;
+  int checked = 0;
+  for (int i = 0; i < count; ++i) {
+    const int page = list[i].page;
+    const int tx = static_cast<int>(list[i].dx) + 1, ty = static_cast<int>(list[i].dy) + 1;
+    int from = -1;
+    for (int j = 0; j < count; ++j) {
+      const SpliceRect& e = list[j];
+      const int dx = static_cast<int>(e.dx), dy = static_cast<int>(e.dy);
+      if (e.page == page && tx >= dx && ty >= dy && tx < dx + static_cast<int>(e.x2 - e.x1) &&
+          ty < dy + static_cast<int>(e.y2 - e.y1)) {
+        from = j;
+      }
+    }
+    ASSERT_GE(from, 0);
+    const SpliceRect& e = list[from];
+    const Rgb c = gradient(static_cast<int>(e.x1) + tx - static_cast<int>(e.dx),
+                           static_cast<int>(e.y1) + ty - static_cast<int>(e.dy));
+    EXPECT_EQ(texel(spliced, page, tx, ty), (std::vector<int>{c.r, c.g, c.b, 255})) << "entry " << i;
+    ++checked;
+  }
+  EXPECT_GT(checked, 1);
+  EXPECT_NE(spliced->textureOf(1), nullptr);
+  EXPECT_EQ(spliced->textureOf(2), nullptr);
+
+  // A picture from pixels keeps its own copy: the caller's buffer may change afterwards.
+  std::vector<uint32_t> pixels(3 * 2, 0);
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(pixels.data());
+  bytes[4 * 4 + 0] = 10, bytes[4 * 4 + 1] = 20, bytes[4 * 4 + 2] = 30, bytes[4 * 4 + 3] = 40;  // pixel (1, 1)
+  KGraphicD3D9* fromPixels = static_cast<KGraphicD3D9*>(createGraphic());
+  pictures.emplace_back(fromPixels);
+  ASSERT_TRUE(fromPixels->createFromPixels(pixels.data(), 3, 2, true));
+  std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
+  EXPECT_EQ(texel(fromPixels, KGraphicBase::kSingleTexture, 1, 1), (std::vector<int>{10, 20, 30, 40}));
+  EXPECT_EQ(fromPixels->imageWidth(), 3);
+  EXPECT_EQ(fromPixels->textureWidth(), 4) << "the texture is a power of two; its coordinates say so";
+  // A larger picture from pixels into the same picture: its copy is made for the new size.
+  std::vector<uint32_t> larger(40 * 30, 0);
+  reinterpret_cast<uint8_t*>(&larger[29 * 40 + 39])[1] = 99;  // pixel (39, 29) green 99
+  ASSERT_TRUE(fromPixels->createFromPixels(larger.data(), 40, 30, true));
+  EXPECT_EQ(texel(fromPixels, KGraphicBase::kSingleTexture, 39, 29), (std::vector<int>{0, 99, 0, 0}));
+  EXPECT_EQ(fromPixels->textureWidth(), 64);
+}
+
+TEST_F(D3D9, WithoutThirtyTwoBitTexturesPicturesAreSixteenBitInTheFormatTheirAlphaAsks) {
+  ASSERT_EQ(open(800, 600), K_WINDOW_OK);
+  KD3D9FormatSupport& formats = rendererState().direct3D9.formats;
+  ASSERT_TRUE(formats.textureARGB1555);
+  formats.textureARGB8888 = false;
+  // (200, 100, 40) opaque at the top-left corner: every packing keeps the top bits of each channel.
+  const struct {
+    bool oneBit;
+    D3DFORMAT format;
+    uint16_t texel;
+  } cases[] = {
+      {false, D3DFMT_A4R4G4B4, 0xFC62},  // alpha F, red C, green 6, blue 2
+      {true, D3DFMT_A1R5G5B5, 0xE585},   // alpha 1, red 11001, green 01100, blue 00101
+  };
+  for (const auto& c : cases) {
+    KImage image;
+    image.create(2, 2, true);
+    image.setPixelColor(0, 1, KImageColor{40, 100, 200, 255}, true);
+    std::vector<uint8_t> png;
+    image.encode(K_IMAGE_PNG, &png);
+    auto* made = static_cast<KGraphicD3D9*>(createGraphic());
+    pictures.emplace_back(made);
+    made->setOneBitAlphaFormat(c.oneBit);
+    ASSERT_TRUE(made->loadImageFromMemory("p.png", png.data(), static_cast<unsigned long>(png.size()), true, true,
+                                          false, 0, nullptr));
+    IDirect3DTexture9* texture = made->textureOf(KGraphicBase::kSingleTexture);
+    ASSERT_NE(texture, nullptr);
+    D3DSURFACE_DESC desc;
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Format, c.format);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(*static_cast<const uint16_t*>(locked.pBits), c.texel) << c.oneBit;
+    texture->UnlockRect(0);
+  }
+}
+
+TEST_F(D3D9, ADeviceLostAndResetKeepsThePicturesAndMakesTheDefaultPoolAgain) {
+  ASSERT_EQ(open(1024, 768), K_WINDOW_OK);
+  KGraphicD3D9* kept = picture(64, 64, gradient);
+  ASSERT_NE(kept, nullptr);
+  std::unique_ptr<KDrawBatchD3D9> batch(static_cast<KDrawBatchD3D9*>(createDrawBatch()));
+  ASSERT_TRUE(batch->reserveSprites(16));
+  ASSERT_NE(batch->vertexBuffer(), nullptr);
+  KPixelShader shader;
+  static const uint32_t kPassColour[] = {0xFFFF0101u, 0x00000001u, 0x800F0000u, 0x90E40000u, 0x0000FFFFu};
+  shader.byteCode = kPassColour;
+  KPixelShader::shaderList().push_back(&shader);
+  ASSERT_TRUE(shader.create());
+  window->flipBackBuffer(false, true);
+
+  // Lost and not yet resettable: nothing is presented and drawing is skipped, frame after frame.
+  answers.cooperativeLevel = D3DERR_DEVICELOST;
+  window->flipBackBuffer(false, true);
+  window->flipBackBuffer(false, true);
+  EXPECT_TRUE(lost());
+  EXPECT_NE(batch->vertexBuffer(), nullptr) << "nothing is released before the device can be reset";
+
+  // Resettable: the flip releases the default pool, resets for real and makes it again.
+  answers.cooperativeLevel = D3DERR_DEVICENOTRESET;
+  window->flipBackBuffer(false, true);
+  EXPECT_FALSE(lost());
+  answers.cooperativeLevel = D3D_OK;
+  EXPECT_NE(batch->vertexBuffer(), nullptr);
+  EXPECT_NE(shader.handle, 0u);
+  EXPECT_EQ(texel(kept, KGraphicBase::kSingleTexture, 33, 17), (std::vector<int>{33, 17, 50, 255}));
+  window->flipBackBuffer(false, true);
+  window->setClearColor(0, 0, 0, 1);
+  window->setWorldView(0, 0, 0, 1, true);
+  kept->renderColorRect(10, 10, 20, 20, 1, 1, 1, 1);
+  EXPECT_EQ(backBufferPixel(15, 15), (Rgb{255, 255, 255})) << "the device draws again after the Reset";
+  window->flipBackBuffer(false, true);
+  KPixelShader::shaderList().clear();
+  shader.release();
+}
+
+TEST_F(D3D9, AFailedResetLeavesTheDeviceLostAndTheNextFlipTriesAgain) {
+  ASSERT_EQ(open(800, 600), K_WINDOW_OK);
+  KGraphicD3D9* kept = picture(32, 32, gradient);
+  ASSERT_NE(kept, nullptr);
+  window->flipBackBuffer(false, true);
+  // A default-pool object that the window does not know about makes the real Reset fail.
+  IDirect3DTexture9* held = nullptr;
+  ASSERT_EQ(device()->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &held,
+                                    nullptr),
+            D3D_OK);
+  answers.cooperativeLevel = D3DERR_DEVICENOTRESET;
+  window->flipBackBuffer(false, true);
+  EXPECT_TRUE(lost()) << "a failed Reset leaves the device lost";
+  window->setWorldView(0, 0, 0, 1, true);
+  kept->renderColorRect(0, 0, 10, 10, 1, 1, 1, 1);  // skipped while lost
+  window->flipBackBuffer(false, true);
+  EXPECT_TRUE(lost());
+  held->Release();
+  window->flipBackBuffer(false, true);
+  EXPECT_FALSE(lost()) << "the Reset is tried again and succeeds";
+  answers.cooperativeLevel = D3D_OK;
+  EXPECT_EQ(texel(kept, KGraphicBase::kSingleTexture, 5, 6), (std::vector<int>{5, 6, 11, 255}));
+  window->flipBackBuffer(false, true);
+}
+
+TEST_F(D3D9, ALoadWhileTheDeviceIsLostWaitsWithoutPresentingAndOutOfVideoMemoryFailsTheLoad) {
+  ASSERT_EQ(open(800, 600), K_WINDOW_OK);
+  window->flipBackBuffer(false, true);
+  window->setClearColor(1, 0, 0, 1);
+  window->setWorldView(0, 0, 0, 1, true);
+  answers.cooperativeLevel = D3DERR_DEVICELOST;
+  KGraphicD3D9* waited = picture(16, 16, gradient);
+  ASSERT_NE(waited, nullptr) << "the load goes on after the wait";
+  EXPECT_GT(answers.cooperativeLevelCalls, 0);
+  answers.cooperativeLevel = D3D_OK;
+  EXPECT_EQ(backBufferPixel(5, 5), (Rgb{255, 0, 0})) << "the half-drawn frame was neither presented nor lost";
+
+  answers.createTexture = D3DERR_OUTOFVIDEOMEMORY;
+  EXPECT_EQ(picture(16, 16, gradient), nullptr);
+  EXPECT_EQ(static_cast<KGraphicD3D9*>(pictures.back().get())->textureOf(KGraphicBase::kSingleTexture), nullptr);
+  answers.createTexture = D3D_OK;
+  EXPECT_NE(picture(16, 16, gradient), nullptr);
+}
+
+TEST_F(D3D9, TheScreenshotIsTheOpaqueGameAreaAtTheAskedSize) {
+  ASSERT_EQ(open(800, 600), K_WINDOW_OK);
+  window->flipBackBuffer(false, true);
+  window->setClearColor(0, 0, 1, 0);  // a transparent clear colour still gives an opaque screenshot
+  window->setWorldView(0, 0, 0, 1, true);
+  KGraphic* paint = createGraphic();
+  pictures.emplace_back(paint);
+  paint->renderColorRect(0, 0, 400, 300, 1, 1, 0, 1);
+  char folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  const std::string name = std::string(folder) + "kelvarn_d3d9_shot.png";
+  ASSERT_TRUE(window->saveBackBuffer(name.c_str(), 3, 400, 300));
+  FILE* file = std::fopen(name.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<uint8_t> bytes;
+  int ch;
+  while ((ch = std::fgetc(file)) != EOF) bytes.push_back(static_cast<uint8_t>(ch));
+  std::fclose(file);
+  std::remove(name.c_str());
+  KImage shot(bytes.data(), bytes.size(), K_IMAGE_PNG);
+  ASSERT_EQ(shot.getWidth(), 400);
+  ASSERT_EQ(shot.getHeight(), 300);
+  // Rows of the kit count from the bottom: the top-left quarter of the game is yellow.
+  const KImageColor topLeft = shot.getPixelColor(10, 299 - 10, true);
+  const KImageColor bottomRight = shot.getPixelColor(390, 10, true);
+  EXPECT_EQ(topLeft.r, 255);
+  EXPECT_EQ(topLeft.g, 255);
+  EXPECT_EQ(topLeft.b, 0);
+  EXPECT_EQ(bottomRight.b, 255);
+  EXPECT_EQ(bottomRight.r, 0);
+  EXPECT_EQ(bottomRight.a, 255);
+  EXPECT_EQ(topLeft.a, 255);
+}
+
+TEST_F(D3D9, TheInactiveWaitEndsWhenTheWindowIsClosed) {
+  ASSERT_EQ(open(800, 600), K_WINDOW_OK);
+  const HWND hwnd = window->getWindowHandle();
+  WNDCLASSA cls = {};
+  cls.lpfnWndProc = DefWindowProcA;
+  cls.hInstance = GetModuleHandleA(nullptr);
+  cls.lpszClassName = "VorleOtherD3D9Window";
+  RegisterClassA(&cls);
+  HWND other = CreateWindowExA(0, cls.lpszClassName, "other", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                               cls.hInstance, nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  for (int i = 0; i < 50 && GetForegroundWindow() != other; ++i) {
+    window->processEvents();
+    Sleep(10);
+  }
+  if (GetForegroundWindow() != other) {
+    DestroyWindow(other);
+    GTEST_SKIP() << "no other window can come to the front on this display";
+  }
+  window->flipBackBuffer(true, true);  // the focus loss ends the first wait
+  PostMessageA(hwnd, WM_CLOSE, 0, 0);
+  window->flipBackBuffer(true, true);  // waits while inactive; the close must end the wait
+  EXPECT_TRUE(window->isQuit());
+  DestroyWindow(other);
+  SetForegroundWindow(hwnd);
+  window->processEvents();
+}
+
+TEST_F(D3D9, DestroyingTheWindowReleasesThePicturesAndForgetsTheDevice) {
+  ASSERT_EQ(open(800, 600), K_WINDOW_OK);
+  KGraphicD3D9* kept = picture(16, 16, gradient);
+  ASSERT_NE(kept, nullptr);
+  // A window object that never made a device leaves the device of the other alone.
+  delete createWindow(K_RENDERER_D3D9, false);
+  EXPECT_NE(kept->textureOf(KGraphicBase::kSingleTexture), nullptr);
+  EXPECT_EQ(KDirect3D9Device::instance().device, device());
+  window.reset();
+  EXPECT_EQ(kept->textureOf(KGraphicBase::kSingleTexture), nullptr);
+  EXPECT_EQ(KDirect3D9Device::instance().device, nullptr);
+  EXPECT_EQ(KDirect3D9Device::instance().window, nullptr);
+  uint32_t pixel = 0xFF00FF00u;
+  EXPECT_FALSE(kept->createFromPixels(&pixel, 1, 1, true)) << "no picture reaches a device that is gone";
+  kept->renderColorRect(0, 0, 1, 1, 1, 1, 1, 1);
+}
+
+}  // namespace
