@@ -294,6 +294,40 @@ TEST(GameInterface, PlayersPanelShowsTheCurrentPlayerOrEveryPlayer) {
   EXPECT_EQ(strips[1].b, 37);
   EXPECT_EQ(strips[1].dy, 37);
 
+  // While the resources are delivered, the item being counted in is white; the last two columns
+  // keep the recruits' colour.
+  TurnLinks turn = GetTurnLinks();
+  turn.resourceDelivery = [](int32_t remaining[4]) {
+    const int32_t left[4] = {0, 5, 3, 2};
+    for (int k = 0; k < 4; ++k) remaining[k] = left[k];
+    return true;
+  };
+  SetTurnLinks(&turn);
+  ui.playersPanelState = 1;
+  world.clearDraws();
+  ui.DrawPlayersPanel();
+  const float whites[4] = {0, 1, 0, 0};
+  const char* items[4] = {"12(0)", "3(0)", "4(0)", "5(0)"};
+  for (int k = 0; k < 4; ++k) {
+    const auto item = uitest::find(world.fontLog, items[k]);
+    ASSERT_EQ(item.size(), 1u) << items[k];
+    EXPECT_EQ(item[0].g, whites[k]) << items[k];  // red player: green only in white
+  }
+  turn.resourceDelivery = [](int32_t remaining[4]) {
+    const int32_t left[4] = {0, 0, 0, 2};
+    for (int k = 0; k < 4; ++k) remaining[k] = left[k];
+    return true;
+  };
+  SetTurnLinks(&turn);
+  world.clearDraws();
+  ui.DrawPlayersPanel();
+  EXPECT_EQ(uitest::find(world.fontLog, "5(0)").at(0).g, 1.0f);
+  EXPECT_EQ(uitest::find(world.fontLog, "Kills(2) Losts(1)").at(0).g, 1.0f);
+  EXPECT_EQ(uitest::find(world.fontLog, "50%").at(0).g, 1.0f);
+  turn.resourceDelivery = nullptr;
+  SetTurnLinks(&turn);
+  ui.playersPanelState = 2;
+
   // A resource's tooltip under the mouse: the second icon of the second row.
   input().mx = 1024 * 250 / 1024 + 80 + 40;
   input().my = 37 + 10;
