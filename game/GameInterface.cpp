@@ -257,17 +257,17 @@ bool GameInterface::DrawSidePanel() {
   DrawDescription();
   DrawWarehouse();
 
-  const int32_t x0 = s.w - l.panelWidth + panelSlide - 10;
+  // Each tab's label: its half of the label picture, 47 right of and 12 below its hit rectangle.
   const float width = PictureWidth(tabLabelsPicture);
   const float half = static_cast<float>(static_cast<int>(PictureHeight(tabLabelsPicture) / 2.0f));
   for (int tab = 0; tab < 2; ++tab) {
+    const ScreenRect hit = TabRect(tab);
     const int32_t mode = tab == 0 ? kRegionViewPanel : kWarehousePanel;
     Vec3 colour(0.0f, 0.0f, 0.0f);
     if (mode == sidePanelMode) colour = Vec3(1.0f, 1.0f, 1.0f);
-    else if (inside(s, TabRect(tab))) colour = hoverTint;
-    const int32_t y = l.panelTabsY + (tab == 0 ? 0 : l.panelTabStep) + 12;
-    DrawScaled(tabLabelsPicture, 0.0f, tab * half, width, (tab + 1) * half, static_cast<float>(x0 + panelSlide + 47),
-               static_cast<float>(y), 1.0f, colour.x, colour.y, colour.z, 1.0f);
+    else if (inside(s, hit)) colour = hoverTint;
+    DrawScaled(tabLabelsPicture, 0.0f, tab * half, width, (tab + 1) * half, static_cast<float>(hit.x1 + 47),
+               static_cast<float>(hit.y1 + 12), 1.0f, colour.x, colour.y, colour.z, 1.0f);
   }
   return true;
 }
