@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "InGameClick.h"
+
 class KGraphic;
 class KSound;
 class KWindow;
@@ -112,6 +114,7 @@ class AppController {
   uint32_t fpsStartTick = 0;
   float fps = 0.0f;
   uint32_t lastActionTick = 0;
+  ClickTiming clickTiming;  // the in-game click dispatch's timing, for the whole run
   /** What ShowSystemCursor last asked for. */
   bool systemCursorShown = true;
 

@@ -526,10 +526,7 @@ bool GameInterface::HandleEndTurn() {
   // Ending the turn clears the order's regions, which a fight or move still being played out reads.
   if (insideIncluded(s, EndTurnRect(BarLine())) && !links.fightDetailsOpen() && !links.fightBusy()) {
     host.takeLeftClick();
-    if (TurnManager* turns = GetTurnManager()) {
-      turns->AddTurnTime();
-      turns->NextPlayer();
-    }
+    if (TurnManager* turns = GetTurnManager()) turns->EndTurn();
     host.playSound(true);
     return true;
   }
@@ -546,20 +543,35 @@ bool GameInterface::HandleEndTurn() {
 
 namespace {
 
-void setMode(int32_t mode) { gameInterface->sidePanelMode = mode; }
-void setTab(int32_t tab) { gameInterface->warehouseTab = tab; }
-bool menuIsOpen() { return gameInterface->menuOpen; }
+GameInterface& ui() { return *gameInterface; }
+void setMode(int32_t mode) { ui().sidePanelMode = mode; }
+int32_t tab() { return ui().warehouseTab; }
+void setTab(int32_t tab) { ui().warehouseTab = tab; }
+bool menuIsOpen() { return ui().menuOpen; }
+bool overlayIsOpen() { return ui().OverlayOpen(); }
+int32_t slide() { return ui().panelSlide; }
+void setSlideStep(int32_t step) { ui().panelSlideStep = step; }
+int32_t panelState() { return ui().playersPanelState; }
+void setStarted() { ui().gameStarted = true; }
+KGraphic* picture() { return ui().interfacePicture; }
 void viewScroll(float* x, float* y) {
-  *x = static_cast<float>(gameInterface->viewScrollX);
-  *y = static_cast<float>(gameInterface->viewScrollY);
+  *x = static_cast<float>(ui().viewScrollX);
+  *y = static_cast<float>(ui().viewScrollY);
 }
 
 /** The interface's links while it exists (`own`), else the stand-ins again. */
 void installLinks(bool own) {
   TurnLinks turn = GetTurnLinks();  // what other owners installed stays
   turn.setSidePanelMode = own ? setMode : nullptr;
+  turn.warehouseTab = own ? tab : nullptr;
   turn.setWarehouseTab = own ? setTab : nullptr;
   turn.menuOpen = own ? menuIsOpen : nullptr;
+  turn.overlayOpen = own ? overlayIsOpen : nullptr;
+  turn.panelSlide = own ? slide : nullptr;
+  turn.setPanelSlideStep = own ? setSlideStep : nullptr;
+  turn.playersPanelState = own ? panelState : nullptr;
+  turn.setGameStarted = own ? setStarted : nullptr;
+  turn.picture = own ? picture : nullptr;
   SetTurnLinks(&turn);
   MapLinks map = GetMapLinks();
   map.viewScroll = own ? viewScroll : nullptr;

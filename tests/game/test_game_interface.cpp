@@ -426,7 +426,11 @@ TEST(GameInterface, EndTurnButtonBoundsAreIncludedAndWaitForFightsAndWindows) {
     ui.HandleEndTurn();
     EXPECT_EQ(world.turns().currentPlayer, c.ends ? 1 : 0);
     EXPECT_EQ(input().latch, c.ends);
-    EXPECT_EQ(world.record.sounds, c.ends ? std::vector<bool>{true} : std::vector<bool>{});
+    // The accepted sound comes last (the next turn's start may add its own before it).
+    EXPECT_EQ(!world.record.sounds.empty() && world.record.sounds.back(), c.ends);
+    if (!c.ends) {
+      EXPECT_TRUE(world.record.sounds.empty());
+    }
   }
 }
 
