@@ -815,29 +815,26 @@ def scenario_campaign(prog, pics, a, c):
     prog.press()
     prog.move(NEUTRAL)
     game = np.asarray(Image.open(p("menu%d_map1/1024x768/background.jpg" % c)).convert("RGB"), dtype=np.float64)
-    # The owners' tints lie on the regions and the in-game interface round the map: the rest is
-    # the map's background.
-    sea = outside_regions(region_rects(p("menu%d_map1" % c)))
+    # As in the quick battle: the regions are drawn over the background and pulse, and the
+    # in-game interface frames the map, so it is compared outside both; the frame is never still.
+    sea = outside_regions(read_map(a.data, 1, p("menu%d_map1" % c))[0])
     frame = prog.wait("the game's frame", lambda f: looks_like_background(f, game, sea), still=False, limit=30)
     shot = frame if frame is not None else prog.grab()
     print("      after the press on start; screenshot %s" % prog.save(shot, "campaign%d_game.png" % c))
     report(frame is not None, "campaign %d: start reaches the game's frame drawing map 1 (data/Campaign/menu%d_map1)"
-           % (c, c), ["mean difference %.1f (limit %.0f)" % (float(np.abs(shot - game)[sea].mean()), MEAN_LIMIT)])
+           % (c, c), ["mean difference %.1f outside its regions (limit %.0f)"
+                      % (float(np.abs(shot - game)[sea].mean()), MEAN_LIMIT)])
     report(caption(a.window) == maps[1], "campaign %d: the window caption is still %r" % (c, maps[1]),
            ["caption %r" % caption(a.window)])
 
-def region_rects(folder):
-    """Each region's picture rectangle on the 1024 x 768 drawing of the map folder."""
+def read_map(data, k, folder=None):
+    """Map k of the quick battle (or the map in `folder`, a campaign's): each region's picture
+    rectangle on the 1024 x 768 drawing, its owner (-1: none) and the regions its own connection
+    list names."""
+    folder = folder or os.path.join(data, "QuickBattle", "map%d" % k)
     svg = open(os.path.join(folder, "1024x768", "drawing.svg"), encoding="latin-1").read()
-    return {int(m.group(1)): tuple(int(m.group(i)) for i in (2, 3, 4, 5)) for m in re.finditer(
+    rects = {int(m.group(1)): tuple(int(m.group(i)) for i in (2, 3, 4, 5)) for m in re.finditer(
         r'id="grey_(\d+)" x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)"', svg)}
-
-
-def read_map(data, k):
-    """Map k of the quick battle: each region's picture rectangle on the 1024 x 768 drawing, its
-    owner (-1: none) and the regions its own connection list names."""
-    folder = os.path.join(data, "QuickBattle", "map%d" % k)
-    rects = region_rects(folder)
     owners, region = {}, None
     for line in open(os.path.join(folder, "regions.txt"), "rb").read().decode("latin-1").replace("\r", "\n").split("\n"):
         if line.startswith("Region:"):
