@@ -222,7 +222,8 @@ bool routedStrikeRunning() { return fightManager->bombStrike.slot != -1; }
 int32_t routedBombRegion() { return fightManager->bombRegion; }
 void routedAskBomb(int32_t region) { fightManager->ShowMessage(region); }
 void routedArmBomb(int32_t region) { fightManager->ArmBomb(region); }
-bool routedDetailsOpen() { return fightManager->detailWindowOpen != 0; }
+bool routedDetailsOpen() { return fightManager->DetailsOpen(); }
+bool routedOpenDetails() { return fightManager->OpenDetails(); }
 bool routedGiveOrder() { return fightManager->Order(); }
 
 /** The turn manager and the map reach the fight manager while one exists, its stand-ins otherwise. */
@@ -240,6 +241,7 @@ void routeTurnLinks(bool toManager) {
   links.askBomb = toManager ? routedAskBomb : nullptr;
   links.armBomb = toManager ? routedArmBomb : nullptr;
   links.fightDetailsOpen = toManager ? routedDetailsOpen : nullptr;
+  links.openFightDetails = toManager ? routedOpenDetails : nullptr;
   links.giveOrder = toManager ? routedGiveOrder : nullptr;
   SetTurnLinks(&links);
 }
@@ -265,7 +267,7 @@ FightManager::FightManager() {
 }
 
 bool FightManager::Init() {
-  detailWindowOpen = 0;
+  details.detailWindowOpen = 0;
   boxShown = 0;
   bombTargetMode = 0;
   bombQuestion = 0;
@@ -852,6 +854,86 @@ bool FightManager::endOrder() {
     }
   }
   return true;
+}
+
+// --- The step-by-step window ----------------------------------------------------------------
+
+namespace {
+/** The fight manager as the step-by-step window drives and reads it. */
+class WindowSubject : public FightDetailsSubject {
+ public:
+  explicit WindowSubject(FightManager& fight) : f_(fight) {}
+  void Clear() override { f_.Clear(); }
+  void SetUpFight() override { f_.SetUpFight(); }
+  bool ComputeRound() override { return f_.ComputeRound(); }
+  bool ApplyRound() override { return f_.ApplyRound(); }
+  bool SettleFight() override { return f_.SettleFight(); }
+  int RoundCount() const override { return static_cast<int>(f_.rounds.size()); }
+  DetailRound Round(int index) const override {
+    DetailRound d;
+    if (index < 0 || index >= RoundCount()) return d;
+    const FightRound& r = f_.rounds[index];
+    d.attackTotal = r.attackTotal;
+    d.defenceTotal = r.defenceTotal;
+    d.attackRatio = r.attackRatio;
+    d.attackFactor = r.attackFactor;
+    d.defenceRatio = r.defenceRatio;
+    d.defenceFactor = r.defenceFactor;
+    d.attackerFastestType = r.attackerFastestType;
+    d.attackerFastestSpeed = r.attackerFastestSpeed;
+    d.defenderFastestType = r.defenderFastestType;
+    d.defenderFastestSpeed = r.defenderFastestSpeed;
+    d.attackerWeakestType = r.attackerWeakestType;
+    d.attackerWeakestBaseHitPoints = r.attackerWeakestBaseHitPoints;
+    d.attackerWeakestStrength = r.attackerWeakestStrength;
+    d.attackerWeakestHitPoints = r.attackerWeakestHitPoints;
+    d.defenderWeakestType = r.defenderWeakestType;
+    d.defenderWeakestBaseHitPoints = r.defenderWeakestBaseHitPoints;
+    d.defenderWeakestStrength = r.defenderWeakestStrength;
+    d.defenderWeakestHitPoints = r.defenderWeakestHitPoints;
+    d.attackValue = r.attackValue;
+    d.unitAttack = r.unitAttack;
+    d.attackIncrease = r.attackIncrease;
+    d.defenceValue = r.defenceValue;
+    d.unitDefence = r.unitDefence;
+    d.defenceIncrease = r.defenceIncrease;
+    d.regionDefence = r.regionDefence;
+    d.diff = r.diff;
+    d.power = r.power;
+    return d;
+  }
+  const char* EndReason() const override { return f_.endReason; }
+  int32_t SourceRegion() const override { return f_.sourceRegion; }
+  int32_t TargetRegion() const override { return f_.targetRegion; }
+  float UnitCell(bool attacker, UnitTable table, int slot, int unit) const override {
+    if (slot < 0 || slot >= kMaxStacksPerRegion || unit < 0 || unit > kUnitCells) return -1.0f;
+    switch (table) {
+      case UnitTable::BaseHitPoints:
+        return (attacker ? f_.attackerBaseHitPoints : f_.defenderBaseHitPoints)[slot][unit];
+      case UnitTable::Strength: return (attacker ? f_.attackerStrength : f_.defenderStrength)[slot][unit];
+      default: return (attacker ? f_.attackerHitPoints : f_.defenderHitPoints)[slot][unit];
+    }
+  }
+  KGraphic* FillPicture() const override { return f_.explosionImage; }
+
+ private:
+  FightManager& f_;
+};
+}  // namespace
+
+bool FightManager::OpenDetails() {
+  WindowSubject subject(*this);
+  return details.OpenDetails(subject);
+}
+
+void FightManager::HandleDetailsInput() {
+  WindowSubject subject(*this);
+  details.HandleDetailsInput(subject);
+}
+
+void FightManager::DrawDetails() {
+  WindowSubject subject(*this);
+  details.DrawDetails(subject);
 }
 
 // --- The bomb --------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <deque>
 #include <vector>
 
+#include "FightDetails.h"
 #include "MapManager.h"
 #include "Vec3.h"
 
@@ -111,14 +112,18 @@ class FightManager {
   /** The three order regions become -1 (a change of player); a pending bomb-target choice ends. */
   void ResetOrderRegions();
 
+  // The step-by-step fight window on the order's regions.
+  bool OpenDetails();
+  void HandleDetailsInput();
+  void DrawDetails();
+  bool DetailsOpen() const { return details.detailWindowOpen != 0; }
+
   // --- Data ---------------------------------------------------------------------------------
   int32_t sourceRegion = -1;
   int32_t targetRegion = -1;
   int32_t viaRegion = -1;
   char endReason[256] = {};
-  uint8_t detailWindowOpen = 0;
-  uint8_t detailFightEnded = 0;
-  int32_t detailLogScroll = 0;
+  FightDetails details;  // the step-by-step window, with its open and ended flags and its log scroll
   std::vector<FightRound> rounds;
   std::vector<KillPair> killPairs;
   // Per stack slot and unit; the cell after a stack's last unit holds -1.0.

@@ -7,6 +7,7 @@
 #include "ComputerPlayer.h"
 #include "FightManager.h"
 #include "GameHost.h"
+#include "GameInterface.h"
 #include "GamePaths.h"
 #include "KGraphic.h"
 #include "KInput.h"
@@ -35,8 +36,8 @@ GameSession::~GameSession() {
   // Whatever managers exist go, whatever the flags say (unloading the game data clears the map
   // flag while the map itself stays until its own request).
   if (mapAndPlayersExist || GetMapManager() || GetPlayerManager()) UnloadMapAndPlayers();
-  if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager() || GetFightManager() ||
-      GetComputerPlayer()) {
+  if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager() || GetGameInterface() ||
+      GetFightManager() || GetComputerPlayer()) {
     UnloadGameData();
   }
   // The entry made these two with the engine's factory; they are not pictures of the rules.
@@ -128,6 +129,10 @@ bool GameSession::UnloadGameData() {
     cards->Release();
     DeleteCardManager();
   }
+  if (GameInterface* ui = GetGameInterface()) {
+    ui->Release();
+    DeleteGameInterface();
+  }
   if (FightManager* fights = GetFightManager()) {
     fights->Release();
     DeleteFightManager();
@@ -169,6 +174,7 @@ bool GameSession::CreateGameData() {
   if (GetUnitManager()) DeleteUnitManager();
   if (GetCardManager()) DeleteCardManager();
   if (GetTurnManager()) DeleteTurnManager();
+  if (GetGameInterface()) DeleteGameInterface();
   if (FightManager* fights = GetFightManager()) {
     fights->Release();
     DeleteFightManager();
@@ -178,6 +184,7 @@ bool GameSession::CreateGameData() {
   NewCardManager()->Init();
   NewTurnManager()->Init();
   ResetTurnStandIns();  // what the later managers will hold starts afresh with each game
+  NewGameInterface()->Init();
   NewFightManager()->Init();
   NewComputerPlayer()->Init();
   return true;
@@ -245,9 +252,14 @@ bool GameSession::Update() {
   const bool delivering = links.delivering();
   // During a fight or a delivery on a human player's turn the mouse stays as it was.
   const bool frozen = (busy || delivering) && turns != nullptr && IsHumanPlayer(turns->currentPlayer);
+  GameInterface* ui = GetGameInterface();
 
   FightManager* fights = GetFightManager();
-  if (fights) fights->HandleMessageInput();
+  if (ui) ui->Update();
+  if (fights) {
+    fights->HandleMessageInput();
+    fights->HandleDetailsInput();
+  }
   if (started && !busy && turns) turns->Update();
   if (started && !frozen) host.pollInput();
 
@@ -269,8 +281,14 @@ bool GameSession::Update() {
   if (fights) {
     fights->Update();
     fights->DrawMessage();
+    fights->DrawDetails();
   }
+  if (started && ui) ui->Draw();
   if (started && !frozen) host.drawCursor();
   if (turns) turns->ComputerStep();
+  if (host.keyDown(K_X)) {
+    host.waitKeyReleased(K_X);
+    if (ui) ui->playersPanelState = 2;
+  }
   return true;
 }

@@ -13,6 +13,7 @@
 #include "GamePictures.h"
 #include "RulesFixture.h"
 #include "TextFields.h"
+#include "TurnLinks.h"
 #include "TurnManager.h"
 
 using rulestest::World;
@@ -641,6 +642,17 @@ TEST_F(Fights, AFallThatCannotBePlayedDoesNotStallTheQueue) {
   EXPECT_LT(playOut(), 100);
   EXPECT_TRUE(fights->killQueue.empty());
   EXPECT_EQ(amounts(0), std::vector<int32_t>{3});
+}
+
+TEST_F(Fights, TheStepByStepWindowRunsOnTheManagersRounds) {
+  give(0, 0, 4, 3);
+  give(2, 1, 2, 2);
+  aim(0, 2);
+  ASSERT_TRUE(GetTurnLinks().openFightDetails());
+  EXPECT_TRUE(GetTurnLinks().fightDetailsOpen());
+  EXPECT_EQ(fights->rounds.size(), 1u);       // computed and shown, not applied
+  EXPECT_TRUE(fights->killPairs.empty());
+  EXPECT_FALSE(fights->IsBusy());
 }
 
 // --- The bomb --------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "GameInterface.h"
 #include "GamePaths.h"
 #include "GameSession.h"
 #include "GameTestSupport.h"
@@ -11,8 +12,10 @@
 #include "CardManager.h"
 #include "ComputerPlayer.h"
 #include "FightManager.h"
+#include "MapLinks.h"
 #include "MapManager.h"
 #include "PlayerManager.h"
+#include "TurnLinks.h"
 #include "UnitManager.h"
 
 namespace {
@@ -154,6 +157,35 @@ TEST_F(SessionTest, LeavingTheProgramDestroysWhateverManagersExist) {
   NewGameSession();  // for the fixture's tear-down
 }
 
+TEST_F(SessionTest, TheInterfaceComesAndGoesWithTheGameDataAndTakesTheLinksMeanwhile) {
+  GameSession* s = GetGameSession();
+  s->loadMapAndPlayersRequested = 1;
+  s->createGameDataRequested = 1;
+  s->ProcessRequests();
+  GameInterface* ui = GetGameInterface();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(ui->panelSlide, CurrentLayout().panelWidth);  // hidden until the game starts
+  ui->menuOpen = true;
+  ui->viewScrollX = -40;
+  EXPECT_TRUE(GetTurnLinks().menuOpen());
+  float x = 0, y = 0;
+  GetMapLinks().viewScroll(&x, &y);
+  EXPECT_EQ(x, -40.0f);
+
+  // The in-game frame runs the interface, and the X key shows every player's line.
+  host.keysDown = {K_X};
+  s->Update();
+  EXPECT_EQ(ui->playersPanelState, 2);
+  EXPECT_TRUE(host.keysDown.empty());
+
+  s->unloadGameDataRequested = 1;
+  s->ProcessRequests();
+  EXPECT_EQ(GetGameInterface(), nullptr);
+  EXPECT_FALSE(GetTurnLinks().menuOpen());
+  GetMapLinks().viewScroll(&x, &y);
+  EXPECT_EQ(x, 0.0f);
+}
+
 TEST_F(SessionTest, TheGameDataHoldTheFightManagerAndTheComputerPlayer) {
   GameSession* s = GetGameSession();
   s->loadMapAndPlayersRequested = 1;
@@ -166,10 +198,11 @@ TEST_F(SessionTest, TheGameDataHoldTheFightManagerAndTheComputerPlayer) {
   EXPECT_EQ(GetFightManager()->sourceRegion, -1);
   EXPECT_FALSE(GetFightManager()->IsBusy());
   const int livePictures = pictures.live();
+  GetFightManager()->Release();  // its two pictures go; the unloading releases it once more
+  EXPECT_EQ(pictures.live(), livePictures - 2);
   s->UnloadGameData();
   EXPECT_EQ(GetFightManager(), nullptr);
   EXPECT_EQ(GetComputerPlayer(), nullptr);
-  EXPECT_EQ(pictures.live(), livePictures - 2);
 }
 
 }  // namespace
