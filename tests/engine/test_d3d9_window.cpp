@@ -33,19 +33,33 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c) {
   return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-// The device-call seam: answers TestCooperativeLevel and CreateTexture as the test says.
+// The device-call seam: answers the device's calls as the test says.
 struct Answers {
   HRESULT cooperativeLevel = D3D_OK;
   HRESULT createTexture = D3D_OK;
+  HRESULT setTexture = D3D_OK;
+  /** The next this many render-target creations find video memory full. */
+  int renderTargetsOutOfMemory = 0;
   int cooperativeLevelCalls = 0;
+  int renderTargetCalls = 0;
 };
 HRESULT answer(void* user, KD3D9Call call) {
   Answers* answers = static_cast<Answers*>(user);
-  if (call == KD3D9Call::TestCooperativeLevel) {
-    ++answers->cooperativeLevelCalls;
-    return answers->cooperativeLevel;
+  switch (call) {
+    case KD3D9Call::TestCooperativeLevel:
+      ++answers->cooperativeLevelCalls;
+      return answers->cooperativeLevel;
+    case KD3D9Call::CreateTexture: return answers->createTexture;
+    case KD3D9Call::SetTexture: return answers->setTexture;
+    case KD3D9Call::CreateRenderTarget:
+      ++answers->renderTargetCalls;
+      if (answers->renderTargetsOutOfMemory > 0) {
+        --answers->renderTargetsOutOfMemory;
+        return D3DERR_OUTOFVIDEOMEMORY;
+      }
+      return D3D_OK;
   }
-  return answers->createTexture;
+  return D3D_OK;
 }
 
 class D3D9 : public ::testing::Test {
