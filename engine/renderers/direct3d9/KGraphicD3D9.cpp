@@ -630,7 +630,8 @@ bool KGraphicD3D9::setupRenderToTexture(int width, int height, bool trueColour, 
     }
   }
   renderTarget = true;
-  targetLost = false;
+  // A target made again after a Reset keeps its loss to report; a newly reserved one has none.
+  if (testTarget) targetLost = false;
   clearRequested = true;
   targetWidth = width;
   targetHeight = height;
