@@ -2,6 +2,7 @@
 // cases, each compared with its expected pixels and with the same case drawn by OpenGL.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "KWindow.h"
@@ -29,8 +30,12 @@ TEST(D3D7Drawing, EveryCaseShowsItsPixelsAndMatchesOpenGL) {
   const std::vector<drawcases::DrawCase> cases = drawcases::all();
   // OpenGL first: the factories follow the window made last.
   const std::vector<std::vector<Rgba>> openGL = drawcases::onOpenGL(cases);
-  KWindow* window = d3d7test::window();
-  drawcases::expectAll(window, "Direct3D 7", cases, openGL, backBufferPixel, kTolerance);
+  // Its own window, closed before the program ends: a Direct3D 7 device left open beside the
+  // OpenGL window is not taken down cleanly at exit.
+  int result = K_WINDOW_NO_DEVICE;
+  std::unique_ptr<KWindow> window(d3d7test::openWindow(1024, 768, &result));
+  ASSERT_EQ(result, K_WINDOW_OK) << d3d7test::log();
+  drawcases::expectAll(window.get(), "Direct3D 7", cases, openGL, backBufferPixel, kTolerance);
 }
 
 }  // namespace
