@@ -18,6 +18,7 @@
 #include "KPixelShader.h"
 #include "KRendererState.h"
 #include "KSystem.h"
+#include "d3d9_test_support.h"
 #include "renderers/direct3d9/KDirect3D9Device.h"
 #include "renderers/direct3d9/KDrawBatchD3D9.h"
 #include "renderers/direct3d9/KGraphicD3D9.h"
@@ -88,50 +89,18 @@ class D3D9 : public ::testing::Test {
 
   // The back buffer's pixel (x, y), read through a system-memory copy.
   Rgb backBufferPixel(int x, int y) {
-    IDirect3DSurface9* back = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    Rgb c{-1, -1, -1};
-    if (FAILED(device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return c;
-    D3DSURFACE_DESC desc;
-    back->GetDesc(&desc);
-    if (SUCCEEDED(device()->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                        &copy, nullptr)) &&
-        SUCCEEDED(device()->GetRenderTargetData(back, copy))) {
-      D3DLOCKED_RECT locked;
-      if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        const uint8_t* p = static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4;
-        c = {p[2], p[1], p[0]};
-        copy->UnlockRect();
-      }
-    }
-    if (copy) copy->Release();
-    back->Release();
-    return c;
+    d3d9test::BackBuffer back;
+    if (!d3d9test::readBackBuffer(device(), &back) || x >= back.width || y >= back.height) return {-1, -1, -1};
+    const uint32_t v = back.at(x, y);
+    return {int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)};
   }
 
   // The whole back buffer, row after row, each pixel 0xRRGGBB.
   std::vector<uint32_t> backBufferImage() {
-    std::vector<uint32_t> out;
-    IDirect3DSurface9* back = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    if (FAILED(device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return out;
-    D3DSURFACE_DESC desc;
-    back->GetDesc(&desc);
-    if (SUCCEEDED(device()->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                        &copy, nullptr)) &&
-        SUCCEEDED(device()->GetRenderTargetData(back, copy))) {
-      D3DLOCKED_RECT locked;
-      if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        for (UINT y = 0; y < desc.Height; ++y) {
-          const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
-          for (UINT x = 0; x < desc.Width; ++x) out.push_back(row[x] & 0xFFFFFFu);
-        }
-        copy->UnlockRect();
-      }
-    }
-    if (copy) copy->Release();
-    back->Release();
-    return out;
+    d3d9test::BackBuffer back;
+    d3d9test::readBackBuffer(device(), &back);
+    for (uint32_t& v : back.pixels) v &= 0xFFFFFFu;
+    return back.pixels;
   }
 
   KGraphicD3D9* target(int w, int h) {
@@ -789,7 +758,7 @@ TEST_F(D3D9, ABatchDrawsTheSamePixelsAsThePictureOperationsAndItsRingRewindsAtTh
   window->flipBackBuffer(false, true);
   EXPECT_EQ(batch->ringPosition(), 0);
 
-  // A transformed batch: triangles at screen positions, a weight of 0 drawing nothing.
+  // A transformed batch: triangles at screen positions.
   std::unique_ptr<KDrawBatchD3D9> triangles(static_cast<KDrawBatchD3D9*>(createDrawBatch()));
   ASSERT_TRUE(triangles->reserveVertices(6, K_BATCH_TRANSFORMED));
   clearTo(0, 0, 0);
@@ -798,7 +767,7 @@ TEST_F(D3D9, ABatchDrawsTheSamePixelsAsThePictureOperationsAndItsRingRewindsAtTh
   triangles->renderTriangle(33, 17, 33, 17, 33, 17, 400, 300, 0, 0, 440, 300, 0, 0, 400, 340, 0, 0);
   triangles->endBatch();
   EXPECT_EQ(backBufferPixel(305, 305), (Rgb{33, 17, 50}));
-  EXPECT_EQ(backBufferPixel(405, 305), (Rgb{0, 0, 0}));
+  EXPECT_EQ(backBufferPixel(405, 305), (Rgb{33, 17, 50})) << "a weight of 0 is taken as 1, never an infinite rhw";
   std::unique_ptr<KDrawBatchD3D9> lit(static_cast<KDrawBatchD3D9*>(createDrawBatch()));
   ASSERT_TRUE(lit->reserveSprites(1));
   lit->beginBatch(sprite);
