@@ -628,8 +628,14 @@ TEST_F(D3D9, DestroyingTheWindowReleasesThePicturesAndForgetsTheDevice) {
 
 TEST_F(D3D9, ARenderTargetHoldsWhatIsDrawnIntoItAndComesBackClearedAfterAReset) {
   ASSERT_EQ(open(640, 480), K_WINDOW_OK);
+  window->flipBackBuffer(false, true);  // the frame's scene is open from the first flip on
   KGraphicD3D9* drawn = target(300, 200);
   ASSERT_NE(drawn, nullptr);
+  // The device's test of the target leaves the frame's one scene as it was: open, once.
+  ASSERT_TRUE(window->inScene());
+  EXPECT_EQ(device()->EndScene(), D3D_OK);
+  EXPECT_NE(device()->EndScene(), D3D_OK);
+  EXPECT_EQ(device()->BeginScene(), D3D_OK);
   EXPECT_EQ(drawn->imageWidth(), 300);
   EXPECT_EQ(drawn->imageHeight(), 200);
   EXPECT_GE(drawn->textureWidth(), 512);
@@ -701,9 +707,24 @@ TEST_F(D3D9, OutOfVideoMemoryFlushesAsFewPicturesAsItTakesAndMakesThemAgain) {
   KGraphicD3D9* b = picture(64, 64, [](int x, int y) { return Rgb{y & 255, x & 255, 7}; });
   ASSERT_TRUE(a && b);
   IDirect3DTexture9* untouched = b->textureOf(KGraphicBase::kSingleTexture);
+  // A picture between its two load phases has nothing to flush, and its second phase still works.
+  KImage image;
+  image.create(16, 16, true);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) image.setPixelColor(x, y, KImageColor{40, 80, 120, 255}, true);
+  }
+  std::vector<uint8_t> png;
+  image.encode(K_IMAGE_PNG, &png);
+  auto* phased = static_cast<KGraphicD3D9*>(createGraphic());
+  pictures.emplace_back(phased);
+  ASSERT_TRUE(phased->loadImageFromMemory("p.png", png.data(), static_cast<unsigned long>(png.size()), true, true,
+                                          false, 1, nullptr));
   answers.renderTargetsOutOfMemory = 1;
   KGraphicD3D9* made = target(128, 128);
   ASSERT_NE(made, nullptr);
+  ASSERT_TRUE(phased->loadImageFromMemory("p.png", png.data(), static_cast<unsigned long>(png.size()), true, true,
+                                          false, 2, nullptr));
+  EXPECT_EQ(texel(phased, KGraphicBase::kSingleTexture, 3, 3), (std::vector<int>{120, 80, 40, 255}));
   EXPECT_EQ(answers.renderTargetCalls, 2) << "one retry after the first picture's release";
   EXPECT_EQ(texel(a, KGraphicBase::kSingleTexture, 33, 17), (std::vector<int>{33, 17, 50, 255}));
   EXPECT_EQ(b->textureOf(KGraphicBase::kSingleTexture), untouched);
@@ -714,7 +735,7 @@ TEST_F(D3D9, OutOfVideoMemoryFlushesAsFewPicturesAsItTakesAndMakesThemAgain) {
   KGraphicD3D9* refused = static_cast<KGraphicD3D9*>(createGraphic());
   pictures.emplace_back(refused);
   EXPECT_FALSE(refused->reserveRenderTarget(128, 128, true, true, false));
-  EXPECT_EQ(answers.renderTargetCalls, 4) << "the first try and one per picture that is not a target";
+  EXPECT_EQ(answers.renderTargetCalls, 5) << "the first try and one per picture that is not a target";
   EXPECT_EQ(texel(a, KGraphicBase::kSingleTexture, 33, 17), (std::vector<int>{33, 17, 50, 255}));
   EXPECT_EQ(texel(b, KGraphicBase::kSingleTexture, 5, 9), (std::vector<int>{9, 5, 7, 255}));
   clearTo(0, 0, 0);
