@@ -669,6 +669,15 @@ TEST_F(D3D9, ARenderTargetHoldsWhatIsDrawnIntoItAndComesBackClearedAfterAReset) 
   drawn->renderSubAreaBlended(0, 0, 300, 200, 100, 50, false, false);
   EXPECT_EQ(backBufferPixel(115, 65), (Rgb{255, 255, 255}));
   window->flipBackBuffer(false, true);
+
+  // A target still drawn into when the device must be reset does not keep the Reset from working.
+  drawn->setRenderingTarget();
+  answers.cooperativeLevel = D3DERR_DEVICENOTRESET;
+  window->flipBackBuffer(false, true);
+  answers.cooperativeLevel = D3D_OK;
+  EXPECT_FALSE(lost());
+  EXPECT_TRUE(drawn->wasRenderTargetLost());
+  window->flipBackBuffer(false, true);
 }
 
 TEST_F(D3D9, FiveNestedTargetsKeepTheLastFourAndLeavingOneDrawsIntoTheEnclosingOne) {
