@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CardManager.h"
+#include "EventManager.h"
 #include "GameHost.h"
 #include "GamePaths.h"
 #include "KGraphic.h"
@@ -33,7 +34,7 @@ GameSession::~GameSession() {
   // Whatever managers exist go, whatever the flags say (unloading the game data clears the map
   // flag while the map itself stays until its own request).
   if (mapAndPlayersExist || GetMapManager() || GetPlayerManager()) UnloadMapAndPlayers();
-  if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager()) UnloadGameData();
+  if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager() || GetEventManager()) UnloadGameData();
   // The entry made these two with the engine's factory; they are not pictures of the rules.
   delete splashPicture;
   delete backgroundPicture;
@@ -127,6 +128,10 @@ bool GameSession::UnloadGameData() {
     turns->Release();
     DeleteTurnManager();
   }
+  if (EventManager* events = GetEventManager()) {
+    events->Clear();
+    DeleteEventManager();
+  }
   return true;
 }
 
@@ -159,6 +164,8 @@ bool GameSession::CreateGameData() {
   NewUnitManager()->Init();
   NewCardManager()->Init();
   NewTurnManager()->Init();
+  if (GetEventManager()) DeleteEventManager();
+  NewEventManager()->Init();
   return true;
 }
 
@@ -209,6 +216,10 @@ bool GameSession::LoadSavedGame() {
     players->LoadColors();
   }
   if (TurnManager* turns = GetTurnManager()) turns->LoadTurn();
+  if (EventManager* events = GetEventManager()) {
+    events->LoadEvents();
+    events->LoadReinforcements();
+  }
   if (map) map->loadedFromSave = 1;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "TurnLinks.h"
 
+#include "EventManager.h"
 #include "GameLinks.h"
 #include "LinkTables.h"
 #include "MapManager.h"
@@ -18,15 +19,38 @@ void standInShowFightBox(const char* key) {
   CopyBoxTexts(key, standIns.boxLines);
   standIns.boxShown = 1;
 }
-void standInUpdateEvents() {}
-bool standInApplyReinforcements() { return false; }
-bool standInDelivering() { return false; }
-int32_t standInTurnClockStart(int32_t player) { return validSlot(player) ? standIns.turnClockStart[player] : 0; }
-void standInSetTurnClockStart(int32_t player, int32_t tick) {
-  if (validSlot(player)) standIns.turnClockStart[player] = tick;
+// The event members reach the event manager while it exists.
+void standInUpdateEvents() {
+  if (EventManager* events = GetEventManager()) events->Update();
 }
-int32_t standInEventCount(int32_t) { return 0; }
-bool standInEventAt(int32_t, int32_t, int32_t*, int32_t*) { return false; }
+bool standInApplyReinforcements() {
+  EventManager* events = GetEventManager();
+  return events != nullptr && events->ApplyReinforcements();
+}
+bool standInDelivering() {
+  const EventManager* events = GetEventManager();
+  return events != nullptr && events->IsDelivering();
+}
+int32_t standInTurnClockStart(int32_t player) {
+  if (const EventManager* events = GetEventManager()) return events->TurnClockStart(player);
+  return validSlot(player) ? standIns.turnClockStart[player] : 0;
+}
+void standInSetTurnClockStart(int32_t player, int32_t tick) {
+  if (EventManager* events = GetEventManager()) events->SetTurnClockStart(player, tick);
+  else if (validSlot(player)) standIns.turnClockStart[player] = tick;
+}
+int32_t standInEventCount(int32_t player) {
+  const EventManager* events = GetEventManager();
+  return events != nullptr ? events->EventCount(player) : 0;
+}
+bool standInEventAt(int32_t player, int32_t index, int32_t* condition, int32_t* state) {
+  const EventManager* events = GetEventManager();
+  const EventRecord* event = events != nullptr ? events->EventAt(player, index) : nullptr;
+  if (event == nullptr) return false;
+  if (condition) *condition = event->condition;
+  if (state) *state = event->state;
+  return true;
+}
 void standInSetSidePanelMode(int32_t mode) { standIns.sidePanelMode = mode; }
 void standInSetWarehouseTab(int32_t tab) { standIns.warehouseTab = tab; }
 bool standInMenuOpen() { return false; }
