@@ -848,10 +848,10 @@ bool EventManager::ParseReinforcementLine(const char* line) {
     }
   };
   if (AfterKey(line, "id:")) {
-    std::fill(std::begin(t.units), std::end(t.units), -1);
-    std::fill(std::begin(t.cards), std::end(t.cards), -1);
-    // A save written before the recruits were kept gives none.
-    std::fill(std::begin(t.amounts), std::end(t.amounts), 0);
+    // Every record starts afresh: a record without a "Where:" or "type:" line (none was written
+    // for it) must not take the previous record's, and a save written before the recruits were
+    // kept gives none.
+    t = ReinforcementRecord();
   } else if (const char* v = AfterKey(line, "player:")) {
     t.player = ParseDecimal(v);
   } else if (const char* v = AfterKey(line, "region:")) {
