@@ -135,6 +135,7 @@ void showWarehouse(int32_t tab) {
   const TurnLinks& links = GetTurnLinks();
   links.setSidePanelMode(kWarehousePanel);
   links.setWarehouseTab(tab);
+  links.setPanelSlideStep(-1);
 }
 
 /**
@@ -165,9 +166,11 @@ void selectDeliveryRegion(int32_t region, bool cards) {
   map->regions[region].selected = 1;
   const TurnLinks& links = GetTurnLinks();
   links.setSidePanelMode(kRegionViewPanel);
+  links.setPanelSlideStep(-1);
   if (!links.fightBusy()) {
     map->regions[region].mayAct = 1;
     links.clearOrder();
+    links.setOrderRegion(OrderRegion::Source, region);
   }
 }
 

@@ -164,6 +164,7 @@ bool GameSession::CreateGameData() {
   NewUnitManager()->Init();
   NewCardManager()->Init();
   NewTurnManager()->Init();
+  ResetTurnStandIns();  // what the later managers will hold starts afresh with each game
   if (GetEventManager()) DeleteEventManager();
   NewEventManager()->Init();
   return true;
@@ -229,7 +230,8 @@ bool GameSession::Update() {
   const GameHost& host = GetGameHost();
   const TurnLinks& links = GetTurnLinks();
   TurnManager* turns = GetTurnManager();
-  const bool started = GetMapManager() && GetMapManager()->started;
+  MapManager* map = GetMapManager();
+  const bool started = map && map->IsGameStarted();
   const bool busy = links.fightBusy();
   const bool delivering = links.delivering();
   // During a fight or a delivery on a human player's turn the mouse stays as it was.
@@ -246,7 +248,10 @@ bool GameSession::Update() {
     }
   }
 
-  if (MapManager* map = GetMapManager()) {
+  if (map && gameDataExists) {
+    map->Draw();
+    map->Update();  // its first call starts the game
+  } else if (map) {
     map->DrawBackground();
     map->DrawForeground();
   }

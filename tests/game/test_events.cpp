@@ -503,7 +503,8 @@ TEST(TurnClock, RunsOutOnceAfterItsTimeWithTheRefusalAndTheFailureSound) {
   ASSERT_NE(world.turns().refusalMessages.Newest(), nullptr);
   EXPECT_EQ(world.turns().refusalMessages.Newest()->code, kMsgTimeOver);
   EXPECT_EQ(world.turns().refusalMessages.Newest()->player, 0);
-  EXPECT_EQ(world.record.sounds, std::vector<bool>{false});
+  ASSERT_FALSE(world.record.sounds.empty());
+  EXPECT_FALSE(world.record.sounds.front()) << "the failure sound, before what the next turn plays";
   EXPECT_EQ(world.player(0).playingTime, 60000);
   EXPECT_EQ(ev.events[1][0].startTick, 160000);
   EXPECT_EQ(ev.events[0][0].state, kEventPending);
@@ -581,7 +582,9 @@ TEST(Reinforcements, StartOnlyInTheirPhaseTable) {
       EXPECT_EQ(world.region(1).mayAct, 1);
       EXPECT_EQ(world.region(1).selected, 1);
       EXPECT_EQ(world.region(0).selected, 0);
-      EXPECT_EQ(TurnStandIns().sidePanelMode, kRegionViewPanel);
+      EXPECT_EQ(TurnStandIns().ui.sidePanelMode, kRegionViewPanel);
+      EXPECT_EQ(TurnStandIns().fight.sourceRegion, 1);
+      EXPECT_EQ(TurnStandIns().ui.panelSlideStep, -1);
     }
     // Another player's turn starts nothing of player 0's.
     world.record.player = 1;
@@ -597,11 +600,11 @@ TEST(Reinforcements, OneAtATimeAndNeverTwice) {
   EventManager& ev = world.events();
   EXPECT_TRUE(ev.ApplyReinforcements());
   EXPECT_EQ(ev.reinforcements[0][2].applied, 0) << "waits while the first is delivered";
-  EXPECT_EQ(TurnStandIns().warehouseTab, kUnitsTab);
+  EXPECT_EQ(TurnStandIns().ui.warehouseTab, kUnitsTab);
   for (int f = 0; f < 20; ++f) ev.Update();
   EXPECT_FALSE(ev.IsDelivering());
   EXPECT_TRUE(ev.ApplyReinforcements());
-  EXPECT_EQ(TurnStandIns().warehouseTab, kCardsTab);
+  EXPECT_EQ(TurnStandIns().ui.warehouseTab, kCardsTab);
   for (int f = 0; f < 20; ++f) ev.Update();
   EXPECT_FALSE(ev.ApplyReinforcements());
   EXPECT_EQ(rulestest::ids(world.units().pendingUnits[0], 15).size(), 1u);
