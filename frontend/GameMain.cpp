@@ -116,7 +116,6 @@ void RunScreenChain(AppController* app) {
     app->wantedCampaignVolume = 0;
     GetGameSession()->Update();
     InGameClickUpdate();  // the single click pending since a release, once its time is up
-    InGameEndTurnKey();
     app->CountFrame();
   }
 }

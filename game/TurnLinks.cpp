@@ -2,6 +2,7 @@
 
 #include "EventManager.h"
 #include "GameHost.h"
+#include "GameInterface.h"
 #include "GameLinks.h"
 #include "KLog.h"
 #include "LinkTables.h"
@@ -14,16 +15,6 @@ namespace {
 TurnStandInState standIns;
 
 bool validSlot(int32_t player) { return player >= 0 && player < 6; }
-
-// The interface layouts' entries that the map and the click dispatch read: 800 x 600, 1024 x 768.
-constexpr int32_t kPanelWidth[2] = {158, 202};
-constexpr int32_t kShopArea[2][4] = {{653, 294, 131, 87}, {833, 326, 180, 240}};
-
-int layoutIndex() {
-  int width = 0, height = 0;
-  GetGameHost().screenSize(&width, &height);
-  return (width == 800 && height == 600) ? 0 : 1;
-}
 
 int32_t* orderSlot(OrderRegion which) {
   TurnStandInState::Fight& fight = standIns.fight;
@@ -118,6 +109,17 @@ void standInBuildReinforcements() {
   ++standIns.events.reinforcementsBuilt;
   if (EventManager* events = GetEventManager()) events->BuildReinforcements();
 }
+const char* standInEventBrief(int32_t player, int32_t index) {
+  const EventManager* events = GetEventManager();
+  const EventRecord* event = events != nullptr ? events->EventAt(player, index) : nullptr;
+  return event != nullptr ? event->brief : "";
+}
+bool standInResourceDelivery(int32_t* remaining) {
+  const EventManager* events = GetEventManager();
+  if (events == nullptr || !events->resourcesDelivering) return false;
+  for (int k = 0; k < 4; ++k) remaining[k] = events->resourcesLeft[k];
+  return true;
+}
 
 // In-game interface.
 void standInSetSidePanelMode(int32_t mode) { standIns.ui.sidePanelMode = mode; }
@@ -133,13 +135,14 @@ void standInSetPanelSlideStep(int32_t step) { standIns.ui.panelSlideStep = step;
 int32_t standInPlayersPanelState() { return standIns.ui.playersPanelState; }
 void standInSetGameStarted() { standIns.ui.gameStarted = true; }
 KGraphic* standInPicture() { return standIns.ui.picture; }
-int32_t standInPanelWidth() { return kPanelWidth[layoutIndex()]; }
-void standInShopArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
-  const int32_t* area = kShopArea[layoutIndex()];
-  *x = area[0];
-  *y = area[1];
-  *width = area[2];
-  *height = area[3];
+// The layout entries are the interface's own table, with or without an interface.
+int32_t layoutPanelWidth() { return CurrentLayout().panelWidth; }
+void layoutShopArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+  const InterfaceLayout& layout = CurrentLayout();
+  *x = layout.shopX;
+  *y = layout.shopY;
+  *width = layout.shopWidth;
+  *height = layout.shopHeight;
 }
 void standInBuyUnitUnderMouse() { ++standIns.ui.unitPurchases; }
 void standInBuyCardUnderMouse() { ++standIns.ui.cardPurchases; }
@@ -159,10 +162,11 @@ const TurnLinks kStandIns = {
     standInAskBomb,          standInArmBomb,           standInFightDetailsOpen,     standInOpenFightDetails,
     standInGiveOrder,        standInUpdateEvents,      standInApplyReinforcements,  standInDelivering,
     standInTurnClockStart,   standInSetTurnClockStart, standInEventCount,           standInEventAt,
+    standInEventBrief,       standInResourceDelivery,
     standInRandomizeEvents,  standInBuildReinforcements, standInSetSidePanelMode,   standInWarehouseTab,
     standInSetWarehouseTab,  standInMenuOpen,          standInOverlayOpen,          standInPanelSlide,
     standInSetPanelSlideStep, standInPlayersPanelState, standInSetGameStarted,      standInPicture,
-    standInPanelWidth,       standInShopArea,          standInBuyUnitUnderMouse,    standInBuyCardUnderMouse,
+    layoutPanelWidth,        layoutShopArea,           standInBuyUnitUnderMouse,    standInBuyCardUnderMouse,
     standInChooseAttack};
 TurnLinks installed = kStandIns;
 
@@ -196,6 +200,8 @@ void SetTurnLinks(const TurnLinks* links) {
   TakeLink(installed.setTurnClockStart, links->setTurnClockStart);
   TakeLink(installed.eventCount, links->eventCount);
   TakeLink(installed.eventAt, links->eventAt);
+  TakeLink(installed.eventBrief, links->eventBrief);
+  TakeLink(installed.resourceDelivery, links->resourceDelivery);
   TakeLink(installed.randomizeEvents, links->randomizeEvents);
   TakeLink(installed.buildReinforcements, links->buildReinforcements);
   TakeLink(installed.setSidePanelMode, links->setSidePanelMode);

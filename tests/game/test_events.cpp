@@ -224,6 +224,8 @@ TEST(EventDraws, RegionObjectivesTakeTheLowestFreeRegionsInPlayerOrder) {
   EXPECT_EQ(world.events().events[1][2].region, -1);  // its only region 2 is taken
   EXPECT_STREQ(world.events().events[0][1].brief, "conquer C (2)");
   EXPECT_STREQ(world.events().events[0][2].brief, "defend A (0)");
+  EXPECT_STREQ(GetTurnLinks().eventBrief(0, 1), "conquer C (2)") << "the interface reads the briefs";
+  EXPECT_STREQ(GetTurnLinks().eventBrief(0, 9), "");
 }
 
 TEST(EventDraws, ThresholdsAndDelaysComeFromTheGeneratorInOrder) {
@@ -687,6 +689,9 @@ TEST(Reinforcements, ResourcesComeOneAFrameWithTheirMessages) {
   EventManager& ev = world.events();
   ASSERT_TRUE(ev.ApplyReinforcements());
   EXPECT_EQ(ev.resourcesTotal, 6);
+  int32_t remaining[4] = {};
+  ASSERT_TRUE(GetTurnLinks().resourceDelivery(remaining)) << "the interface sees the delivery";
+  EXPECT_EQ(std::vector<int32_t>(remaining, remaining + 4), (std::vector<int32_t>{3, 0, 2, 1}));
   const Posted extra{kMsgExtraResources, kInfoMessage, 0};
   EXPECT_EQ(world.record.messages, std::vector<Posted>{extra});
   const std::vector<std::vector<int32_t>> stocks = {{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}, {3, 0, 1, 0},
@@ -701,6 +706,7 @@ TEST(Reinforcements, ResourcesComeOneAFrameWithTheirMessages) {
   }
   EXPECT_FALSE(ev.IsDelivering());
   EXPECT_EQ(ev.resourcesTotal, -1);
+  EXPECT_FALSE(GetTurnLinks().resourceDelivery(remaining));
 }
 
 TEST(Reinforcements, AmountsSummingToMinusOneStillRunTheirDelivery) {
