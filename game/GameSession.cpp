@@ -5,6 +5,7 @@
 
 #include "CardManager.h"
 #include "ComputerPlayer.h"
+#include "EventManager.h"
 #include "FightManager.h"
 #include "GameHost.h"
 #include "GameInterface.h"
@@ -37,7 +38,7 @@ GameSession::~GameSession() {
   // flag while the map itself stays until its own request).
   if (mapAndPlayersExist || GetMapManager() || GetPlayerManager()) UnloadMapAndPlayers();
   if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager() || GetGameInterface() ||
-      GetFightManager() || GetComputerPlayer()) {
+      GetEventManager() || GetFightManager() || GetComputerPlayer()) {
     UnloadGameData();
   }
   // The entry made these two with the engine's factory; they are not pictures of the rules.
@@ -145,6 +146,10 @@ bool GameSession::UnloadGameData() {
     turns->Release();
     DeleteTurnManager();
   }
+  if (EventManager* events = GetEventManager()) {
+    events->Clear();
+    DeleteEventManager();
+  }
   return true;
 }
 
@@ -185,6 +190,8 @@ bool GameSession::CreateGameData() {
   NewTurnManager()->Init();
   ResetTurnStandIns();  // what the later managers will hold starts afresh with each game
   NewGameInterface()->Init();
+  if (GetEventManager()) DeleteEventManager();
+  NewEventManager()->Init();
   NewFightManager()->Init();
   NewComputerPlayer()->Init();
   return true;
@@ -237,6 +244,10 @@ bool GameSession::LoadSavedGame() {
     players->LoadColors();
   }
   if (TurnManager* turns = GetTurnManager()) turns->LoadTurn();
+  if (EventManager* events = GetEventManager()) {
+    events->LoadEvents();
+    events->LoadReinforcements();
+  }
   if (map) map->loadedFromSave = 1;
   return true;
 }
