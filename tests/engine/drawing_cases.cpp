@@ -15,15 +15,16 @@ using namespace gltest::colours;
 
 namespace drawcases {
 
-namespace {
-
-std::unique_ptr<KGraphic> picture(int w, int h, const std::function<Rgba(int, int)>& colour) {
+std::unique_ptr<KGraphic> picture(int w, int h, const std::function<Rgba(int, int)>& colour, bool splice) {
   const std::vector<uint8_t> png = gltest::makePng(w, h, colour, true);
   std::unique_ptr<KGraphic> p(createGraphic());
   EXPECT_TRUE(p->loadImageFromMemory("case.png", png.data(), static_cast<unsigned long>(png.size()), true, true,
-                                     false, 0, nullptr));
+                                     splice, 0, nullptr));
   return p;
 }
+
+namespace {
+
 std::unique_ptr<KGraphic> quadrants() { return picture(32, 32, gltest::quadrant); }
 std::unique_ptr<KGraphic> white() { return picture(16, 16, [](int, int) { return kWhite; }); }
 
@@ -189,8 +190,8 @@ void expectSplicedLikeUnspliced(KWindow* window, const AreaReader& area) {
     int w, h;
   };
   for (const Size size : {Size{800, 600}, Size{1024, 768}, Size{1024, 520}, Size{1024, 640}}) {
-    std::unique_ptr<KGraphic> plain(gltest::makePicture(size.w, size.h, pattern, true, false));
-    std::unique_ptr<KGraphic> spliced(gltest::makePicture(size.w, size.h, pattern, true, true));
+    std::unique_ptr<KGraphic> plain = picture(size.w, size.h, pattern, false);
+    std::unique_ptr<KGraphic> spliced = picture(size.w, size.h, pattern, true);
     ASSERT_TRUE(plain && spliced) << size.w << "x" << size.h;
     ASSERT_TRUE(spliced->isSpliced());
     ASSERT_EQ(spliced->textureWidth(), 512);

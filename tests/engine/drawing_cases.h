@@ -6,11 +6,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gl_test_support.h"
 
+class KGraphic;
 class KWindow;
 
 namespace drawcases {
@@ -25,6 +27,11 @@ struct DrawCase {
   std::function<void(KWindow*)> draw;
   std::vector<Probe> probes;
 };
+
+/** A picture of the renderer whose window was made last (no window is made here), loaded from a PNG
+    of w x h whose pixel (x, y) from the top is colour(x, y); the load is expected to succeed. */
+std::unique_ptr<KGraphic> picture(int w, int h, const std::function<gltest::Rgba(int, int)>& colour,
+                                  bool splice = false);
 
 /** Every case, in a 1024 x 768 game area cleared to grey (0.2) before each. */
 std::vector<DrawCase> all();

@@ -88,7 +88,7 @@ TEST_F(D3D7Draw, ABatchDrawsWhatThePictureOperationsDraw) {
 }
 
 std::unique_ptr<KGraphic> whitePicture() {
-  return std::unique_ptr<KGraphic>(gltest::makePicture(16, 16, [](int, int) { return gltest::colours::kWhite; }));
+  return drawcases::picture(16, 16, [](int, int) { return gltest::colours::kWhite; });
 }
 
 TEST_F(D3D7Draw, BatchesOfAFrameFollowOneAnotherInTheRingWhichEachFlipRewinds) {
@@ -130,7 +130,7 @@ TEST_F(D3D7Draw, BatchesOfAFrameFollowOneAnotherInTheRingWhichEachFlipRewinds) {
 }
 
 TEST_F(D3D7Draw, ATransformedBatchDrawsInBackBufferPixelsAsTheLitOneDoes) {
-  std::unique_ptr<KGraphic> p(gltest::makePicture(32, 32, gltest::quadrant));
+  std::unique_ptr<KGraphic> p = drawcases::picture(32, 32, gltest::quadrant);
   for (const int kind : {K_BATCH_LIT, K_BATCH_TRANSFORMED}) {
     SCOPED_TRACE(kind == K_BATCH_LIT ? "lit" : "transformed");
     std::unique_ptr<KDrawBatch> batch(createDrawBatch());
