@@ -9,8 +9,10 @@
 #include "GamePaths.h"
 #include "GameRandom.h"
 #include "GameSession.h"
+#include "InGameClick.h"
 #include "KFactory.h"
 #include "KFont.h"
+#include "KLog.h"
 #include "KGraphic.h"
 #include "KSound.h"
 #include "KSystem.h"
@@ -25,6 +27,29 @@ GlyphRecord gameGlyphs[kGameGlyphCount + 1];
 KWindow* (*windowMaker)(int) = nullptr;
 MusicSwitchHook musicSwitchHook = nullptr;
 void* musicSwitchUser = nullptr;
+
+/**
+ * A test seam: for the whole run the engine's log goes to the file that the environment variable
+ * KELVARN_TEST_LOG names; without it the program logs nothing, as it always has.
+ */
+class TestLogFile {
+ public:
+  TestLogFile() {
+    const char* path = std::getenv("KELVARN_TEST_LOG");
+    if (path && *path) file_ = std::fopen(path, "w");
+    if (file_) setLogOutput(file_);
+  }
+  ~TestLogFile() {
+    if (!file_) return;
+    setLogOutput(nullptr);
+    std::fclose(file_);
+  }
+  TestLogFile(const TestLogFile&) = delete;
+  TestLogFile& operator=(const TestLogFile&) = delete;
+
+ private:
+  std::FILE* file_ = nullptr;
+};
 
 /** Replaces the playing music by `track` (looped at `volume`), or by nothing when track is null. */
 void SwitchMusic(AppController* app, const char* track, int volume) {
@@ -90,6 +115,7 @@ void RunScreenChain(AppController* app) {
     app->wantedMenuVolume = 0;
     app->wantedCampaignVolume = 0;
     GetGameSession()->Update();
+    InGameClickUpdate();  // the single click pending since a release, once its time is up
     app->CountFrame();
   }
 }
@@ -126,6 +152,7 @@ bool OpenGameWindow(short width, short height, short depth, bool windowed, const
 }
 
 int RunGame() {
+  const TestLogFile testLog;
   initEngineSystem();
   NewAppController();
   AppController* app = GetAppController();

@@ -30,24 +30,14 @@ int32_t* levelOf(GameSettings& settings, int setting) {
 
 /** The value of a preview line "<key><value>" into `record`; false when no key matches. */
 bool applyPreviewLine(MapPreview& record, const char* line) {
-  if (const char* v = AfterKey(line, "Name:")) {
-    CopyText(record.Name, v);
-  } else if (const char* v = AfterKey(line, "nbPlayers:")) {
-    record.nbPlayers = ParseDecimal(v);
-  } else if (const char* v = AfterKey(line, "Active:")) {
-    // Lower case only: "TRUE" is not a value of the format and leaves the flag as it was.
-    if (std::strncmp(v, "true", 4) == 0) record.Active = 1;
-    else if (std::strncmp(v, "false", 5) == 0) record.Active = 0;
-  } else {
-    for (int s = 0; s < 3; ++s) {
-      if (const char* v = AfterKey(line, kLevelKeys[s])) {
-        if (const int32_t level = LevelOfWord(s, v)) *levelOf(record.settings, s) = level;
-        return true;
-      }
+  if (ApplyPreviewNameLine(record, line)) return true;
+  for (int s = 0; s < 3; ++s) {
+    if (const char* v = AfterKey(line, kLevelKeys[s])) {
+      if (const int32_t level = LevelOfWord(s, v)) *levelOf(record.settings, s) = level;
+      return true;
     }
-    return false;
   }
-  return true;
+  return false;
 }
 
 /** Writes the settings file text of `record` to `path`; false when it could not be written whole. */
@@ -94,6 +84,32 @@ bool dataPreviewExists(int n) {
 }
 
 }  // namespace
+
+void ClearPreviewRecords(MapPreview* records, int count) {
+  for (int k = 0; k < count; ++k) {
+    MapPreview& record = records[k];
+    record.listNumber = record.mapNumber = k;
+    record.currentMap = -1;
+    record.nbPlayers = -1;
+    record.Name[0] = '\0';
+    record.Active = 0;
+  }
+}
+
+bool ApplyPreviewNameLine(MapPreview& record, const char* line) {
+  if (const char* v = AfterKey(line, "Name:")) {
+    CopyText(record.Name, v);
+  } else if (const char* v = AfterKey(line, "nbPlayers:")) {
+    record.nbPlayers = ParseDecimal(v);
+  } else if (const char* v = AfterKey(line, "Active:")) {
+    // Lower case only: "TRUE" is not a value of the format and leaves the flag as it was.
+    if (std::strncmp(v, "true", 4) == 0) record.Active = 1;
+    else if (std::strncmp(v, "false", 5) == 0) record.Active = 0;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 const char* LevelWord(int setting, int32_t level) {
   if (setting < 0 || setting > 2 || level < 1 || level > 3) return "error";

@@ -39,6 +39,14 @@ const char* LevelWord(int setting, int32_t level);
  */
 int32_t LevelOfWord(int setting, const char* value);
 
+/**
+ * The lines every map preview has, quick battle or campaign: "Name:", "nbPlayers:" and
+ * "Active:" ("true" or "false" as written; another value leaves the flag). False for any other line.
+ */
+bool ApplyPreviewNameLine(MapPreview& record, const char* line);
+/** Records numbered 0 to count - 1 in list and map number, with no name, players or state. */
+void ClearPreviewRecords(MapPreview* records, int count);
+
 class QuickBattleMenu {
  public:
   static constexpr int kMaxMaps = 20;

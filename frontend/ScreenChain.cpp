@@ -1,6 +1,7 @@
 #include "ScreenChain.h"
 
 #include "AppController.h"
+#include "CampaignMenu.h"
 #include "MainMenu.h"
 #include "MessageTable.h"
 #include "OptionsMenu.h"
@@ -10,6 +11,7 @@ void CreateScreens() {
   NewMainMenu();
   NewQuickBattleMenu();
   NewOptionsMenu();
+  NewCampaignMenu();
   NewMessageTable();
 }
 
@@ -17,6 +19,7 @@ void InitScreens() {
   GetMainMenu()->LoadImages();  // the main menu becomes the active screen
   GetQuickBattleMenu()->LoadImages();
   GetOptionsMenu()->LoadImages();
+  GetCampaignMenu()->Init();
   GetMessageTable()->LoadImages();
 }
 
@@ -27,6 +30,10 @@ bool RunActiveScreen(AppController* app, float power) {
   if (GetMainMenu()->Run()) return true;
   if (GetQuickBattleMenu()->Run()) return true;
   if (GetOptionsMenu()->Run()) return true;
+  // The campaign screen plays the campaign track.
+  app->wantedMenuVolume = 0;
+  app->wantedCampaignVolume = power;
+  if (GetCampaignMenu()->Update()) return true;
   return false;
 }
 
@@ -34,5 +41,6 @@ void DeleteScreens() {
   DeleteMainMenu();
   DeleteQuickBattleMenu();
   DeleteOptionsMenu();
+  DeleteCampaignMenu();
   DeleteMessageTable();
 }

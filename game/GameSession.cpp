@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "CardManager.h"
+#include "EventManager.h"
 #include "GameHost.h"
+#include "GameInterface.h"
 #include "GamePaths.h"
 #include "KGraphic.h"
 #include "KInput.h"
@@ -33,7 +35,10 @@ GameSession::~GameSession() {
   // Whatever managers exist go, whatever the flags say (unloading the game data clears the map
   // flag while the map itself stays until its own request).
   if (mapAndPlayersExist || GetMapManager() || GetPlayerManager()) UnloadMapAndPlayers();
-  if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager()) UnloadGameData();
+  if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager() || GetGameInterface() ||
+      GetEventManager()) {
+    UnloadGameData();
+  }
   // The entry made these two with the engine's factory; they are not pictures of the rules.
   delete splashPicture;
   delete backgroundPicture;
@@ -123,9 +128,17 @@ bool GameSession::UnloadGameData() {
     cards->Release();
     DeleteCardManager();
   }
+  if (GameInterface* ui = GetGameInterface()) {
+    ui->Release();
+    DeleteGameInterface();
+  }
   if (TurnManager* turns = GetTurnManager()) {
     turns->Release();
     DeleteTurnManager();
+  }
+  if (EventManager* events = GetEventManager()) {
+    events->Clear();
+    DeleteEventManager();
   }
   return true;
 }
@@ -156,9 +169,14 @@ bool GameSession::CreateGameData() {
   if (GetUnitManager()) DeleteUnitManager();
   if (GetCardManager()) DeleteCardManager();
   if (GetTurnManager()) DeleteTurnManager();
+  if (GetGameInterface()) DeleteGameInterface();
   NewUnitManager()->Init();
   NewCardManager()->Init();
   NewTurnManager()->Init();
+  ResetTurnStandIns();  // what the later managers will hold starts afresh with each game
+  NewGameInterface()->Init();
+  if (GetEventManager()) DeleteEventManager();
+  NewEventManager()->Init();
   return true;
 }
 
@@ -209,6 +227,10 @@ bool GameSession::LoadSavedGame() {
     players->LoadColors();
   }
   if (TurnManager* turns = GetTurnManager()) turns->LoadTurn();
+  if (EventManager* events = GetEventManager()) {
+    events->LoadEvents();
+    events->LoadReinforcements();
+  }
   if (map) map->loadedFromSave = 1;
   return true;
 }
@@ -218,12 +240,15 @@ bool GameSession::Update() {
   const GameHost& host = GetGameHost();
   const TurnLinks& links = GetTurnLinks();
   TurnManager* turns = GetTurnManager();
-  const bool started = GetMapManager() && GetMapManager()->started;
+  MapManager* map = GetMapManager();
+  const bool started = map && map->IsGameStarted();
   const bool busy = links.fightBusy();
   const bool delivering = links.delivering();
   // During a fight or a delivery on a human player's turn the mouse stays as it was.
   const bool frozen = (busy || delivering) && turns != nullptr && IsHumanPlayer(turns->currentPlayer);
+  GameInterface* ui = GetGameInterface();
 
+  if (ui) ui->Update();
   if (started && !busy && turns) turns->Update();
   if (started && !frozen) host.pollInput();
 
@@ -235,11 +260,19 @@ bool GameSession::Update() {
     }
   }
 
-  if (MapManager* map = GetMapManager()) {
+  if (map && gameDataExists) {
+    map->Draw();
+    map->Update();  // its first call starts the game
+  } else if (map) {
     map->DrawBackground();
     map->DrawForeground();
   }
+  if (started && ui) ui->Draw();
   if (started && !frozen) host.drawCursor();
   if (turns) turns->ComputerStep();
+  if (host.keyDown(K_X)) {
+    host.waitKeyReleased(K_X);
+    if (ui) ui->playersPanelState = 2;
+  }
   return true;
 }

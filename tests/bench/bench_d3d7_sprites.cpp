@@ -15,8 +15,6 @@
 #include <cstring>
 #include <vector>
 
-#include "KFactory.h"
-#include "KSystem.h"
 #include "KWindow.h"
 #include "renderers/direct3d7/KRendererStateD3D7.h"
 #include "sprite_scene.h"
@@ -59,11 +57,7 @@ class PlainScene {
     if (FAILED(texture->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr))) return;
     for (int y = 0; y < kSide; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(d.lpSurface) + size_t(y) * d.lPitch);
-      for (int x = 0; x < kSide; ++x) {
-        const gltest::Rgba c = spritePixel(x, y);
-        row[x] = uint32_t(c.a) << 24 | uint32_t(std::clamp(c.r, 0, 255)) << 16 | uint32_t(std::clamp(c.g, 0, 255)) << 8 |
-                 uint32_t(std::clamp(c.b, 0, 255));
-      }
+      for (int x = 0; x < kSide; ++x) row[x] = spriteTexel(x, y);
     }
     texture->Unlock(nullptr);
   }
@@ -75,17 +69,14 @@ class PlainScene {
   void draw(int n) {
     IDirect3DDevice7* device = state().device;
     if (!device) return;
-    // Corners top-left, bottom-left, bottom-right, top-right as two triangles.
-    static const int order[6] = {0, 1, 2, 0, 2, 3};
-    static const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     for (int i = 0; i < kSprites; ++i) {
       const Sprite& s = sprites[i];
-      float corners[4][2];
-      spriteCorners(s, n, corners);
-      const DWORD colour = DWORD(s.a * 255) << 24 | DWORD(s.r * 255) << 16 | DWORD(s.g * 255) << 8 | DWORD(s.b * 255);
+      float triangles[6][4];
+      spriteTriangles(s, n, triangles);
+      const DWORD colour = spriteTint(s);
       for (int k = 0; k < 6; ++k) {
-        const int c = order[k];
-        vertices[size_t(i) * 6 + k] = {corners[c][0] - 0.5f, corners[c][1] - 0.5f, 0, 1, colour, 0, uv[c][0], uv[c][1]};
+        const float* t = triangles[k];
+        vertices[size_t(i) * 6 + k] = {t[0], t[1], 0, 1, colour, 0, t[2], t[3]};
       }
     }
     device->SetTexture(0, texture);
@@ -105,76 +96,58 @@ class PlainScene {
   std::vector<PlainVertex> vertices;
 };
 
-int answerBox(void*, const char* caption, const char* text) {
-  std::fprintf(stderr, "message box: %s / %s\n", caption, text);
-  return IDOK;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
-  setMessageBoxHook(answerBox, nullptr);
-  KWindow* window = createWindow(K_RENDERER_D3D7, false);
-  if (!window || window->createGameWindow(kWidth, kHeight, 32, true, "Vorle Direct3D 7 sprites", 0, 0) != K_WINDOW_OK) {
-    std::fprintf(stderr, "bench_d3d7_sprites: the Direct3D 7 window could not be made\n");
-    delete window;
+  ApiWindow api(K_RENDERER_D3D7, "bench_d3d7_sprites", "Vorle Direct3D 7 sprites");
+  KWindow* window = api.window;
+  if (!window) return 1;
+  const std::vector<Sprite> sprites = makeSprites();
+  PlainScene plain(sprites);
+  if (!plain.ready()) {
+    std::fprintf(stderr, "bench_d3d7_sprites: the floor's texture could not be made\n");
     return 1;
   }
-  const std::vector<Sprite> sprites = makeSprites();
-  int result = 0;
-  {
-    PlainScene plain(sprites);
-    if (!plain.ready()) {
-      std::fprintf(stderr, "bench_d3d7_sprites: the floor's texture could not be made\n");
-      delete window;
-      return 1;
-    }
-    // A lock of the back buffer waits until everything drawn into it is done.
-    auto finish = [] {
-      DDSURFACEDESC2 d;
-      std::memset(&d, 0, sizeof(d));
-      d.dwSize = sizeof(d);
-      IDirectDrawSurface7* back = state().backBuffer;
-      if (back && SUCCEEDED(back->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) back->Unlock(nullptr);
-    };
-    auto covered = [] {
-      DDSURFACEDESC2 d;
-      std::memset(&d, 0, sizeof(d));
-      d.dwSize = sizeof(d);
-      IDirectDrawSurface7* back = state().backBuffer;
-      size_t count = 0;
-      if (!back || FAILED(back->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return count;
-      if (d.ddpfPixelFormat.dwRGBBitCount == 32) {
-        for (int y = 0; y < kHeight; ++y) {
-          const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(d.lpSurface) + size_t(y) * d.lPitch);
-          for (int x = 0; x < kWidth; ++x) {
-            // The engine's 0.1 may round to 25 where the floor's clear has 26.
-            const int r = (row[x] >> 16) & 0xFF, g = (row[x] >> 8) & 0xFF, b = row[x] & 0xFF;
-            count += std::abs(r - 26) > 1 || std::abs(g - 26) > 1 || std::abs(b - 51) > 1;
-          }
+  // A lock of the back buffer waits until everything drawn into it is done.
+  auto finish = [] {
+    DDSURFACEDESC2 d;
+    std::memset(&d, 0, sizeof(d));
+    d.dwSize = sizeof(d);
+    IDirectDrawSurface7* back = state().backBuffer;
+    if (back && SUCCEEDED(back->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) back->Unlock(nullptr);
+  };
+  auto covered = [] {
+    DDSURFACEDESC2 d;
+    std::memset(&d, 0, sizeof(d));
+    d.dwSize = sizeof(d);
+    IDirectDrawSurface7* back = state().backBuffer;
+    size_t count = 0;
+    if (!back || FAILED(back->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return count;
+    if (d.ddpfPixelFormat.dwRGBBitCount == 32) {
+      for (int y = 0; y < kHeight; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(d.lpSurface) + size_t(y) * d.lPitch);
+        for (int x = 0; x < kWidth; ++x) {
+          count += !cleared((row[x] >> 16) & 0xFF, (row[x] >> 8) & 0xFF, row[x] & 0xFF);
         }
       }
-      back->Unlock(nullptr);
-      return count;
-    };
-    Renderer renderer{"bench_d3d7_sprites",
-                      "floor (plain Direct3D 7, one array):",
-                      window,
-                      [] {
-                        if (IDirect3DDevice7* device = state().device) {
-                          device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF1A1A33, 1.0f, 0);
-                        }
-                      },
-                      [&](int n) { plain.draw(n); },
-                      [window] { window->flipBackBuffer(false, false); },
-                      covered,
-                      finish,
-                      // The floor sets the device behind the pictures' back.
-                      [] { state().resetDrawingCaches(); }};
-    result = run(renderer, frames);
-  }
-  delete window;
-  setMessageBoxHook(nullptr, nullptr);
-  return result;
+    }
+    back->Unlock(nullptr);
+    return count;
+  };
+  Renderer renderer{"bench_d3d7_sprites",
+                    "floor (plain Direct3D 7, one array):",
+                    window,
+                    [] {
+                      if (IDirect3DDevice7* device = state().device) {
+                        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF1A1A33, 1.0f, 0);
+                      }
+                    },
+                    [&](int n) { plain.draw(n); },
+                    [window] { window->flipBackBuffer(false, false); },
+                    covered,
+                    finish,
+                    // The floor sets the device behind the pictures' back.
+                    [] { state().resetDrawingCaches(); }};
+  return run(renderer, frames);
 }

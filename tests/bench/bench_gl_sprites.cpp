@@ -27,12 +27,12 @@ class PlainScene {
     std::vector<uint8_t> texels(kSide * kSide * 4);
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {
-        const gltest::Rgba c = spritePixel(x, y);
-        uint8_t* t = &texels[(size_t(y) * kSide + x) * 4];
-        t[0] = uint8_t(std::clamp(c.r, 0, 255));
-        t[1] = uint8_t(std::clamp(c.g, 0, 255));
-        t[2] = uint8_t(std::clamp(c.b, 0, 255));
-        t[3] = uint8_t(c.a);
+        const uint32_t v = spriteTexel(x, y);
+        uint8_t* t = &texels[(size_t(y) * kSide + x) * 4];  // bytes red, green, blue, alpha
+        t[0] = uint8_t(v >> 16);
+        t[1] = uint8_t(v >> 8);
+        t[2] = uint8_t(v);
+        t[3] = uint8_t(v >> 24);
       }
     }
     glGenTextures(1, &texture);
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
                       [] {
                         const std::vector<gltest::Rgba> frame = gltest::area(0, 0, kWidth, kHeight);
                         return size_t(std::count_if(frame.begin(), frame.end(), [](const gltest::Rgba& c) {
-                          return !gltest::similar(c, gltest::Rgba{26, 26, 51, 255}, 1);
+                          return !cleared(c.r, c.g, c.b);
                         }));
                       },
                       [] { glFinish(); },

@@ -11,6 +11,7 @@
 #include "KDrawBatch.h"
 #include "KFactory.h"
 #include "KGraphic.h"
+#include "KSystem.h"
 #include "KWindow.h"
 
 namespace spritebench {
@@ -20,6 +21,11 @@ namespace {
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+int printBox(void*, const char* caption, const char* text) {
+  std::fprintf(stderr, "message box: %s / %s\n", caption, text);
+  return IDOK;
 }
 
 }  // namespace
@@ -50,6 +56,47 @@ void spriteCorners(const Sprite& s, int n, float corners[4][2]) {
     corners[k][0] = mx + offsets[k][0] * c - offsets[k][1] * sn;
     corners[k][1] = kHeight - (my + offsets[k][0] * sn + offsets[k][1] * c);
   }
+}
+
+uint32_t spriteTexel(int x, int y) {
+  const gltest::Rgba c = spritePixel(x, y);
+  return uint32_t(c.a) << 24 | uint32_t(std::clamp(c.r, 0, 255)) << 16 | uint32_t(std::clamp(c.g, 0, 255)) << 8 |
+         uint32_t(std::clamp(c.b, 0, 255));
+}
+
+uint32_t spriteTint(const Sprite& s) {
+  return uint32_t(s.a * 255) << 24 | uint32_t(s.r * 255) << 16 | uint32_t(s.g * 255) << 8 | uint32_t(s.b * 255);
+}
+
+void spriteTriangles(const Sprite& s, int n, float vertices[6][4]) {
+  static const int order[6] = {0, 1, 2, 0, 2, 3};
+  static const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  float corners[4][2];
+  spriteCorners(s, n, corners);
+  for (int k = 0; k < 6; ++k) {
+    const int c = order[k];
+    vertices[k][0] = corners[c][0] - 0.5f;
+    vertices[k][1] = corners[c][1] - 0.5f;
+    vertices[k][2] = uv[c][0];
+    vertices[k][3] = uv[c][1];
+  }
+}
+
+bool cleared(int r, int g, int b) { return std::abs(r - 26) <= 1 && std::abs(g - 26) <= 1 && std::abs(b - 51) <= 1; }
+
+ApiWindow::ApiWindow(RendererKind kind, const char* program, const char* caption) {
+  setMessageBoxHook(printBox, nullptr);
+  window = createWindow(kind, false);
+  if (!window || window->createGameWindow(kWidth, kHeight, 32, true, caption, 0, 0) != K_WINDOW_OK) {
+    std::fprintf(stderr, "%s: the window could not be made\n", program);
+    delete window;
+    window = nullptr;
+  }
+}
+
+ApiWindow::~ApiWindow() {
+  delete window;
+  setMessageBoxHook(nullptr, nullptr);
 }
 
 int run(const Renderer& r, int frames) {
@@ -181,12 +228,12 @@ int run(const Renderer& r, int frames) {
     batchRatio.push_back(batchMs[i] / floorMs[i]);
   }
   std::printf("%s: medians of the rounds:\n", name);
-  std::printf("%s: %-34s %7.2f ms per frame\n", name, r.floorName, median(floorMs));
-  std::printf("%s: %-34s %7.2f ms per frame, %5.2fx the floor (goal 1.5x)\n", name, "one call per sprite:",
+  std::printf("%s: %-38s %7.2f ms per frame\n", name, r.floorName, median(floorMs));
+  std::printf("%s: %-38s %7.2f ms per frame, %5.2fx the floor (goal 1.5x)\n", name, "one call per sprite:",
               median(directMs), median(directRatio));
-  std::printf("%s: %-34s %7.2f ms per frame, %5.2fx the floor (goal 1.1x)\n", name, "one draw batch:",
+  std::printf("%s: %-38s %7.2f ms per frame, %5.2fx the floor (goal 1.1x)\n", name, "one draw batch:",
               median(batchMs), median(batchRatio));
-  std::printf("%s: %-34s %7.2f ms per frame\n", name, "clear and present alone:", median(swapMs));
+  std::printf("%s: %-38s %7.2f ms per frame\n", name, "clear and present alone:", median(swapMs));
   return 0;
 }
 

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "KFactory.h"
 #include "gl_test_support.h"
 
 class KWindow;
@@ -29,6 +31,29 @@ std::vector<Sprite> makeSprites();
 /** The corners of sprite s in frame n, top-left, bottom-left, bottom-right, top-right, y from
     the top of the frame. */
 void spriteCorners(const Sprite& s, int n, float corners[4][2]);
+
+/** The sprite picture's pixel (x, y) as a 32-bit texel, 0xAARRGGBB. */
+uint32_t spriteTexel(int x, int y);
+/** The tint of sprite s as a vertex colour, 0xAARRGGBB. */
+uint32_t spriteTint(const Sprite& s);
+/** Sprite s in frame n as two triangles for a list of pre-transformed vertices: each vertex x, y
+    from the top of the frame (half a pixel to the upper left, where pixel centres lie), u, v. */
+void spriteTriangles(const Sprite& s, int n, float vertices[6][4]);
+/** Whether a back-buffer pixel is the cleared colour (the engine's 0.1 may round to 25 where a
+    clear given in bytes has 26). */
+bool cleared(int r, int g, int b);
+
+/** A game window of the given renderer at the scene's size, for the Direct3D benchmarks: a
+    message box the renderer raises is printed instead of waiting for a click. `window` is null
+    when it could not be made (the reason printed). */
+class ApiWindow {
+ public:
+  ApiWindow(RendererKind kind, const char* program, const char* caption);
+  ~ApiWindow();
+  ApiWindow(const ApiWindow&) = delete;
+  ApiWindow& operator=(const ApiWindow&) = delete;
+  KWindow* window = nullptr;
+};
 
 /** What a renderer's benchmark gives the shared run. */
 struct Renderer {
