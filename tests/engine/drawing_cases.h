@@ -6,10 +6,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "gl_test_support.h"
 
+class KGraphic;
 class KWindow;
 
 namespace drawcases {
@@ -24,6 +27,11 @@ struct DrawCase {
   std::function<void(KWindow*)> draw;
   std::vector<Probe> probes;
 };
+
+/** A picture of the renderer whose window was made last (no window is made here), loaded from a PNG
+    of w x h whose pixel (x, y) from the top is colour(x, y); the load is expected to succeed. */
+std::unique_ptr<KGraphic> picture(int w, int h, const std::function<gltest::Rgba(int, int)>& colour,
+                                  bool splice = false);
 
 /** Every case, in a 1024 x 768 game area cleared to grey (0.2) before each. */
 std::vector<DrawCase> all();
@@ -40,5 +48,20 @@ std::vector<std::vector<gltest::Rgba>> onOpenGL(const std::vector<DrawCase>& cas
 void expectAll(KWindow* window, const char* rendererName, const std::vector<DrawCase>& cases,
                const std::vector<std::vector<gltest::Rgba>>& reference,
                const std::function<gltest::Rgba(int, int)>& read, int tolerance);
+
+/** Reads the w x h area at (x, y) of the frame, rows from the top. */
+using AreaReader = std::function<std::vector<gltest::Rgba>(int x, int y, int w, int h)>;
+
+/** A picture whose every pixel differs from its neighbours, for page-by-page comparisons. */
+gltest::Rgba pattern(int x, int y);
+
+/** Spliced pictures of every splicing size drawn whole, opaque, flipped and in parts give exactly
+    the pixels of the same picture unspliced. */
+void expectSplicedLikeUnspliced(KWindow* window, const AreaReader& area);
+
+/** Every queue operation of a draw batch (sprites turned, zoomed, flipped, tinted, faded; corners
+    placed at will) gives the pixels of the same picture operations, within `tolerance`; a batch
+    longer than its reservation draws every sprite. */
+void expectBatchLikePictureOperations(KWindow* window, const AreaReader& area, int tolerance);
 
 }  // namespace drawcases

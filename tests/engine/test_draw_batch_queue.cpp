@@ -330,6 +330,15 @@ TEST_F(DrawBatchQueue, TrianglesCarryTheirPerspectiveWeight) {
   }
 }
 
+TEST_F(DrawBatchQueue, AWeightOfZeroIsTakenAsOneInsteadOfInfinity) {
+  batch.renderTriangle(0, 0, 128, 0, 0, 64, 10, 20, 0.25f, 0, 30, 20, 0.25f, 0, 10, 40, 0.25f, 0);
+  ASSERT_EQ(batch.queuedTriangleVertices(), 3);
+  const float expect[3][4] = {{10, 580, 0.75f, 1}, {30, 580, 0.75f, 1}, {10, 560, 0.75f, 1}};
+  for (int v = 0; v < 3; ++v) {
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(trianglePos(v, i), expect[v][i]) << "corner " << v << " " << i;
+  }
+}
+
 TEST_F(DrawBatchQueue, ShadedTrianglesScaleTheTintPerCorner) {
   struct Case {
     const char* name;

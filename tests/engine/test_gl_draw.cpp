@@ -13,6 +13,7 @@
 #include "KFactory.h"
 #include "KGraphic.h"
 #include "KWindow.h"
+#include "drawing_cases.h"
 #include "gl_test_support.h"
 #include "opengl/KGraphicGL.h"
 
@@ -264,51 +265,10 @@ TEST_F(GLDraw, APictureWithoutImageDrawsNothing) {
   for (const std::string& c : quadrantsAt(100, 100, 2)) EXPECT_EQ(c, gltest::describe(kGrey));
 }
 
-// A picture whose every pixel differs from its neighbours, for page-by-page comparisons.
-Rgba pattern(int x, int y) { return Rgba{(x * 7 + y) & 255, (y * 5 + (x >> 3)) & 255, ((x >> 6) * 37 + (y >> 6) * 53) & 255, 255}; }
+using drawcases::pattern;
 
 TEST_F(GLDraw, SplicedPicturesDrawnWholeMatchTheUnsplicedPicture) {
-  struct Size {
-    int w, h;
-  };
-  for (const Size size : {Size{800, 600}, Size{1024, 768}, Size{1024, 520}, Size{1024, 640}}) {
-    std::unique_ptr<KGraphic> plain(gltest::makePicture(size.w, size.h, pattern, true, false));
-    std::unique_ptr<KGraphic> spliced(gltest::makePicture(size.w, size.h, pattern, true, true));
-    ASSERT_TRUE(plain && spliced) << size.w << "x" << size.h;
-    ASSERT_TRUE(spliced->isSpliced());
-    ASSERT_EQ(spliced->textureWidth(), 512);
-    using Draw = std::function<void(KGraphic*)>;
-    const float w = static_cast<float>(size.w), h = static_cast<float>(size.h);
-    const std::vector<std::pair<const char*, Draw>> draws = {
-        {"blended", [&](KGraphic* p) { p->renderSubAreaBlended(0, 0, w, h, 0, 0, false, false); }},
-        {"opaque", [&](KGraphic* p) { p->renderSubArea(0, 0, w, h, 0, 0, false, false); }},
-        {"flipped", [&](KGraphic* p) { p->renderSubAreaBlendedF(0, 0, w, h, 0, 0, true, true); }},
-        {"part", [&](KGraphic* p) { p->renderSubAreaBlended(100, 50, w - 90, h - 30, 7, 9, false, false); }},
-        {"part flipped", [&](KGraphic* p) { p->renderSubAreaF(300, 400, w - 1, h, 20, 30, false, true); }},
-    };
-    for (const auto& draw : draws) {
-      clearGrey();
-      draw.second(plain.get());
-      const std::vector<Rgba> expected = gltest::area(0, 0, size.w, size.h);
-      clearGrey();
-      draw.second(spliced.get());
-      const std::vector<Rgba> got = gltest::area(0, 0, size.w, size.h);
-      int differences = 0;
-      std::string first;
-      for (int y = 1; y < size.h - 1; ++y) {
-        for (int x = 1; x < size.w - 1; ++x) {
-          const size_t i = size_t(y) * size.w + x;
-          if (!gltest::similar(got[i], expected[i], 0)) {
-            if (differences++ == 0) {
-              first = std::to_string(x) + "," + std::to_string(y) + ": " + gltest::describe(got[i]) + " instead of " +
-                      gltest::describe(expected[i]);
-            }
-          }
-        }
-      }
-      EXPECT_EQ(differences, 0) << size.w << "x" << size.h << " " << draw.first << ", first at " << first;
-    }
-  }
+  drawcases::expectSplicedLikeUnspliced(gltest::window(), gltest::area);
 }
 
 TEST_F(GLDraw, TheSplicedWalkKeepsTheMatrixStackBalanced) {
