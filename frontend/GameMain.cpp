@@ -9,6 +9,7 @@
 #include "GamePaths.h"
 #include "GameRandom.h"
 #include "GameSession.h"
+#include "InGameSave.h"
 #include "KFactory.h"
 #include "KFont.h"
 #include "KGraphic.h"
@@ -90,6 +91,7 @@ void RunScreenChain(AppController* app) {
     app->wantedMenuVolume = 0;
     app->wantedCampaignVolume = 0;
     GetGameSession()->Update();
+    InGameSaveKey();
     app->CountFrame();
   }
 }

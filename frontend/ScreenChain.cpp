@@ -1,6 +1,7 @@
 #include "ScreenChain.h"
 
 #include "AppController.h"
+#include "LoadMenu.h"
 #include "MainMenu.h"
 #include "MessageTable.h"
 #include "OptionsMenu.h"
@@ -10,6 +11,7 @@ void CreateScreens() {
   NewMainMenu();
   NewQuickBattleMenu();
   NewOptionsMenu();
+  NewLoadMenu();
   NewMessageTable();
 }
 
@@ -17,6 +19,7 @@ void InitScreens() {
   GetMainMenu()->LoadImages();  // the main menu becomes the active screen
   GetQuickBattleMenu()->LoadImages();
   GetOptionsMenu()->LoadImages();
+  GetLoadMenu()->LoadImages();
   GetMessageTable()->LoadImages();
 }
 
@@ -27,6 +30,7 @@ bool RunActiveScreen(AppController* app, float power) {
   if (GetMainMenu()->Run()) return true;
   if (GetQuickBattleMenu()->Run()) return true;
   if (GetOptionsMenu()->Run()) return true;
+  if (GetLoadMenu()->Run()) return true;
   return false;
 }
 
@@ -34,5 +38,6 @@ void DeleteScreens() {
   DeleteMainMenu();
   DeleteQuickBattleMenu();
   DeleteOptionsMenu();
+  DeleteLoadMenu();
   DeleteMessageTable();
 }
