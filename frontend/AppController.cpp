@@ -41,6 +41,7 @@ AppController::AppController() {
   // Every field has its default from the class definition, before anything can call back.
   mouseX = -1;
   mouseY = -1;
+  clickTiming = ClickTiming(GameTickCount());
   LoadOptions();
   ShowSystemCursor(false);
   ApplyScreenLayout();
@@ -65,6 +66,7 @@ void AppController::LoadCursorsAndSounds() {
   busyCursorPicture = LoadScreenPicture("data\\CursorBusy.png");
   successSound = LoadInterfaceSound("data\\success.ogg", SoundVolume());
   failureSound = LoadInterfaceSound("data\\failure.wav", SoundVolume());
+  InstallInGameInput(*this);
 }
 
 bool AppController::LeftButtonDown() { return input_ ? input_->LeftButtonDown() : KInput::isLeftButtonDown(); }
@@ -91,6 +93,7 @@ bool AppController::TakeLeftClick() {
 }
 
 void AppController::PlayInterfaceSound(bool accepted) {
+  if (soundHook_) soundHook_(soundHookUser_, accepted);
   if (!soundOn) return;
   if ((successSound && successSound->isPlaying()) || (failureSound && failureSound->isPlaying())) return;
   KSound* sound = accepted ? successSound : failureSound;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "InGameClick.h"
+
 class KGraphic;
 class KSound;
 class KWindow;
@@ -45,6 +47,12 @@ class AppController {
   bool TakeLeftClick();
   /** Plays the interface sound for an accepted (true) or refused (false) action, by the sound rule. */
   void PlayInterfaceSound(bool accepted);
+  /** Test seam: told of every interface sound asked for (true: success), before the sound rule. */
+  using SoundRequestHook = void (*)(void* user, bool accepted);
+  void SetSoundRequestHook(SoundRequestHook hook, void* user) {
+    soundHook_ = hook;
+    soundHookUser_ = user;
+  }
   /** The volume of every sound and of the music: power0 x 12.5, truncated (50 at power0 4). */
   int32_t SoundVolume() const;
   /** Shows or hides the system cursor (the game draws its own over the game). */
@@ -106,6 +114,8 @@ class AppController {
   uint32_t fpsStartTick = 0;
   float fps = 0.0f;
   uint32_t lastActionTick = 0;
+  ClickTiming clickTiming;  // the in-game click dispatch's timing, for the whole run
+  bool endTurnKeyOn = false;  // the end-turn test key (InGameEndTurnKey) is on
   /** What ShowSystemCursor last asked for. */
   bool systemCursorShown = true;
 
@@ -123,6 +133,8 @@ class AppController {
 
  private:
   InputSource* input_ = nullptr;
+  SoundRequestHook soundHook_ = nullptr;
+  void* soundHookUser_ = nullptr;
 };
 
 AppController* GetAppController();

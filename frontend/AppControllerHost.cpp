@@ -5,6 +5,7 @@
 #include "AppControllerHost.h"
 
 #include "AppController.h"
+#include "CampaignMenu.h"
 #include "GameHost.h"
 #include "KWindow.h"
 #include "MessageTable.h"
@@ -76,6 +77,7 @@ const char* messageText(const char* key) {
 
 // Every screen goes inactive first: a switch to a screen that does not exist changes nothing.
 void leaveGame(bool toCampaign) {
+  if (toCampaign) NoteCampaignMapLeft();  // a won map opens the next one
   DeactivateAllScreens();
   SwitchToScreen(toCampaign ? ScreenId::Campaign : ScreenId::MainMenu);
   AppController& a = app();

@@ -9,9 +9,11 @@
 #include "GamePaths.h"
 #include "GameRandom.h"
 #include "GameSession.h"
+#include "InGameClick.h"
 #include "InGameSave.h"
 #include "KFactory.h"
 #include "KFont.h"
+#include "KLog.h"
 #include "KGraphic.h"
 #include "KSound.h"
 #include "KSystem.h"
@@ -26,6 +28,29 @@ GlyphRecord gameGlyphs[kGameGlyphCount + 1];
 KWindow* (*windowMaker)(int) = nullptr;
 MusicSwitchHook musicSwitchHook = nullptr;
 void* musicSwitchUser = nullptr;
+
+/**
+ * A test seam: for the whole run the engine's log goes to the file that the environment variable
+ * KELVARN_TEST_LOG names; without it the program logs nothing, as it always has.
+ */
+class TestLogFile {
+ public:
+  TestLogFile() {
+    const char* path = std::getenv("KELVARN_TEST_LOG");
+    if (path && *path) file_ = std::fopen(path, "w");
+    if (file_) setLogOutput(file_);
+  }
+  ~TestLogFile() {
+    if (!file_) return;
+    setLogOutput(nullptr);
+    std::fclose(file_);
+  }
+  TestLogFile(const TestLogFile&) = delete;
+  TestLogFile& operator=(const TestLogFile&) = delete;
+
+ private:
+  std::FILE* file_ = nullptr;
+};
 
 /** Replaces the playing music by `track` (looped at `volume`), or by nothing when track is null. */
 void SwitchMusic(AppController* app, const char* track, int volume) {
@@ -91,6 +116,8 @@ void RunScreenChain(AppController* app) {
     app->wantedMenuVolume = 0;
     app->wantedCampaignVolume = 0;
     GetGameSession()->Update();
+    InGameClickUpdate();  // the single click pending since a release, once its time is up
+    InGameEndTurnKey();
     InGameSaveKey();
     app->CountFrame();
   }
@@ -128,6 +155,7 @@ bool OpenGameWindow(short width, short height, short depth, bool windowed, const
 }
 
 int RunGame() {
+  const TestLogFile testLog;
   initEngineSystem();
   NewAppController();
   AppController* app = GetAppController();

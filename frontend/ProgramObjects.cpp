@@ -16,4 +16,8 @@ void DeleteGameWindow() {
 }
 
 KFont* GetGameFont() { return gameFont; }
+KFont* GameFontIn(const Vec3& colour) {
+  if (gameFont) gameFont->setColor(colour.x, colour.y, colour.z, 1.0f);
+  return gameFont;
+}
 void SetGameFont(KFont* font) { gameFont = font; }

@@ -2,6 +2,8 @@
 // and its bitmap font. Both are made by the program entry and live for the whole run.
 #pragma once
 
+#include "Vec3.h"
+
 class KWindow;
 class KFont;
 
@@ -13,6 +15,8 @@ void DeleteGameWindow();
 
 /** The one font (null until the end of the first frame). */
 KFont* GetGameFont();
+/** The font with its colour set to `colour` (alpha 1), ready to draw; null before the font exists. */
+KFont* GameFontIn(const Vec3& colour);
 void SetGameFont(KFont* font);
 
 /** The entry's own view of the window, as the rest of the game reaches it through the controller. */

@@ -58,6 +58,17 @@ bool dataPreviewExists(int n) {
 
 }  // namespace
 
+void ClearPreviewRecords(MapPreview* records, int count) {
+  for (int k = 0; k < count; ++k) {
+    MapPreview& record = records[k];
+    record.listNumber = record.mapNumber = k;
+    record.currentMap = -1;
+    record.nbPlayers = -1;
+    record.Name[0] = '\0';
+    record.Active = 0;
+  }
+}
+
 bool QuickBattleMenu::ListMaps() {
   mapCount = 0;
   // The list ends at the first folder without a preview, and has room for kMaxMaps.

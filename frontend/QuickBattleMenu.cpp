@@ -4,13 +4,13 @@
 
 #include "AppController.h"
 #include "GamePaths.h"
-#include "GamePictures.h"
 #include "GameSession.h"
 #include "KFont.h"
 #include "KGraphic.h"
 #include "KInput.h"
 #include "MapLinks.h"
 #include "MapManager.h"
+#include "MapMiniature.h"
 #include "PlayerManager.h"
 #include "ProgramObjects.h"
 #include "TextFields.h"
@@ -50,12 +50,6 @@ int Fraction(int screenWidth, int n) { return static_cast<int>(screenWidth * n /
 /** The top of the scroll thumb for a list offset. */
 double ThumbTop(int screenWidth, int32_t listScroll) { return screenWidth * 70 / 1024.0 - 1.15 * listScroll - 3; }
 
-KFont* FontIn(const Vec3& colour) {
-  KFont* font = GetGameFont();
-  if (font) font->setColor(colour.x, colour.y, colour.z, 1.0f);
-  return font;
-}
-
 GameSettings ChosenSettingsLink() {
   const QuickBattleMenu* menu = GetQuickBattleMenu();
   return menu ? menu->chosenSettings : GameSettings();
@@ -89,14 +83,7 @@ QuickBattleLayout ComputeQuickBattleLayout(int W) {
 }
 
 QuickBattleMenu::QuickBattleMenu() : hoverTint(MenuHoverTint()) {
-  for (int k = 0; k < kMaxMaps; ++k) {
-    MapPreview& record = previews[k];
-    record.listNumber = record.mapNumber = k;
-    record.currentMap = -1;
-    record.nbPlayers = -1;
-    record.Name[0] = '\0';
-    record.Active = 0;
-  }
+  ClearPreviewRecords(previews, kMaxMaps);
   RegisterScreen(ScreenId::QuickBattle, &active);
   installMapLinks();
 }
@@ -218,45 +205,17 @@ bool QuickBattleMenu::HandleInput() {
 // --- Drawing ----------------------------------------------------------------------------------
 
 bool QuickBattleMenu::DrawMapPreview() {
-  MapManager* map = GetMapManager();
+  const MapManager* map = GetMapManager();
   if (!map) return true;
-  const int mw = map->mapWidth, mh = map->mapHeight;
-  // Without a background picture the map has no size to scale from.
-  if (mw <= 0 || mh <= 0) return true;
-  const int offsetX = mw == mh ? 60 : 0;
-  const int size = mw == mh ? 360 : 480;
-  const float zoom = static_cast<float>(size) / static_cast<float>(mw);
-  const float regionZoom = static_cast<float>(size) / 1024.0f;
-
-  // The map pictures are placed unscaled and scaled about their centres.
-  const float mapX = static_cast<int16_t>(size - mw) * 0.5f + offsetX + kPreviewLeft;
-  const float mapY = static_cast<int16_t>(kPreviewHeight - mh) * 0.5f + kPreviewOffsetY + kPreviewTop;
-  DrawScaled(map->backgroundPicture, 0, 0, static_cast<float>(mw), static_cast<float>(mh), mapX, mapY, zoom, 1, 1, 1,
-             1);
-
-  const PlayerManager* players = GetPlayerManager();
-  for (int k = 0; k < map->RegionCount() && k < kMaxRegions; ++k) {
-    KGraphic* grey = map->greyPictures[k];
-    const int iw = static_cast<int>(PictureWidth(grey)), ih = static_cast<int>(PictureHeight(grey));
-    const int32_t owner = map->regions[k].owner;
-    Vec3 tint = Vec3::One;
-    if (owner != -1) tint = players ? players->ColorOf(owner) : Vec3(0.5f, 0.5f, 0.5f);
-    const float alpha = owner != -1 ? 0.6f : 0.3f;
-    const Vec3& at = map->greyPositions[k];
-    const int x = static_cast<int>(at.x * regionZoom + offsetX - (iw - iw * regionZoom) * 0.5f + kPreviewLeft);
-    const int y =
-        static_cast<int>(at.y * regionZoom + kPreviewOffsetY - (ih - ih * regionZoom) * 0.5f + kPreviewTop);
-    DrawScaled(grey, 0, 0, static_cast<float>(iw), static_cast<float>(ih), static_cast<float>(x),
-               static_cast<float>(y), zoom, tint.x, tint.y, tint.z, alpha);
-    if (KGraphic* outline = map->outlinePictures[k]) {
-      DrawScaled(outline, 0, 0, static_cast<float>(static_cast<int>(PictureWidth(outline))),
-                 static_cast<float>(static_cast<int>(PictureHeight(outline))), static_cast<float>(x),
-                 static_cast<float>(y), zoom, 1, 1, 1, 0.3f);
-    }
-  }
-
-  DrawScaled(map->foregroundPicture, 0, 0, static_cast<float>(mw), static_cast<float>(mh), mapX, mapY, zoom, 1, 1, 1,
-             1);
+  // A square map is drawn 360 wide, 60 in from the window's left; any other 480 wide.
+  const bool square = map->mapWidth == map->mapHeight;
+  const int offsetX = square ? 60 : 0;
+  MiniaturePlacement at;
+  at.width = square ? 360 : 480;
+  at.left = static_cast<float>(offsetX + kPreviewLeft);
+  at.top = static_cast<float>(kPreviewOffsetY + kPreviewTop);
+  at.boxHeight = kPreviewHeight;
+  DrawMapMiniature(map, GetPlayerManager(), at);
   return true;
 }
 
@@ -279,7 +238,7 @@ bool QuickBattleMenu::DrawMapList() {
       backgroundPicture->renderColorRect(x, y1, x + kNameBoxWidth, y2, grey, grey, grey, 1);
       backgroundPicture->renderColorRect(x + kPlayersBoxLeft, y1, x + kRowWidth, y2, grey, grey, grey, 1);
     }
-    KFont* font = FontIn(MouseInside(*app, row) ? hoverTint : Vec3::One);
+    KFont* font = GameFontIn(MouseInside(*app, row) ? hoverTint : Vec3::One);
     if (!font) continue;
     const int top = listScroll + kRowTextTop + kRowStep * k;
     font->drawLeft(record.Name, kNameTextX, top, 0);
@@ -338,7 +297,7 @@ bool QuickBattleMenu::DrawPlayerNames() {
       std::snprintf(text, sizeof text, "%s / %s", player.name, hasTeam ? players->teamNames[player.team] : "no team");
     }
     const bool hovered = player.playingType == HUMAN && MouseInside(*app, PlayerZone(p, 0));
-    if (KFont* font = FontIn(hovered ? hoverTint : kBlack)) font->drawCentered(text, 100, 328, 500 + kPlayerDrawStep * p, 0);
+    if (KFont* font = GameFontIn(hovered ? hoverTint : kBlack)) font->drawCentered(text, 100, 328, 500 + kPlayerDrawStep * p, 0);
   }
   return true;
 }
@@ -349,7 +308,7 @@ bool QuickBattleMenu::DrawPlayerTypes() {
   if (!app) return true;
   for (int p = 0; p < PlayerRows(players); ++p) {
     const char* side = players->players[p].playingType == HUMAN ? "Human" : "Computer";
-    if (KFont* font = FontIn(MouseInside(*app, PlayerZone(p, 1)) ? hoverTint : kBlack)) {
+    if (KFont* font = GameFontIn(MouseInside(*app, PlayerZone(p, 1)) ? hoverTint : kBlack)) {
       font->drawCentered(side, 330, 505, 500 + kPlayerDrawStep * p, 0);
     }
   }
@@ -359,14 +318,14 @@ bool QuickBattleMenu::DrawPlayerTypes() {
 bool QuickBattleMenu::DrawMapName() {
   const MapManager* map = GetMapManager();
   if (!map) return true;
-  if (KFont* font = FontIn(kBlack)) font->drawCentered(map->mapName, 250, 250, 15, 0);
+  if (KFont* font = GameFontIn(kBlack)) font->drawCentered(map->mapName, 250, 250, 15, 0);
   return true;
 }
 
 bool QuickBattleMenu::DrawMapBrief() {
   const MapManager* map = GetMapManager();
   if (!map) return true;
-  if (KFont* font = FontIn(kBlack)) font->drawMultiLine(map->mapBrief, 550, 1000, 445, KFont::AlignLeft, 0);
+  if (KFont* font = GameFontIn(kBlack)) font->drawMultiLine(map->mapBrief, 550, 1000, 445, KFont::AlignLeft, 0);
   return true;
 }
 

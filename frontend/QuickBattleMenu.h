@@ -28,6 +28,9 @@ struct QuickBattleLayout {
 
 QuickBattleLayout ComputeQuickBattleLayout(int screenWidth);
 
+/** Records numbered 0 to count - 1 in list and map number, with no name, players or state. */
+void ClearPreviewRecords(MapPreview* records, int count);
+
 class QuickBattleMenu {
  public:
   static constexpr int kMaxMaps = 20;

@@ -1,6 +1,7 @@
 #include "ScreenChain.h"
 
 #include "AppController.h"
+#include "CampaignMenu.h"
 #include "LoadMenu.h"
 #include "MainMenu.h"
 #include "MessageTable.h"
@@ -12,6 +13,7 @@ void CreateScreens() {
   NewQuickBattleMenu();
   NewOptionsMenu();
   NewLoadMenu();
+  NewCampaignMenu();
   NewMessageTable();
 }
 
@@ -20,6 +22,7 @@ void InitScreens() {
   GetQuickBattleMenu()->LoadImages();
   GetOptionsMenu()->LoadImages();
   GetLoadMenu()->LoadImages();
+  GetCampaignMenu()->Init();
   GetMessageTable()->LoadImages();
 }
 
@@ -31,6 +34,10 @@ bool RunActiveScreen(AppController* app, float power) {
   if (GetQuickBattleMenu()->Run()) return true;
   if (GetOptionsMenu()->Run()) return true;
   if (GetLoadMenu()->Run()) return true;
+  // The campaign screen plays the campaign track.
+  app->wantedMenuVolume = 0;
+  app->wantedCampaignVolume = power;
+  if (GetCampaignMenu()->Update()) return true;
   return false;
 }
 
@@ -39,5 +46,6 @@ void DeleteScreens() {
   DeleteQuickBattleMenu();
   DeleteOptionsMenu();
   DeleteLoadMenu();
+  DeleteCampaignMenu();
   DeleteMessageTable();
 }

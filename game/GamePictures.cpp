@@ -16,15 +16,19 @@ void engineDraw(KGraphic* p, float sx1, float sy1, float sx2, float sy2, int16_t
   p->renderSubAreaBlended(sx1, sy1, sx2, sy2, dx, dy, false, false);
 }
 void engineDestroy(KGraphic* p) { delete p; }
-void engineDrawScaled(KGraphic* p, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float zoom, float r,
-                      float g, float b, float alpha) {
+void engineDrawTransformed(KGraphic* p, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle,
+                           float zoom, float r, float g, float b, float alpha) {
   p->setColor(r, g, b, 1.0f);
-  p->renderSubAreaBlendedTransformedF(sx1, sy1, sx2, sy2, dx, dy, 0.0f, zoom, alpha, false, false, 0.0f, 0.0f);
+  p->renderSubAreaBlendedTransformedF(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, alpha, false, false, 0.0f, 0.0f);
   p->setColor(1.0f, 1.0f, 1.0f, 1.0f);
 }
+void engineDrawScaled(KGraphic* p, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float zoom, float r,
+                      float g, float b, float alpha) {
+  engineDrawTransformed(p, sx1, sy1, sx2, sy2, dx, dy, 0.0f, zoom, r, g, b, alpha);
+}
 
-const PictureOps kEnginePictures = {engineCreate, engineLoad,    engineWidth,     engineHeight,
-                                    engineFill,   engineDraw,    engineDestroy,   engineDrawScaled};
+const PictureOps kEnginePictures = {engineCreate,  engineLoad,       engineWidth,          engineHeight, engineFill,
+                                    engineDraw,    engineDestroy,    engineDrawScaled,     engineDrawTransformed};
 
 KGraphic* noCreate() { return nullptr; }
 void noLoad(KGraphic*, const char*) {}
@@ -33,14 +37,18 @@ void noFill(KGraphic*, float, float, float, float, float, float, float, float) {
 void noDraw(KGraphic*, float, float, float, float, int16_t, int16_t) {}
 void noDestroy(KGraphic*) {}
 void noDrawScaled(KGraphic*, float, float, float, float, float, float, float, float, float, float, float) {}
+void noDrawTransformed(KGraphic*, float, float, float, float, float, float, float, float, float, float, float, float) {}
 
-const PictureOps kNoPictures = {noCreate, noLoad, noSize, noSize, noFill, noDraw, noDestroy, noDrawScaled};
+const PictureOps kNoPictures = {noCreate, noLoad,    noSize,       noSize,           noFill,
+                                noDraw,   noDestroy, noDrawScaled, noDrawTransformed};
 
 const PictureOps* pictureOps = &kEnginePictures;
 
 }  // namespace
 
 void SetPictureOps(const PictureOps* ops) { pictureOps = ops ? ops : &kEnginePictures; }
+
+const PictureOps* EnginePictures() { return &kEnginePictures; }
 
 const PictureOps* NoPictures() { return &kNoPictures; }
 
@@ -66,6 +74,11 @@ void DrawSubArea(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, 
 void DrawScaled(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float zoom, float r,
                 float g, float b, float alpha) {
   if (picture && zoom != 0.0f) pictureOps->drawScaled(picture, sx1, sy1, sx2, sy2, dx, dy, zoom, r, g, b, alpha);
+}
+
+void DrawTransformed(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle,
+                     float zoom, float r, float g, float b, float alpha) {
+  if (picture) pictureOps->drawTransformed(picture, sx1, sy1, sx2, sy2, dx, dy, angle, zoom, r, g, b, alpha);
 }
 
 void DeletePicture(KGraphic*& picture) {

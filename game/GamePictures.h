@@ -27,10 +27,16 @@ struct PictureOps {
    */
   void (*drawScaled)(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float zoom,
                      float r, float g, float b, float alpha);
+  /** drawScaled, and turned by `angle` degrees about the centre. */
+  void (*drawTransformed)(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, float dx, float dy,
+                          float angle, float zoom, float r, float g, float b, float alpha);
 };
 
 /** Installs the operations (kept by pointer); nullptr restores the engine's pictures. */
 void SetPictureOps(const PictureOps* ops);
+
+/** The engine's own operations, for operations that pass some of their calls on to them. */
+const PictureOps* EnginePictures();
 
 /** Operations that make no picture at all. */
 const PictureOps* NoPictures();
@@ -46,6 +52,9 @@ void DrawSubArea(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, 
 /** A scaled, tinted draw (drawScaled); nothing for a null picture or a zoom of 0. */
 void DrawScaled(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float zoom, float r,
                 float g, float b, float alpha);
+/** A turned, scaled, tinted draw (drawTransformed); nothing for a null picture. */
+void DrawTransformed(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle,
+                     float zoom, float r, float g, float b, float alpha);
 /** Deletes the picture and sets the pointer to null. */
 void DeletePicture(KGraphic*& picture);
 /** Puts `picture` into `slot`, deleting the picture the slot held. */

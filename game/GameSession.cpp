@@ -159,6 +159,7 @@ bool GameSession::CreateGameData() {
   NewUnitManager()->Init();
   NewCardManager()->Init();
   NewTurnManager()->Init();
+  ResetTurnStandIns();  // what the later managers will hold starts afresh with each game
   return true;
 }
 
@@ -218,7 +219,8 @@ bool GameSession::Update() {
   const GameHost& host = GetGameHost();
   const TurnLinks& links = GetTurnLinks();
   TurnManager* turns = GetTurnManager();
-  const bool started = GetMapManager() && GetMapManager()->started;
+  MapManager* map = GetMapManager();
+  const bool started = map && map->IsGameStarted();
   const bool busy = links.fightBusy();
   const bool delivering = links.delivering();
   // During a fight or a delivery on a human player's turn the mouse stays as it was.
@@ -235,7 +237,10 @@ bool GameSession::Update() {
     }
   }
 
-  if (MapManager* map = GetMapManager()) {
+  if (map && gameDataExists) {
+    map->Draw();
+    map->Update();  // its first call starts the game
+  } else if (map) {
     map->DrawBackground();
     map->DrawForeground();
   }

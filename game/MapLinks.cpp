@@ -31,7 +31,9 @@ bool defaultListedMapName(char* out, size_t size) {
   return found;
 }
 
-const MapLinks kDefaults = {defaultViewScroll, defaultChosenSettings, defaultListedMapName};
+KFont* noFont() { return nullptr; }
+
+const MapLinks kDefaults = {defaultViewScroll, defaultChosenSettings, defaultListedMapName, noFont};
 MapLinks installed = kDefaults;
 
 }  // namespace
@@ -44,4 +46,5 @@ void SetMapLinks(const MapLinks* links) {
   TakeLink(installed.viewScroll, links->viewScroll);
   TakeLink(installed.chosenSettings, links->chosenSettings);
   TakeLink(installed.listedMapName, links->listedMapName);
+  TakeLink(installed.font, links->font);
 }

@@ -1,12 +1,15 @@
-// What the map reads from the screens built around it: the in-game interface's view scroll and
-// the menus' chosen settings and map lists. Each is one function that its owner installs when it
-// exists; until then the defaults hold: no scroll, the default settings, and the "Name:" of the
-// map's own preview.txt. The screen size and the drawing folder come from the GameHost.
+// What the map reads from the screens built around it: the in-game interface's view scroll, the
+// menus' chosen settings and map lists, and the game's font. Each is one function that its owner
+// installs when it exists; until then the defaults hold: no scroll, the default settings, the
+// "Name:" of the map's own preview.txt, and no font. The screen size, the drawing folder, the
+// mouse, the keys and the status lines come from the GameHost.
 #pragma once
 
 #include <cstddef>
 
 #include "GameTypes.h"
+
+class KFont;
 
 struct MapLinks {
   /** GameInterface viewScrollX and viewScrollY. */
@@ -19,6 +22,8 @@ struct MapLinks {
    * when no listed map has it.
    */
   bool (*listedMapName)(char* out, size_t size);
+  /** The game's bitmap font; null draws no text. */
+  KFont* (*font)();
 };
 
 /** The installed links (every member set; the defaults where nothing was installed). */

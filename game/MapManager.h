@@ -121,6 +121,33 @@ class MapManager {
   bool DrawForeground();
   void DestroyDrawing();
 
+  // The map view, every in-game frame before Update.
+  bool Draw();
+  bool DrawRegionImages();
+  bool DrawConnections();
+  bool DrawRegions();
+  /** The place for drawings between the regions and the foreground. */
+  bool DrawExtras() { return true; }
+
+  // Play: the start of the game, the mouse, the clicks and the active region.
+  /** The first call of a game starts it (false); every later call follows the mouse (true). */
+  bool Update();
+  bool IsGameStarted() const { return started == 1; }
+  bool StartGame();
+  bool UpdateMouse();
+  bool HandleClick();
+  bool HandleDoubleClick();
+  /** The status message and sound of a click on `region` (-1: the selected region). */
+  bool ReportRegionClick(int32_t region);
+  void PickActiveRegion();
+
+  /** Two stacks or more, or one stack of at least 2 units. */
+  bool HasMovableUnits(int32_t region) const;
+  /** The owners of the two regions are team-mates (an unowned region is nobody's). */
+  bool OwnersAreTeamMates(int32_t a, int32_t b) const;
+  /** The sum of the amounts of the region's stacks. */
+  int32_t UnitTotal(int32_t region) const;
+
   /** The number of regions of the loaded map (the region groups of its drawing). */
   int32_t RegionCount() const { return regionCounter; }
   bool IsValidRegion(int32_t region) const { return region >= 0 && region < regionCounter; }
@@ -155,10 +182,40 @@ class MapManager {
   bool backgroundSeen = false;  // the drawing being read named a background picture
 
  private:
+  // The map view's parts.
+  void drawArrow(int32_t from, int32_t to);
+  void drawDisks(int32_t region);
+  void drawRegionDetails(int32_t region, int mx, int my, bool detailed);
+  void handleCardPress(int32_t region, int32_t card);
+  /** Region `region` becomes the selected one and the source of the next order. */
+  void selectActiveRegion(int32_t region);
+
   bool loadDrawingPicture(KGraphic*& slot, const char* href);
   bool drawingFolder(char* out, size_t size) const;
   void releasePictures();
 };
+
+/** The map view's animation values: they run for the whole program, from game to game. */
+struct MapAnimation {
+  int32_t blinkCounter = 100;  // pulse of the current player's regions
+  int32_t blinkStep = 2;
+  int32_t hoverRadius = 0;  // radius of the hovered region's stack fan
+  int32_t hoverStep = 12;
+  int32_t diskPhase = 0;  // phase of the five placement disks, 1 to 100
+};
+MapAnimation& MapViewAnimation();
+
+/** Steps the pulse of the current player's regions and returns its alpha factor. */
+float NextBlinkFactor();
+
+/** A text centred on x at y in black, outlined in white; the font is left black. */
+void DrawOutlinedLabel(const char* text, int32_t x, int32_t y);
+
+/**
+ * The screen point lies in the map view: left of the side panel, below the players panel and
+ * above the status bar (every bound strict).
+ */
+bool IsInMapView(int x, int y);
 
 MapManager* GetMapManager();
 /** Region `region` of the map, nullptr when there is no map or no such region. */

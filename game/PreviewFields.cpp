@@ -46,7 +46,7 @@ int32_t& SettingLevel(GameSettings& settings, int setting) {
   }
 }
 
-bool ApplyPreviewLine(MapPreview& record, const char* line) {
+bool ApplyPreviewNameLine(MapPreview& record, const char* line) {
   if (const char* v = AfterKey(line, "Name:")) {
     CopyText(record.Name, v);
   } else if (const char* v = AfterKey(line, "nbPlayers:")) {
@@ -56,13 +56,18 @@ bool ApplyPreviewLine(MapPreview& record, const char* line) {
     if (std::strncmp(v, "true", 4) == 0) record.Active = 1;
     else if (std::strncmp(v, "false", 5) == 0) record.Active = 0;
   } else {
-    for (int s = 0; s < 3; ++s) {
-      if (const char* v = AfterKey(line, kLevelKeys[s])) {
-        if (const int32_t level = LevelOfWord(s, v)) SettingLevel(record.settings, s) = level;
-        return true;
-      }
-    }
     return false;
   }
   return true;
+}
+
+bool ApplyPreviewLine(MapPreview& record, const char* line) {
+  if (ApplyPreviewNameLine(record, line)) return true;
+  for (int s = 0; s < 3; ++s) {
+    if (const char* v = AfterKey(line, kLevelKeys[s])) {
+      if (const int32_t level = LevelOfWord(s, v)) SettingLevel(record.settings, s) = level;
+      return true;
+    }
+  }
+  return false;
 }

@@ -23,5 +23,10 @@ const char* LevelKey(int setting);
 /** The level of setting 0, 1 or 2 in `settings`. */
 int32_t& SettingLevel(GameSettings& settings, int setting);
 
-/** The value of a shared preview line into `record`; false when no shared key matches. */
+/**
+ * The lines every map preview has, quick battle or campaign: "Name:", "nbPlayers:" and
+ * "Active:" ("true" or "false" as written; another value leaves the flag). False for any other line.
+ */
+bool ApplyPreviewNameLine(MapPreview& record, const char* line);
+/** Those lines and the three levels' into `record`; false when no shared key matches. */
 bool ApplyPreviewLine(MapPreview& record, const char* line);

@@ -1,10 +1,12 @@
 #include "TurnLinks.h"
 
+#include "GameHost.h"
 #include "GameLinks.h"
+#include "KLog.h"
 #include "LinkTables.h"
 #include "MapManager.h"
+#include "TextFields.h"
 #include "TurnManager.h"
-#include "UnitManager.h"
 
 namespace {
 
@@ -12,25 +14,109 @@ TurnStandInState standIns;
 
 bool validSlot(int32_t player) { return player >= 0 && player < 6; }
 
-bool standInFightBusy() { return false; }
-void standInClearOrder() { standIns.sourceRegion = standIns.viaRegion = standIns.targetRegion = -1; }
-void standInShowFightBox(const char* key) {
-  CopyBoxTexts(key, standIns.boxLines);
-  standIns.boxShown = 1;
+// The interface layouts' entries that the map and the click dispatch read: 800 x 600, 1024 x 768.
+constexpr int32_t kPanelWidth[2] = {158, 202};
+constexpr int32_t kShopArea[2][4] = {{653, 294, 131, 87}, {833, 326, 180, 240}};
+
+int layoutIndex() {
+  int width = 0, height = 0;
+  GetGameHost().screenSize(&width, &height);
+  return (width == 800 && height == 600) ? 0 : 1;
 }
+
+int32_t* orderSlot(OrderRegion which) {
+  TurnStandInState::Fight& fight = standIns.fight;
+  switch (which) {
+    case OrderRegion::Source:
+      return &fight.sourceRegion;
+    case OrderRegion::Via:
+      return &fight.viaRegion;
+    default:
+      return &fight.targetRegion;
+  }
+}
+
+// Fight manager.
+bool standInFightBusy() { return standIns.fight.busy; }
+void standInClearOrder() { standIns.fight.sourceRegion = standIns.fight.viaRegion = standIns.fight.targetRegion = -1; }
+int32_t standInOrderRegion(OrderRegion which) { return *orderSlot(which); }
+void standInSetOrderRegion(OrderRegion which, int32_t region) { *orderSlot(which) = region; }
+void standInShowFightBox(const char* key) {
+  TurnStandInState::Fight& fight = standIns.fight;
+  CopyText(fight.boxKey, key ? key : "");
+  CopyBoxTexts(key, fight.boxLines);
+  fight.boxShown = 1;
+  fight.bombQuestion = false;
+  fight.bombTargetMode = false;
+}
+bool standInBombTargetMode() { return standIns.fight.bombTargetMode; }
+bool standInStrikeRunning() { return standIns.fight.strikeRegion != -1; }
+int32_t standInBombRegion() { return standIns.fight.bombRegion; }
+void standInAskBomb(int32_t region) {
+  standIns.fight.bombRegion = region;
+  standIns.fight.bombQuestion = true;
+  standIns.fight.boxShown = 1;
+}
+void standInArmBomb(int32_t region) { standIns.fight.bombTarget = region; }
+bool standInFightDetailsOpen() { return standIns.fight.detailsOpen; }
+bool standInOpenFightDetails() {
+  standIns.fight.detailsOpen = true;
+  return true;
+}
+bool standInGiveOrder() {
+  TurnStandInState::Fight& fight = standIns.fight;
+  ++fight.orders;
+  fight.orderSource = fight.sourceRegion;
+  fight.orderVia = fight.viaRegion;
+  fight.orderTarget = fight.targetRegion;
+  logMessage("Fight stand-in: order %d from region %d to region %d (via %d)", fight.orders, fight.sourceRegion,
+             fight.targetRegion, fight.viaRegion);
+  const RegionState* source = RegionAt(fight.sourceRegion);
+  const RegionState* target = RegionAt(fight.targetRegion);
+  return source && target && source->owner == target->owner;
+}
+
+// Event manager.
 void standInUpdateEvents() {}
 bool standInApplyReinforcements() { return false; }
-bool standInDelivering() { return false; }
-int32_t standInTurnClockStart(int32_t player) { return validSlot(player) ? standIns.turnClockStart[player] : 0; }
+bool standInDelivering() { return standIns.events.delivering; }
+int32_t standInTurnClockStart(int32_t player) {
+  return validSlot(player) ? standIns.events.turnClockStart[player] : 0;
+}
 void standInSetTurnClockStart(int32_t player, int32_t tick) {
-  if (validSlot(player)) standIns.turnClockStart[player] = tick;
+  if (validSlot(player)) standIns.events.turnClockStart[player] = tick;
 }
 int32_t standInEventCount(int32_t) { return 0; }
 bool standInEventAt(int32_t, int32_t, int32_t*, int32_t*) { return false; }
-void standInSetSidePanelMode(int32_t mode) { standIns.sidePanelMode = mode; }
-void standInSetWarehouseTab(int32_t tab) { standIns.warehouseTab = tab; }
-bool standInMenuOpen() { return false; }
+void standInRandomizeEvents() { ++standIns.events.randomized; }
+void standInBuildReinforcements() { ++standIns.events.reinforcementsBuilt; }
 
+// In-game interface.
+void standInSetSidePanelMode(int32_t mode) { standIns.ui.sidePanelMode = mode; }
+int32_t standInWarehouseTab() { return standIns.ui.warehouseTab; }
+void standInSetWarehouseTab(int32_t tab) { standIns.ui.warehouseTab = tab; }
+bool standInMenuOpen() { return standIns.ui.menuOpen; }
+bool standInOverlayOpen() {
+  const TurnStandInState::Interface& ui = standIns.ui;
+  return ui.briefingShown || ui.objectivesShown || ui.reinforcementsShown || ui.menuOpen;
+}
+int32_t standInPanelSlide() { return standIns.ui.panelSlide; }
+void standInSetPanelSlideStep(int32_t step) { standIns.ui.panelSlideStep = step; }
+int32_t standInPlayersPanelState() { return standIns.ui.playersPanelState; }
+void standInSetGameStarted() { standIns.ui.gameStarted = true; }
+KGraphic* standInPicture() { return standIns.ui.picture; }
+int32_t standInPanelWidth() { return kPanelWidth[layoutIndex()]; }
+void standInShopArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+  const int32_t* area = kShopArea[layoutIndex()];
+  *x = area[0];
+  *y = area[1];
+  *width = area[2];
+  *height = area[3];
+}
+void standInBuyUnitUnderMouse() { ++standIns.ui.unitPurchases; }
+void standInBuyCardUnderMouse() { ++standIns.ui.cardPurchases; }
+
+// Computer player.
 bool standInChooseAttack() {
   MapManager* map = GetMapManager();
   RegionState* region = map ? RegionAt(map->selectedRegion) : nullptr;
@@ -39,38 +125,17 @@ bool standInChooseAttack() {
   return true;
 }
 
-void standInPickActiveRegion() {
-  MapManager* map = GetMapManager();
-  if (map == nullptr) return;
-  const int32_t c = CurrentPlayer();
-  const bool move = !IsPlacementPhase();
-  const int n = map->RegionCount() < kMaxRegions ? map->RegionCount() : kMaxRegions;
-  int chosen = -1;
-  for (int k = 0; k < n && chosen < 0; ++k) {
-    const RegionState& region = map->regions[k];
-    if (region.owner == c && (!move || (region.mayAct && RegionCanSpareUnit(region)))) chosen = k;
-  }
-  for (int k = 0; k < n && chosen < 0; ++k) {
-    if (map->regions[k].owner == c) chosen = k;
-  }
-  if (chosen < 0) return;
-  for (int k = 0; k < n; ++k) map->regions[k].selected = k == chosen ? 1 : 0;
-  map->selectedRegion = chosen;
-  if (UnitManager* units = GetUnitManager()) {
-    for (int i = 0; i < kMaxStacksPerRegion && map->regions[chosen].units[i] != -1; ++i) {
-      const int32_t id = map->regions[chosen].units[i];
-      if (units->IsLiveStack(id)) units->stacks[id].movable = units->stacks[id].amount;
-    }
-  }
-  standIns.sourceRegion = chosen;
-  standIns.viaRegion = standIns.targetRegion = -1;
-}
-
-const TurnLinks kStandIns = {standInFightBusy,      standInClearOrder,          standInShowFightBox,
-                             standInUpdateEvents,   standInApplyReinforcements, standInDelivering,
-                             standInTurnClockStart, standInSetTurnClockStart,   standInEventCount,
-                             standInEventAt,        standInSetSidePanelMode,    standInSetWarehouseTab,
-                             standInMenuOpen,       standInChooseAttack,        standInPickActiveRegion};
+const TurnLinks kStandIns = {
+    standInFightBusy,        standInClearOrder,        standInOrderRegion,          standInSetOrderRegion,
+    standInShowFightBox,     standInBombTargetMode,    standInStrikeRunning,        standInBombRegion,
+    standInAskBomb,          standInArmBomb,           standInFightDetailsOpen,     standInOpenFightDetails,
+    standInGiveOrder,        standInUpdateEvents,      standInApplyReinforcements,  standInDelivering,
+    standInTurnClockStart,   standInSetTurnClockStart, standInEventCount,           standInEventAt,
+    standInRandomizeEvents,  standInBuildReinforcements, standInSetSidePanelMode,   standInWarehouseTab,
+    standInSetWarehouseTab,  standInMenuOpen,          standInOverlayOpen,          standInPanelSlide,
+    standInSetPanelSlideStep, standInPlayersPanelState, standInSetGameStarted,      standInPicture,
+    standInPanelWidth,       standInShopArea,          standInBuyUnitUnderMouse,    standInBuyCardUnderMouse,
+    standInChooseAttack};
 TurnLinks installed = kStandIns;
 
 }  // namespace
@@ -85,7 +150,17 @@ void SetTurnLinks(const TurnLinks* links) {
   }
   TakeLink(installed.fightBusy, links->fightBusy);
   TakeLink(installed.clearOrder, links->clearOrder);
+  TakeLink(installed.orderRegion, links->orderRegion);
+  TakeLink(installed.setOrderRegion, links->setOrderRegion);
   TakeLink(installed.showFightBox, links->showFightBox);
+  TakeLink(installed.bombTargetMode, links->bombTargetMode);
+  TakeLink(installed.strikeRunning, links->strikeRunning);
+  TakeLink(installed.bombRegion, links->bombRegion);
+  TakeLink(installed.askBomb, links->askBomb);
+  TakeLink(installed.armBomb, links->armBomb);
+  TakeLink(installed.fightDetailsOpen, links->fightDetailsOpen);
+  TakeLink(installed.openFightDetails, links->openFightDetails);
+  TakeLink(installed.giveOrder, links->giveOrder);
   TakeLink(installed.updateEvents, links->updateEvents);
   TakeLink(installed.applyReinforcements, links->applyReinforcements);
   TakeLink(installed.delivering, links->delivering);
@@ -93,11 +168,24 @@ void SetTurnLinks(const TurnLinks* links) {
   TakeLink(installed.setTurnClockStart, links->setTurnClockStart);
   TakeLink(installed.eventCount, links->eventCount);
   TakeLink(installed.eventAt, links->eventAt);
+  TakeLink(installed.randomizeEvents, links->randomizeEvents);
+  TakeLink(installed.buildReinforcements, links->buildReinforcements);
   TakeLink(installed.setSidePanelMode, links->setSidePanelMode);
+  TakeLink(installed.warehouseTab, links->warehouseTab);
   TakeLink(installed.setWarehouseTab, links->setWarehouseTab);
   TakeLink(installed.menuOpen, links->menuOpen);
+  TakeLink(installed.overlayOpen, links->overlayOpen);
+  TakeLink(installed.panelSlide, links->panelSlide);
+  TakeLink(installed.setPanelSlideStep, links->setPanelSlideStep);
+  TakeLink(installed.playersPanelState, links->playersPanelState);
+  TakeLink(installed.setGameStarted, links->setGameStarted);
+  TakeLink(installed.picture, links->picture);
+  TakeLink(installed.panelWidth, links->panelWidth);
+  TakeLink(installed.shopArea, links->shopArea);
+  TakeLink(installed.buyUnitUnderMouse, links->buyUnitUnderMouse);
+  TakeLink(installed.buyCardUnderMouse, links->buyCardUnderMouse);
   TakeLink(installed.chooseAttack, links->chooseAttack);
-  TakeLink(installed.pickActiveRegion, links->pickActiveRegion);
 }
 
 TurnStandInState& TurnStandIns() { return standIns; }
+void ResetTurnStandIns() { standIns = TurnStandInState{}; }

@@ -1,29 +1,58 @@
-// What the turn manager reaches in the managers that come after it: the fight manager (busy,
-// its order regions, its message box), the event manager (evaluation, reinforcements, deliveries,
-// the turn clocks, the victory events), the in-game interface (side panel, in-game menu), the
-// computer player's attack choice and the map's choice of the active region. Each is one function
-// that its owner installs once it exists. Until then the stand-ins below hold, so that turns,
-// phases, pacing and the end of the game already run:
-// - fight: never busy; the order regions and the message box are kept in TurnStandIns();
-// - events: no evaluation, no reinforcement, no delivery, no victory event; the turn clocks'
-//   start ticks are kept in TurnStandIns();
-// - interface: the side panel's mode and tab are kept in TurnStandIns(); the menu is closed;
+// What the turn manager and the map reach in the managers built after them: the fight manager
+// (busy, the order regions, its message box, the bomb strike, the step-by-step window and the
+// order itself), the event manager (evaluation, reinforcements, deliveries, the turn clocks, the
+// victory events, the random events and reinforcements of a new game), the in-game interface
+// (view state, side panel, overlays, in-game menu, layout entries, shop purchases) and the
+// computer player's attack choice. This is the one place of these stand-ins: each is one member
+// that its owner installs once it exists. Until then the stand-ins below hold, acting on the
+// state kept in TurnStandIns(), so that turns, phases, pacing, the map's play and the end of the
+// game already run:
+// - fight: busy as set in the state; the order regions, the bomb modes, the strike and the window
+//   are the state's; the message box copies the key's texts; an order is recorded and reports
+//   true when source and target have one owner (a move), false for an attack;
+// - events: delivering as set in the state; no evaluation, no reinforcement, no victory event;
+//   the turn clocks' start ticks are kept; a new game's draws and reinforcements are counted;
+// - interface: the fields of the state; the layout entries follow the screen size (the
+//   800 x 600 layout, else the 1024 x 768 one); a purchase is counted;
 // - computer player: the selected region of the current player, while it may act, spends its
-//   order (mayAct = 0) and the answer is true; otherwise false;
-// - active region: the current player's first region that may act with a unit to spare (move
-//   phase) or its first region (placement phase) is selected, its stacks made wholly movable and
-//   made the order's source; a player without regions keeps the selection.
+//   order (mayAct = 0) and the answer is true; otherwise false.
 #pragma once
 
 #include <cstdint>
 
+class KGraphic;
+
+/** The three regions of the fight manager's next order. */
+enum class OrderRegion : int32_t { Source, Via, Target };
+
 struct TurnLinks {
+  // --- Fight manager ---
   /** FightManager::IsBusy. */
   bool (*fightBusy)();
   /** The FightManager's sourceRegion, viaRegion and targetRegion all become -1. */
   void (*clearOrder)();
+  int32_t (*orderRegion)(OrderRegion which);
+  void (*setOrderRegion)(OrderRegion which, int32_t region);
   /** The FightManager's message box shows the texts of `key`_0, _1 and _2 (bomb modes cleared). */
   void (*showFightBox)(const char* key);
+  /** The next double click aims the bomb. */
+  bool (*bombTargetMode)();
+  /** A bomb strike is being played out. */
+  bool (*strikeRunning)();
+  /** The region a strike is launched from. */
+  int32_t (*bombRegion)();
+  /** The question whether to launch the bomb from `region`. */
+  void (*askBomb)(int32_t region);
+  /** The strike aims at `region`. */
+  void (*armBomb)(int32_t region);
+  /** The step-by-step fight window is open. */
+  bool (*fightDetailsOpen)();
+  /** Opens the step-by-step fight window on the order regions; true when it opened. */
+  bool (*openFightDetails)();
+  /** The order of the order regions; true when the fight manager took it. */
+  bool (*giveOrder)();
+
+  // --- Event manager ---
   /** EventManager::Update: every pending event is evaluated. */
   void (*updateEvents)();
   /** EventManager::ApplyReinforcements: true when a reinforcement of the current player started. */
@@ -36,15 +65,38 @@ struct TurnLinks {
   /** The number of `player`'s events, and the condition and state of event `index` (false: none). */
   int32_t (*eventCount)(int32_t player);
   bool (*eventAt)(int32_t player, int32_t index, int32_t* condition, int32_t* state);
+  /** A new game's random events are drawn. */
+  void (*randomizeEvents)();
+  /** A new game's reinforcements are built. */
+  void (*buildReinforcements)();
+
+  // --- In-game interface ---
   /** The GameInterface's sidePanelMode and warehouseTab. */
   void (*setSidePanelMode)(int32_t mode);
+  int32_t (*warehouseTab)();
   void (*setWarehouseTab)(int32_t tab);
   /** The GameInterface's menuOpen. */
   bool (*menuOpen)();
+  /** The briefing, objectives or reinforcements panel or the in-game menu is open. */
+  bool (*overlayOpen)();
+  /** How far the side panel is slid away (0 shown), and the direction it slides in. */
+  int32_t (*panelSlide)();
+  void (*setPanelSlideStep)(int32_t step);
+  /** The players panel's state (2: one line per player). */
+  int32_t (*playersPanelState)();
+  void (*setGameStarted)();
+  /** The picture whose colour fills draw the tooltips; null when there is none. */
+  KGraphic* (*picture)();
+  /** Layout entry panelWidth of the current screen layout. */
+  int32_t (*panelWidth)();
+  /** The shop area of the current screen layout. */
+  void (*shopArea)(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+  void (*buyUnitUnderMouse)();
+  void (*buyCardUnderMouse)();
+
+  // --- Computer player ---
   /** ComputerPlayer::ChooseAttack. */
   bool (*chooseAttack)();
-  /** MapManager::PickActiveRegion. */
-  void (*pickActiveRegion)();
 };
 
 /** The installed links (every member set; the stand-ins where nothing was installed). */
@@ -66,11 +118,47 @@ constexpr int32_t kCardsTab = 1;
 
 /** What the stand-ins keep, for the tests and for drawing until the real owners exist. */
 struct TurnStandInState {
-  int32_t sourceRegion = -1, viaRegion = -1, targetRegion = -1;
-  char boxLines[3][256] = {};
-  uint8_t boxShown = 0;
-  int32_t turnClockStart[6] = {};
-  int32_t sidePanelMode = kWarehousePanel;
-  int32_t warehouseTab = kUnitsTab;
+  struct Fight {
+    int32_t sourceRegion = -1, viaRegion = -1, targetRegion = -1;
+    bool busy = false;
+    bool bombTargetMode = false;
+    bool bombQuestion = false;
+    int32_t bombRegion = -1;    // the region a strike is launched from
+    int32_t strikeRegion = -1;  // the strike's current region, -1 while none runs
+    int32_t bombTarget = -1;    // the region the armed strike aims at
+    bool detailsOpen = false;   // the step-by-step fight window
+    char boxKey[64] = "";       // the box shows the texts of boxKey_0, _1 and _2
+    char boxLines[3][256] = {};
+    uint8_t boxShown = 0;
+    int orders = 0;
+    int32_t orderSource = -1, orderVia = -1, orderTarget = -1;  // of the last order
+  } fight;
+  struct Events {
+    bool delivering = false;
+    int32_t turnClockStart[6] = {};
+    int randomized = 0;
+    int reinforcementsBuilt = 0;
+  } events;
+  struct Interface {
+    int32_t sidePanelMode = kWarehousePanel;
+    int32_t warehouseTab = kUnitsTab;
+    int32_t panelSlide = 0;  // 0 shown, up to the panel width hidden
+    int32_t panelSlideStep = 0;
+    int32_t playersPanelState = 1;
+    bool briefingShown = false, objectivesShown = false, reinforcementsShown = false, menuOpen = false;
+    bool gameStarted = false;
+    KGraphic* picture = nullptr;
+    int unitPurchases = 0, cardPurchases = 0;
+  } ui;
 };
 TurnStandInState& TurnStandIns();
+/** The stand-ins' state back to the values above (a new game, or a test's start). */
+void ResetTurnStandIns();
+
+// The map's and the click dispatch's spelling of the links.
+inline bool FightIsBusy() { return GetTurnLinks().fightBusy(); }
+inline int32_t FightSourceRegion() { return GetTurnLinks().orderRegion(OrderRegion::Source); }
+inline int32_t FightViaRegion() { return GetTurnLinks().orderRegion(OrderRegion::Via); }
+inline int32_t FightTargetRegion() { return GetTurnLinks().orderRegion(OrderRegion::Target); }
+inline bool EventsDelivering() { return GetTurnLinks().delivering(); }
+inline bool InterfaceOverlayOpen() { return GetTurnLinks().overlayOpen(); }

@@ -128,6 +128,11 @@ void chooseFirst(const int32_t* list, int32_t capacity, Choose choose) {
   }
 }
 
+/** Each turn, and each computer action, goes on from the map's active region. */
+void pickActiveRegion() {
+  if (MapManager* map = GetMapManager()) map->PickActiveRegion();
+}
+
 }  // namespace
 
 bool RegionCanSpareUnit(const RegionState& region) {
@@ -250,14 +255,23 @@ bool TurnManager::NextPlayer() {
   const int32_t now = TickReading();
   for (int32_t p = 0; p < n; ++p) links.setTurnClockStart(p, now);
   links.clearOrder();
-  links.pickActiveRegion();
+  pickActiveRegion();
   return true;
+}
+
+void TurnManager::EndTurn() {
+  const int32_t player = currentPlayer, before = phase;
+  AddTurnTime();
+  NextPlayer();
+  if (currentPlayer != player || phase != before) {
+    logMessage("Turns: player %d's turn (round %d, %s phase) after player %d's", currentPlayer, turn,
+               phase == kPlacementPhase ? "placement" : "move", player);
+  }
 }
 
 bool TurnManager::Update() {
   if (!HasSomethingToDo() && !GetTurnLinks().delivering()) {
-    AddTurnTime();
-    NextPlayer();
+    EndTurn();
   }
   ApplyEndOfGameRules();
   return true;
@@ -349,7 +363,7 @@ bool TurnManager::placementStep() {
         units->stacks[id].movable = first ? units->stacks[id].amount : 0;
       });
       const bool placed = units->PlacePendingUnit();
-      links.pickActiveRegion();
+      pickActiveRegion();
       if (placed) return done(kUnitsTab);
     }
   }
@@ -361,7 +375,7 @@ bool TurnManager::placementStep() {
         cards->instances[id].selected = first ? cards->instances[id].amount : 0;
       });
       const bool placed = cards->PlaceCardOnRegion();
-      links.pickActiveRegion();
+      pickActiveRegion();
       if (placed) return done(kCardsTab);
     }
   }
@@ -375,13 +389,16 @@ void TurnManager::ComputerStep() {
     if (phase == kPlacementPhase) {
       const bool acted = placementStep();
       StartComputerPacing();
+      logMessage("Turns: computer player %d %s", currentPlayer, acted ? "places or buys" : "has nothing to place");
       if (!acted) {
         PlayRuleSound(false);
         computerStep = -1;  // nothing more until its next turn; Update passes this one
       }
     } else if (phase == kMovePhase) {
-      if (!links.chooseAttack()) links.pickActiveRegion();
+      const bool attacked = links.chooseAttack();
+      if (!attacked) pickActiveRegion();
       StartComputerPacing();
+      logMessage("Turns: computer player %d %s", currentPlayer, attacked ? "attacks" : "takes another region");
     }
   }
   // Single precision on purpose: ten additions of 0.1 from 0 give 1.0000001, one action every
@@ -392,11 +409,13 @@ void TurnManager::ComputerStep() {
 // --- The end of the game ---------------------------------------------------------------------
 
 void TurnManager::setEndLines(const char* first, const char* second, const char* third) {
+  const bool ending = gameOver == 0;
   gameOver = 1;
   const char* lines[3] = {first, second, third};
   for (int i = 0; i < 3; ++i) {
     if (lines[i] != nullptr) CopyText(endLines[i], lines[i]);  // null: the line keeps what it held
   }
+  if (ending) logMessage("Turns: the game is over: \"%s\" \"%s\"", endLines[0], endLines[1]);
 }
 
 void TurnManager::ApplyEndOfGameRules() {

@@ -26,6 +26,8 @@ class TurnManager {
 
   /** Ends the current turn (callers first add the turn's time, AddTurnTime). */
   bool NextPlayer();
+  /** The turn's time is added and the turn passes (a log line names whose turn it is now). */
+  void EndTurn();
   /** Once per in-game frame while the game runs and no fight is busy. */
   bool Update();
   /** Evaluates the events and tells whether the current player has anything left in the phase. */

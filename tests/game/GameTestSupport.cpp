@@ -180,6 +180,13 @@ struct FakePictureOps {
     call.alpha = alpha;
     FakePictures::current_->calls_.push_back(call);
   }
+  static void drawTransformed(KGraphic* p, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle,
+                              float zoom, float r, float g, float b, float alpha) {
+    drawScaled(p, sx1, sy1, sx2, sy2, dx, dy, zoom, r, g, b, alpha);
+    PictureCall& call = FakePictures::current_->calls_.back();
+    call.what = "transformed";
+    call.angle = angle;
+  }
   static void destroy(KGraphic* p) {
     --FakePictures::current_->live_;
     delete fake(p);
@@ -189,7 +196,7 @@ struct FakePictureOps {
 namespace {
 const PictureOps kFakeOps = {FakePictureOps::create, FakePictureOps::load,  FakePictureOps::width,  FakePictureOps::height,
                              FakePictureOps::fill,   FakePictureOps::draw,  FakePictureOps::destroy,
-                             FakePictureOps::drawScaled};
+                             FakePictureOps::drawScaled, FakePictureOps::drawTransformed};
 }
 
 FakePictures::FakePictures() {

@@ -171,9 +171,9 @@ TEST(TurnCourse, ThreePlayersThroughPlacementAndMovePhasesWithIncomesAtTheRoundC
     SetGameTickOverride(true, 100000 + 1000 * i);
     turns.NextPlayer();
     seen.push_back({turns.currentPlayer, turns.phase, turns.turn});
-    sidePanel.push_back(TurnStandIns().sidePanelMode);
+    sidePanel.push_back(TurnStandIns().ui.sidePanelMode);
     // Every clock restarts; the order regions are cleared and the new player's region is active.
-    for (int p = 0; p < 3; ++p) EXPECT_EQ(TurnStandIns().turnClockStart[p], 100000 + 1000 * i);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(TurnStandIns().events.turnClockStart[p], 100000 + 1000 * i);
     EXPECT_EQ(world.map().regions[world.map().selectedRegion].owner, turns.currentPlayer);
     if (turns.phase == kMovePhase) {
       for (int k = 0; k < 4; ++k) {
@@ -205,7 +205,7 @@ TEST(TurnCourse, UpdatePassesTurnsThatHaveNothingLeftAndAddsTheirTime) {
   for (int p = 0; p < 2; ++p) {
     world.stocks(p, 0, 0, 0, 0);
     world.player(p).playingTime = 0;
-    TurnStandIns().turnClockStart[p] = 99000;
+    TurnStandIns().events.turnClockStart[p] = 99000;
   }
   // Nothing to buy, nothing to move: each Update passes one turn.
   turns.Update();
@@ -217,7 +217,8 @@ TEST(TurnCourse, UpdatePassesTurnsThatHaveNothingLeftAndAddsTheirTime) {
   EXPECT_EQ(turns.currentPlayer, 1);
   // A move phase with no unit to spare: the failure sound and the box that asks for purchases.
   EXPECT_EQ(world.script.boxes, std::vector<std::string>{"BUY_CARDS_OR_UNITS"});
-  EXPECT_EQ(world.record.sounds, std::vector<bool>{false});
+  // Each new turn's active region reports itself with the success sound.
+  EXPECT_EQ(world.record.sounds, (std::vector<bool>{true, true, false, true}));
   // While a reinforcement is delivered the turn stays.
   world.script.delivering = true;
   turns.Update();
@@ -239,11 +240,11 @@ TEST(TurnCourse, AReinforcementStartingKeepsTheTurnAndABadCurrentPlayerChangesNo
   TurnWorld world;
   world.load();
   TurnManager& turns = world.turns();
-  TurnStandIns().turnClockStart[0] = 5;
+  TurnStandIns().events.turnClockStart[0] = 5;
   world.script.reinforcementsToStart = 1;
   turns.NextPlayer();
   EXPECT_EQ(turns.currentPlayer, 0);
-  EXPECT_EQ(TurnStandIns().turnClockStart[0], 5);
+  EXPECT_EQ(TurnStandIns().events.turnClockStart[0], 5);
   turns.NextPlayer();
   EXPECT_EQ(turns.currentPlayer, 1);
 
@@ -397,9 +398,9 @@ TEST(TurnStandIns, TheFightBoxAndTheMessageWindowCopyTheKeysTexts) {
   world.turns().phase = kMovePhase;
   world.troops(0, 1);
   world.turns().HasSomethingToDo();
-  EXPECT_EQ(TurnStandIns().boxShown, 1);
-  EXPECT_EQ(std::string(TurnStandIns().boxLines[0]), text("BUY_CARDS_OR_UNITS_0"));
-  EXPECT_EQ(std::string(TurnStandIns().boxLines[2]), text("BUY_CARDS_OR_UNITS_2"));
+  EXPECT_EQ(TurnStandIns().fight.boxShown, 1);
+  EXPECT_EQ(std::string(TurnStandIns().fight.boxLines[0]), text("BUY_CARDS_OR_UNITS_0"));
+  EXPECT_EQ(std::string(TurnStandIns().fight.boxLines[2]), text("BUY_CARDS_OR_UNITS_2"));
 
   world.turns().OpenMessageWindow("CONNEXION");
   EXPECT_TRUE(world.turns().IsMessageShown());
@@ -430,7 +431,7 @@ std::vector<int> actingFrames(TurnWorld& world, int frames, const std::function<
 /** A computer player 0 whose turn has begun: its region chosen, its pacing started. */
 void computerTurn(TurnWorld& world) {
   world.player(0).playingType = COMPUTER;
-  GetTurnLinks().pickActiveRegion();
+  world.map().PickActiveRegion();
   world.turns().StartComputerPacing();
   world.record.clear();
 }
@@ -448,8 +449,8 @@ TEST(ComputerPace, OneActionEveryTenFramesThenTheFailureSoundOnce) {
   EXPECT_EQ(std::count(world.record.sounds.begin(), world.record.sounds.end(), false), 1);
   EXPECT_EQ(world.record.sounds.back(), false);
   EXPECT_EQ(world.turns().computerStep, -1);
-  EXPECT_EQ(TurnStandIns().sidePanelMode, kWarehousePanel);
-  EXPECT_EQ(TurnStandIns().warehouseTab, kUnitsTab);
+  EXPECT_EQ(TurnStandIns().ui.sidePanelMode, kWarehousePanel);
+  EXPECT_EQ(TurnStandIns().ui.warehouseTab, kUnitsTab);
   // The turn passes once it has given up.
   world.turns().Update();
   EXPECT_EQ(world.turns().currentPlayer, 1);
@@ -479,16 +480,18 @@ TEST(ComputerPace, TheMovePhaseChoosesAnAttackOrAnotherRegion) {
   world.region(0).neighbours = {2};
   world.region(1).neighbours = {2};
   computerTurn(world);
+  // Both regions can attack region 2: the map draws one of them.
   const int first = world.map().selectedRegion;
-  ASSERT_EQ(first, 0);
+  ASSERT_TRUE(first == 0 || first == 1);
+  const int other = 1 - first;
   for (int f = 0; f < 11; ++f) world.turns().ComputerStep();
-  EXPECT_EQ(world.region(0).mayAct, 0);  // the stand-in attack spent its order
+  EXPECT_EQ(world.region(first).mayAct, 0);  // the stand-in attack spent its order
   EXPECT_TRUE(world.turns().HasSomethingToDo());
   for (int f = 0; f < 10; ++f) world.turns().ComputerStep();
-  EXPECT_EQ(world.map().selectedRegion, 1);  // no attack from region 0: another region chosen
+  EXPECT_EQ(world.map().selectedRegion, other);  // no attack from the first: the other region chosen
   EXPECT_EQ(world.turns().computerStep, 1);
   for (int f = 0; f < 10; ++f) world.turns().ComputerStep();
-  EXPECT_EQ(world.region(1).mayAct, 0);
+  EXPECT_EQ(world.region(other).mayAct, 0);
   EXPECT_FALSE(world.turns().HasSomethingToDo());
 }
 

@@ -15,6 +15,18 @@ SCENARIO is one of
            row (its row darkens, the window caption and the player colours follow), a level of
            the grid chosen, Start, and the game's frame showing that map's background with the
            map's settings written under save. The caller closes the program (Alt+F4).
+  campaign0, campaign1, campaign2  Campaign from the main menu: the faction map with the banner
+           centred, the campaign's realm brightened under the mouse and pressed; its map phase
+           (its picture, the mini map of map 0, rows 0 and 1 listed as the progress file the caller
+           wrote allows, row 2 not), a press on row 1 choosing map 1, Start, and the game's frame
+           showing map 1's background. The caller closes the program (Alt+F4).
+  ingame   Quick battle, Start on map 0, and the game played: owned regions tinted over the
+           background, hover and select by the mouse, the human's turn ended by F12 (the
+           end-turn test key, KELVARN_TEST_END_TURN_KEY=1), the computer's turn passing by its
+           pace, and a real double click giving the order (in the log,
+           KELVARN_TEST_LOG).
+  gameover Quick battle on a fixture map 0 whose every region is the human player's: the game
+           over at once with the winner's lines (in the log), and it stays over. The caller closes it.
 
 The pictures on the screen are compared with the data pictures themselves, composited over the
 background where they have alpha, on the interior pixels of each rectangle (a margin is left out,
@@ -29,6 +41,7 @@ Prints PASS/FAIL lines; exits 0 when every check passed, 1 otherwise, 2 on bad i
 """
 import argparse
 import os
+import re
 import subprocess
 import sys
 import time
@@ -106,6 +119,7 @@ class Program:
     def __init__(self, a):
         self.ox, self.oy = (int(v) for v in a.origin.split(","))
         self.pid, self.out, self.timeout = a.pid, a.out, a.timeout
+        self.window = a.window
         self.screen = Screen(a.screen if a.screen and os.path.exists(a.screen) else None, a.display)
         self.mouse = None
 
@@ -463,6 +477,22 @@ def scenario_options(prog, pics):
     quit_with_box(prog, pics, menu, ["quit_box_after_options.png"])
 
 
+def press_main_menu_button(prog, pics, at, index, label):
+    """Waits for the main menu at rest and presses button `index` at `at` once it shows the hover.
+    False (reported) when the menu did not come to rest."""
+    prog.move(NEUTRAL)
+    menu = menu_at_rest(prog, pics)
+    if menu is None:
+        prog.save(prog.grab(), "menu_timeout.png")
+        report(False, "main menu: not at rest on the screen within %.0f s" % prog.timeout)
+        return False
+    if prog.dwell(at, pics.button_rects[index], menu) is None:
+        report(False, "%s: the button did not react to the mouse at %d,%d within 10 s" % (label, *at))
+    prog.press()
+    prog.move(NEUTRAL)
+    return True
+
+
 def read_previews(data):
     """(name, first player colour as RGB) of the quick battle maps, in list order."""
     maps = []
@@ -492,6 +522,41 @@ def caption(win):
     return out.decode("latin-1").strip()
 
 
+def quick_battle_layout(a):
+    """The quick battle menu's backdrop, its overlay and the two composed, as the data draws them."""
+    grey = np.full((H, W, 3), QB_GREY)
+    backdrop = composite(grey, load_rgba(os.path.join(a.data, "quickbattleMenu1.png")), (0, 0))
+    overlay = load_rgba(os.path.join(a.data, "quickbattleMenu2.png"))
+    return grey, backdrop, overlay, composite(backdrop, overlay, (0, 0))
+
+
+
+def open_quick_battle(prog, pics, layout):
+    """From the main menu at rest, a press on its quick battle button; the menu's screen, or None."""
+    if not press_main_menu_button(prog, pics, QB_BUTTON, 0, "quick battle"):
+        return None
+    rect = QB_BUTTONS["start"]
+    screen = prog.wait("quick battle menu", lambda f: rect_stats(f, layout, rect)[0] < MEAN_LIMIT
+                       and pixel_near(f, (700, 100), (QB_GREY,) * 3)[0], limit=20)
+    if screen is None:
+        prog.save(prog.grab(), "quickbattle_timeout.png")
+        report(False, "quick battle: the menu did not show within 20 s of the press at %d,%d" % QB_BUTTON)
+        return None
+    print("      quick battle menu; screenshot %s" % prog.save(screen, "quickbattle.png"))
+    return screen
+
+
+def start_quick_battle(prog, pics, a):
+    """The quick battle menu opened from the main menu and Start pressed on its first map; false
+    when the menu did not come."""
+    if open_quick_battle(prog, pics, quick_battle_layout(a)[3]) is None:
+        return False
+    prog.dwell((600, 712), QB_BUTTONS["start"], prog.grab())
+    prog.press()
+    prog.move(NEUTRAL)
+    return True
+
+
 def scenario_quickbattle(prog, pics, a):
     maps = read_previews(a.data)
     if not maps:
@@ -500,27 +565,10 @@ def scenario_quickbattle(prog, pics, a):
     offset = max(0, 256 - 30 * n)
     row_y = lambda k: 83 + offset + 30 * k
     p = lambda name: os.path.join(a.data, name)
-    grey = np.full((H, W, 3), QB_GREY)
-    backdrop = composite(grey, load_rgba(p("quickbattleMenu1.png")), (0, 0))
-    overlay = load_rgba(p("quickbattleMenu2.png"))
-    layout = composite(backdrop, overlay, (0, 0))
-
-    prog.move(NEUTRAL)
-    menu = menu_at_rest(prog, pics)
-    if menu is None:
-        prog.save(prog.grab(), "menu_timeout.png")
-        return report(False, "main menu: not at rest on the screen within %.0f s" % prog.timeout)
-    if prog.dwell(QB_BUTTON, pics.button_rects[0], menu) is None:
-        report(False, "quick battle: the button did not react to the mouse at %d,%d within 10 s" % QB_BUTTON)
-    prog.press()
-    prog.move(NEUTRAL)
-    rect = QB_BUTTONS["start"]
-    screen = prog.wait("quick battle menu", lambda f: rect_stats(f, layout, rect)[0] < MEAN_LIMIT
-                       and pixel_near(f, (700, 100), (QB_GREY,) * 3)[0], limit=20)
+    grey, backdrop, overlay, layout = quick_battle_layout(a)
+    screen = open_quick_battle(prog, pics, layout)
     if screen is None:
-        prog.save(prog.grab(), "quickbattle_timeout.png")
-        return report(False, "quick battle: the menu did not show within 20 s of the press at %d,%d" % QB_BUTTON)
-    print("      quick battle menu; screenshot %s" % prog.save(screen, "quickbattle.png"))
+        return
 
     # The backdrop and the buttons where the layout puts them.
     for label, rect in QB_BUTTONS.items():
@@ -603,13 +651,15 @@ def scenario_quickbattle(prog, pics, a):
     prog.press()
     prog.move(NEUTRAL)
     game = np.asarray(Image.open(p("QuickBattle/map%d/1024x768/background.jpg" % k)).convert("RGB"), dtype=np.float64)
-    everywhere = np.ones((H, W), bool)
-    frame = prog.wait("the game's frame", lambda f: looks_like_background(f, game, everywhere), limit=20)
+    # The regions are drawn over it, tinted, and the current player's pulse: the background is
+    # compared outside them, and the frame is never still.
+    sea = outside_regions(read_map(a.data, k)[0])
+    frame = prog.wait("the game's frame", lambda f: looks_like_background(f, game, sea), still=False, limit=20)
     shot = frame if frame is not None else prog.grab()
     print("      after the press on start; screenshot %s" % prog.save(shot, "quickbattle_game.png"))
-    d = float(np.abs(shot - game).mean())
-    report(frame is not None, "start: the game's frame shows map %d's background (data/QuickBattle/map%d)" % (k, k),
-           ["mean difference %.1f (limit %.0f)" % (d, MEAN_LIMIT)])
+    d = float(np.abs(shot - game)[sea].mean())
+    report(frame is not None, "start: the game's frame shows map %d's background (data/QuickBattle/map%d) outside "
+           "its regions" % (k, k), ["mean difference %.1f (limit %.0f)" % (d, MEAN_LIMIT)])
     report(caption(a.window) == maps[k][0], "start: the window caption is still %r" % maps[k][0],
            ["caption %r" % caption(a.window)])
     saved = os.path.join(os.path.dirname(os.path.abspath(a.data)), "save", "QuickBattle", "map%d" % k, "preview.txt")
@@ -621,9 +671,354 @@ def scenario_quickbattle(prog, pics, a):
            ["content %r" % text[:200]])
 
 
+# The campaign screen at 1024 x 768: the faction drawing (data/Campaign/drawing.svg: background,
+# realm_k.png at its place drawn at 0.3, 0.6 while hovered), the banner centred at y 27; in the map
+# phase the campaign's picture, the mini map in (325, 32)-(965, 512), list row i filled from x 315
+# to 495 and y 563 + 30 i to 589 + 30 i (0.2 grey for the chosen map, 0.5 for the others), start
+# at (555, 705)-(755, 737).
+CAMPAIGN_BUTTON = (844, 408)
+REALMS = [(74, 114), (503, 129), (80, 294)]
+REALM_ANCHORS = [(380, 236), (715, 375), (317, 451)]
+CAMPAIGN_BACK = (31, 11, 231, 43)
+MINI_MAP = (325, 32, 965, 512)
+CAMPAIGN_START = (555, 705, 755, 737)
+
+
+def campaign_row_pixel(i):
+    return (318, 576 + 30 * i)
+
+
+def composite_alpha(base, picture, at, alpha):
+    faded = picture.copy()
+    faded[:, :, 3] *= alpha
+    return composite(base, faded, at)
+
+
+def closer(what, frame, right, wrong, wrong_name, rect, mask=None):
+    """For pictures told apart by a fading rather than by telling pixels: the rectangle's mean
+    difference from the right image is small and clearly below the one from the wrong image."""
+    dr, dw = rect_stats(frame, right, rect, mask)[0], rect_stats(frame, wrong, rect, mask)[0]
+    ok = dr < MEAN_LIMIT / 3 and dw > 2 * dr + 4
+    return ok, ["%s: mean difference %.1f (limit %.0f); from %s %.1f (must exceed %.1f)"
+                % (what, dr, MEAN_LIMIT / 3, wrong_name, dw, 2 * dr + 4)]
+
+
+def read_campaign_maps(data, c):
+    names = []
+    while True:
+        try:
+            preview = open(os.path.join(data, "Campaign", "menu%d_map%d" % (c, len(names)), "preview.txt"),
+                           "rb").read().decode("latin-1")
+        except OSError:
+            return names
+        names.append(next(l[5:] for l in preview.replace("\r", "\n").split("\n") if l.startswith("Name:")))
+
+
+def scenario_campaign(prog, pics, a, c):
+    p = lambda name: os.path.join(a.data, "Campaign", name)
+    maps = read_campaign_maps(a.data, c)
+    if len(maps) < 2:
+        return report(False, "campaign %d: the data has %d maps of it, the scenario needs two" % (c, len(maps)))
+    bg = load_rgba(p("background.jpg"))[:, :, :3]
+    realms = [load_rgba(p("realm_%d.png" % k)) for k in range(3)]
+    banner = load_rgba(p("select_your_faction.png"))
+    banner_at = ((W - banner.shape[1]) // 2, 27)
+
+    def faction_map(hovered):
+        img = bg
+        for k in range(3):
+            img = composite_alpha(img, realms[k], REALMS[k], 0.6 if k == hovered else 0.3)
+        return composite(img, banner, banner_at)
+
+    rest, lit = faction_map(None), faction_map(c)
+    everywhere = np.ones((H, W), bool)
+
+    if not press_main_menu_button(prog, pics, CAMPAIGN_BUTTON, 1, "campaign"):
+        return False
+    screen = prog.wait("faction map", lambda f: looks_like_background(f, rest, everywhere & ~prog.cursor_mask()),
+                       limit=30)
+    shot = screen if screen is not None else prog.grab()
+    print("      faction map; screenshot %s" % prog.save(shot, "campaign%d_factions.png" % c))
+    if screen is None:
+        return report(False, "campaign: the faction map with the centred banner did not show within 30 s")
+    ok, det = check_rect("the drawing with every realm at 0.3 and the banner", screen, rest, (0, 0, W, H),
+                         prog.cursor_mask(), [("the main menu", pics.menu)])
+    ok2, det2 = closer("the realms at 0.3", screen, rest, composite(bg, banner, banner_at), "the bare background",
+                       (74, 114, 944, 611), prog.cursor_mask())
+    ok, det = ok and ok2, det + det2
+    report(ok, "campaign: the faction map shows the drawing's background, the three realms and the banner", det)
+
+    # Hovered, the realm is drawn brighter; pressed, its campaign opens.
+    hovered = prog.dwell(REALM_ANCHORS[c], (REALMS[c][0], REALMS[c][1], REALMS[c][0] + realms[c].shape[1],
+                                            REALMS[c][1] + realms[c].shape[0]), screen)
+    if hovered is not None:
+        time.sleep(0.2)
+        hovered = prog.grab()
+        x0, y0 = REALMS[c]
+        rect = (x0, y0, x0 + realms[c].shape[1], y0 + realms[c].shape[0])
+        ok, det = closer("realm %d at 0.6" % c, hovered, lit, rest, "realm %d at 0.3" % c, rect, prog.cursor_mask())
+        report(ok, "campaign %d: the realm under the mouse is drawn brighter" % c, det)
+        prog.save(hovered, "campaign%d_hover.png" % c)
+    else:
+        report(False, "campaign %d: the realm did not react to the mouse at %d,%d within 10 s" % (c, *REALM_ANCHORS[c]))
+    prog.press()
+    prog.move(NEUTRAL)
+
+    picture = load_rgba(p("campaign%d.png" % c))[:, :, :3]
+    scaled = np.asarray(Image.open(p("menu%d_map0/1024x768/background.jpg" % c)).convert("RGB").resize(
+        (640, 480), Image.BILINEAR), dtype=np.float64)
+    with_map = picture.copy()
+    with_map[MINI_MAP[1]:MINI_MAP[3], MINI_MAP[0]:MINI_MAP[2]] = scaled
+    phase = prog.wait("map phase", lambda f: rect_stats(f, picture, CAMPAIGN_BACK)[0] < MEAN_LIMIT
+                      and pixel_near(f, campaign_row_pixel(0), (51, 51, 51))[0] and caption(a.window) == maps[0],
+                      limit=30)
+    shot = phase if phase is not None else prog.grab()
+    print("      map phase; screenshot %s" % prog.save(shot, "campaign%d_maps.png" % c))
+    if phase is None:
+        return report(False, "campaign %d: the map phase did not show within 30 s of the press" % c,
+                      ["caption %r" % caption(a.window)])
+    ok, det = check_rect("data/Campaign/campaign%d.png" % c, phase, picture, CAMPAIGN_BACK, prog.cursor_mask())
+    report(ok, "campaign %d: the campaign's picture with its back button" % c, det)
+    n, share = telling_share(phase, with_map, picture, MINI_MAP)
+    report(n >= 1000 and share >= TELLING_SHARE, "campaign %d: the mini map shows map 0 (data/Campaign/menu%d_map0)"
+           % (c, c), ["%.0f%% of the %d pixels that tell the map from the campaign picture side with the map"
+                      % (100 * share, n)])
+    for what, xy, want in [("row 0 is the chosen map", campaign_row_pixel(0), (51, 51, 51)),
+                           ("row 1, open by the progress file, is listed", campaign_row_pixel(1), (127.5,) * 3)]:
+        ok, det = pixel_near(phase, xy, want)
+        report(ok, "campaign %d: %s" % (c, what), [det])
+    ok, det = pixel_near(phase, campaign_row_pixel(2), picture[campaign_row_pixel(2)[1], campaign_row_pixel(2)[0]], 8)
+    report(ok, "campaign %d: row 2, not open, is not drawn" % c, [det])
+    report(caption(a.window) == maps[0], "campaign %d: the window caption is map 0's name %r" % (c, maps[0]),
+           ["caption %r" % caption(a.window)])
+
+    # A real press on row 1 chooses map 1.
+    pos = (400, 576 + 30)
+    if prog.dwell(pos, (325, 593, 510, 619), phase) is None:
+        report(False, "campaign %d: row 1 did not react to the mouse at %d,%d within 10 s" % (c, *pos))
+    prog.press()
+    prog.move(NEUTRAL)
+    chosen = prog.wait("map 1 chosen", lambda f: pixel_near(f, campaign_row_pixel(1), (51, 51, 51))[0]
+                       and caption(a.window) == maps[1], limit=20)
+    shot = chosen if chosen is not None else prog.grab()
+    print("      after the press on row 1; screenshot %s" % prog.save(shot, "campaign%d_map1.png" % c))
+    report(chosen is not None, "campaign %d: the press on row 1 chose map 1 %r (its row dark, the caption its name)"
+           % (c, maps[1]), ["caption %r" % caption(a.window)])
+
+    # Start: the game's frame draws map 1.
+    if prog.dwell((650, 720), CAMPAIGN_START, shot) is None:
+        report(False, "campaign %d: the start button did not react to the mouse within 10 s" % c)
+    prog.press()
+    prog.move(NEUTRAL)
+    game = np.asarray(Image.open(p("menu%d_map1/1024x768/background.jpg" % c)).convert("RGB"), dtype=np.float64)
+    # As in the quick battle: the regions are drawn over the background and pulse, so it is
+    # compared outside them and the frame is never still.
+    sea = outside_regions(read_map(a.data, 1, p("menu%d_map1" % c))[0])
+    frame = prog.wait("the game's frame", lambda f: looks_like_background(f, game, sea), still=False, limit=30)
+    shot = frame if frame is not None else prog.grab()
+    print("      after the press on start; screenshot %s" % prog.save(shot, "campaign%d_game.png" % c))
+    report(frame is not None, "campaign %d: start reaches the game's frame drawing map 1 (data/Campaign/menu%d_map1)"
+           % (c, c), ["mean difference %.1f outside its regions (limit %.0f)"
+                      % (float(np.abs(shot - game)[sea].mean()), MEAN_LIMIT)])
+    report(caption(a.window) == maps[1], "campaign %d: the window caption is still %r" % (c, maps[1]),
+           ["caption %r" % caption(a.window)])
+
+def read_map(data, k, folder=None):
+    """Map k of the quick battle (or the map in `folder`, a campaign's): each region's picture
+    rectangle on the 1024 x 768 drawing, its owner (-1: none) and the regions its own connection
+    list names."""
+    folder = folder or os.path.join(data, "QuickBattle", "map%d" % k)
+    svg = open(os.path.join(folder, "1024x768", "drawing.svg"), encoding="latin-1").read()
+    rects = {int(m.group(1)): tuple(int(m.group(i)) for i in (2, 3, 4, 5)) for m in re.finditer(
+        r'id="grey_(\d+)" x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)"', svg)}
+    owners, region = {}, None
+    for line in open(os.path.join(folder, "regions.txt"), "rb").read().decode("latin-1").replace("\r", "\n").split("\n"):
+        if line.startswith("Region:"):
+            region = int(line[7:])
+            owners[region] = -1
+        elif line.startswith("Player:") and region is not None:
+            owners[region] = int(line[7:])
+    links = {}
+    for line in open(os.path.join(folder, "connections.txt"), "rb").read().decode("latin-1").replace("\r", "\n").split("\n"):
+        if ":" in line and line.split(":")[0].isdigit():
+            links[int(line.split(":")[0])] = [int(v) for v in line.split(":")[1].split(",") if v.strip().isdigit()]
+    return rects, owners, links
+
+
+def outside_regions(rects):
+    """True outside every region picture's rectangle."""
+    sea = np.ones((H, W), bool)
+    for x, y, w, h in rects.values():
+        sea[y:y + h, x:x + w] = False
+    return sea
+
+
+def log_lines(work, pattern=None):
+    """The lines of the program's log (test.log, KELVARN_TEST_LOG), those that hold the pattern."""
+    name = os.path.join(work, "test.log")
+    if not os.path.exists(name):
+        return []
+    text = open(name, "rb").read().decode("latin-1")
+    return [l for l in text.splitlines() if pattern is None or re.search(pattern, l)]
+
+
+def wait_log(work, pattern, limit, prog, after=0):
+    """Waits (bounded) for a line of the log beyond its first `after` lines that holds the pattern;
+    returns the lines from `after` up to that one, or [] when none came, and the time waited."""
+    start = time.monotonic()
+    while time.monotonic() - start < limit and prog.alive():
+        lines = log_lines(work)[after:]
+        for i, line in enumerate(lines):
+            if re.search(pattern, line):
+                return lines[:i + 1], time.monotonic() - start
+        time.sleep(0.05)
+    return [], time.monotonic() - start
+
+
+def press_key(prog, key):
+    """A key pressed in the program's window, held over a few frames: it reads keys once a frame."""
+    prog.xdo("windowfocus", prog.window)
+    prog.xdo("keydown", key)
+    time.sleep(0.15)
+    prog.xdo("keyup", key)
+
+
+def computer_turn(prog, work, round_, phase, next_phase, next_round):
+    """After the human's turn ends by the test key: the computer's turn in `phase` and its paced
+    actions until the human's turn in `next_phase` comes."""
+    mark = len(log_lines(work))
+    press_key(prog, "F12")
+    lines, t = wait_log(work, r"Turns: player 1's turn \(round %d, %s phase\)" % (round_, phase), 10, prog, mark)
+    report(bool(lines), "turns: the test key ends the human's %s turn; the computer player 1's comes" % phase,
+           lines[-1:] or ["no line after %.1f s" % t])
+    if not lines:
+        return
+    mark += len(lines)
+    lines, t = wait_log(work, r"Turns: player 0's turn \(round %d, %s phase\)" % (next_round, next_phase), 90, prog,
+                        mark)
+    acts = [l for l in lines if "Turns: computer player 1 " in l]
+    report(bool(lines) and len(acts) >= 2, "turns: the computer takes its %s turn by its pace (%d paced actions in "
+           "%.1f s), then the human's %s turn comes" % (phase, len(acts), t, next_phase),
+           (acts[:2] + lines[-1:]) or ["no line after %.1f s" % t])
+
+
+def region_change(a_frame, b_frame, rect):
+    x, y, w, h = rect
+    return float(np.abs(a_frame[y:y + h, x:x + w] - b_frame[y:y + h, x:x + w]).mean())
+
+
+def scenario_ingame(prog, pics, a):
+    """A started quick battle on map 0: its map drawn over the background, a region hovered and one
+    selected by the real mouse, the human's placement turn ended by the test key, the computer's turn
+    taken at its pace, and a real double click from the human's active region on a region that
+    lists it reaching the order."""
+    work = os.path.dirname(os.path.abspath(a.data))
+    rects, owners, links = read_map(a.data, 0)
+    centre = lambda k: (rects[k][0] + rects[k][2] // 2, rects[k][1] + rects[k][3] // 2)
+    if not start_quick_battle(prog, pics, a):
+        return
+    game = np.asarray(Image.open(os.path.join(a.data, "QuickBattle/map0/1024x768/background.jpg")).convert("RGB"),
+                      dtype=np.float64)
+    sea = outside_regions(rects)
+    frame = prog.wait("the game's map", lambda f: looks_like_background(f, game, sea), still=False, limit=20)
+    shot = frame if frame is not None else prog.grab()
+    print("      the started game; screenshot %s" % prog.save(shot, "ingame_start.png"))
+    report(frame is not None, "map: outside the regions the frame is map 0's background",
+           ["mean difference %.1f" % float(np.abs(shot - game)[sea].mean())])
+    tinted = [k for k in rects if owners.get(k, -1) >= 0 and region_change(shot, game, rects[k]) > 6.0]
+    owned = [k for k in rects if owners.get(k, -1) >= 0]
+    report(sorted(tinted) == sorted(owned), "map: every owned region is drawn tinted over the background",
+           ["owned %s, tinted %s" % (owned, tinted)])
+
+    # Nobody holds anything to place in round 0 (the stocks start empty): its placement turns pass
+    # at once, to the human's move turn.
+    lines, t = wait_log(work, r"Turns: player 0's turn \(round 0, move phase\)", 10, prog)
+    report(bool(lines), "turns: round 0's placement turns pass at once, to the human's move turn", lines[-1:] or
+           ["no line after %.1f s" % t])
+
+    human = sorted(k for k in owned if owners[k] == 0)
+    other = sorted(k for k in owned if owners[k] != 0)
+    unowned = sorted(k for k in rects if owners.get(k, -1) < 0)
+    # Hover: the stacks fan out round the anchor of the region under the mouse.
+    target = next((k for k in unowned if any(s in links.get(k, []) for s in human)), None)
+    if target is None:
+        return report(False, "map 0 has no unowned region that lists one of the human player's regions")
+    before = prog.grab()
+    x, y, w, h = rects[target]
+    hovered = prog.dwell(centre(target), (x, y, x + w, y + h), before)
+    if hovered is not None:
+        time.sleep(0.5)
+        hovered = prog.grab()
+    print("      mouse on region %d; screenshot %s" % (target, prog.save(hovered if hovered is not None else prog.grab(),
+                                                                         "ingame_hover.png")))
+    report(hovered is not None, "hover: region %d's drawing changes under the mouse at %d,%d" % (target, *centre(target)))
+
+    # Select: a press on the other player's region draws it at full strength instead of 0.6.
+    pick = other[0]
+    prog.move(NEUTRAL)
+    time.sleep(0.3)
+    before = prog.grab()
+    prog.move(centre(pick))
+    time.sleep(0.3)
+    prog.press()
+    prog.move(NEUTRAL)
+    time.sleep(0.5)
+    after = prog.grab()
+    print("      press on region %d; screenshot %s" % (pick, prog.save(after, "ingame_select.png")))
+    x, y, w, h = rects[pick]
+    strength = lambda f: float(np.abs(f[y:y + h, x:x + w] - game[y:y + h, x:x + w]).mean())
+    report(strength(after) > strength(before) * 1.2, "select: the pressed region %d is drawn stronger" % pick,
+           ["difference from the background %.1f before, %.1f after" % (strength(before), strength(after))])
+
+    # A real double click on the region: the order goes from the active region to it.
+    prog.move(centre(target))
+    time.sleep(0.4)
+    for step in ("mousedown", "mouseup", "mousedown", "mouseup"):
+        prog.xdo(step, 1)
+        time.sleep(0.06)
+    prog.move(NEUTRAL)
+    lines, t = wait_log(work, r"Fight stand-in: order 1 from region \d+ to region %d " % target, 5, prog)
+    source = int(re.search(r"from region (\d+)", lines[-1]).group(1)) if lines else -1
+    report(source in human and source in links.get(target, []), "order: the double click on region %d gives the "
+           "order from the human's active region, which region %d lists" % (target, target),
+           lines[-1:] or ["no order line after %.1f s" % t])
+    print("      after the double click; screenshot %s" % prog.save(prog.grab(), "ingame_order.png"))
+
+    # The human's turns end by the test key; the computer's by its pace.
+    computer_turn(prog, work, 0, "move", "placement", 1)
+    print("      round 1, the human's placement turn; screenshot %s" % prog.save(prog.grab(), "ingame_round1.png"))
+    computer_turn(prog, work, 1, "placement", "move", 1)
+
+
+def scenario_gameover(prog, pics, a):
+    """A quick battle on map 0 whose regions (the caller's fixture) all belong to the human player:
+    the game is over as soon as it starts, with the winner's lines, and stays over."""
+    work = os.path.dirname(os.path.abspath(a.data))
+    rects, owners, links = read_map(a.data, 0)
+    if not start_quick_battle(prog, pics, a):
+        return
+    lines, t = wait_log(work, r"Turns: the game is over", 20, prog)
+    print("      the started game; screenshot %s" % prog.save(prog.grab(), "gameover.png"))
+    report(bool(lines) and all(o == 0 for o in owners.values()),
+           "game over: a map whose every region is the human's is won at once (%.1f s after Start)" % t,
+           lines[-1:] or ["no line after %.1f s" % t, "owners %s" % owners])
+    if lines:
+        winner = re.search(r'over: "([^"]*)" "([^"]*)"', lines[-1])
+        report(winner is not None and winner.group(1) != "", "game over: the window's first line is the message "
+               "table's winner text", lines[-1:])
+    # The game stays over while the frame goes on underneath: the human's turn, ended by the test
+    # key, passes to the computer, who holds no region.
+    mark = len(log_lines(work))
+    press_key(prog, "F12")
+    passed, t = wait_log(work, r"Turns: player 1's turn", 10, prog, mark)
+    report(bool(passed) and len(log_lines(work, r"Turns: the game is over")) == 1,
+           "game over: it stays over, and turns still pass underneath", passed[-1:] or ["no turn passed in %.1f s" % t])
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("scenario", choices=["menu", "options", "quickbattle"])
+    ap.add_argument("scenario", choices=["menu", "options", "quickbattle", "campaign0", "campaign1", "campaign2",
+                                         "ingame", "gameover"])
     ap.add_argument("--origin", required=True)
     ap.add_argument("--data", required=True)
     ap.add_argument("--out", required=True)
@@ -640,6 +1035,12 @@ def main():
         return 2
     if a.scenario == "quickbattle":
         scenario_quickbattle(prog, pics, a)
+    elif a.scenario.startswith("campaign"):
+        scenario_campaign(prog, pics, a, int(a.scenario[-1]))
+    elif a.scenario == "ingame":
+        scenario_ingame(prog, pics, a)
+    elif a.scenario == "gameover":
+        scenario_gameover(prog, pics, a)
     else:
         {"menu": scenario_menu, "options": scenario_options}[a.scenario](prog, pics)
     return 0 if failures == 0 else 1

@@ -15,6 +15,19 @@
 #     press on its row, a level chosen, Start -> the game's frame drawing that map; then Alt+F4
 #     ends the program with exit code 0. A level press marks the options changed: the file is
 #     written back at exit, with the same options.
+#   test_program_menus.sh campaign0|campaign1|campaign2 RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
+#     with a progress file that opens the campaign's second map: Campaign -> the faction map, the
+#     campaign's realm hovered and pressed -> its map list, mini map and picture, a press on the
+#     second map's row, Start -> the game's frame drawing that map; then Alt+F4 ends the program.
+#     Neither the options nor the progress file are written.
+#   test_program_menus.sh ingame  RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
+#     Quick battle -> Start on map 0 -> its map drawn (owned regions tinted), a region hovered and
+#     one selected by the mouse, the human's turn ended by the end-turn test key, the computer's
+#     turn passing by its pace, a real double click giving the order (seen in its log); then
+#     Alt+F4 ends the program with exit code 0.
+#   test_program_menus.sh gameover RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
+#     The copied data's map 0 given wholly to the human player; Quick battle -> Start: the game
+#     is over at once with the winner's lines (seen in the log) and stays over; Alt+F4.
 #
 # The screen checks and the mouse are driven by menu_drive.py; the program folder, the fixture,
 # the start and the end are the shared pieces of program_lib.sh. Screenshots (PNG) are left in
@@ -24,8 +37,9 @@
 # (the main menu comes to rest, default 60), KELVARN_CLOSE_TIMEOUT (default 30).
 set -uo pipefail
 
-if [ $# -ne 6 ] || { [ "$1" != menu ] && [ "$1" != options ] && [ "$1" != quickbattle ]; }; then
-  echo "usage: $0 menu|options|quickbattle RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
+case ${1:-} in menu | options | quickbattle | campaign[012] | ingame | gameover) known=1 ;; *) known=0 ;; esac
+if [ $# -ne 6 ] || [ $known = 0 ]; then
+  echo "usage: $0 menu|options|quickbattle|campaign0|campaign1|campaign2|ingame|gameover RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
   exit 2
 fi
 scenario=$1 run_sh=$2 state=$3 exe_src=$4 data_src=$5 work=$6
@@ -37,6 +51,36 @@ source "$(dirname "${BASH_SOURCE[0]}")/program_lib.sh"
 require_tools
 make_program_folder
 attach_fixture
+case $scenario in
+  campaign?)
+    # The player has won the campaign's first map: its second one is open.
+    progress_dir="$work/save/Campaign/menu${scenario#campaign}"
+    progress_text=$'current_map:1\rmax_map:4\r---\r'
+    mkdir -p "$progress_dir" && printf '%s' "$progress_text" >"$progress_dir/preview.txt"
+    ;;
+esac
+
+# The in-game scenario ends the human's turns with the test key until the end-turn bar exists.
+# Its log (the turns, the orders) is read from test.log.
+if [ "$scenario" = ingame ] || [ "$scenario" = gameover ]; then
+  export KELVARN_TEST_END_TURN_KEY=1 KELVARN_TEST_LOG="Z:$work/test.log"
+fi
+# A map already won: every region of the copied map 0 is the first (human) player's.
+if [ "$scenario" = gameover ]; then
+  "$py" - "$work/data/QuickBattle/map0/regions.txt" <<'EOF'
+import sys
+path = sys.argv[1]
+blocks = open(path, "rb").read().decode("latin-1").split("---")
+out = []
+for block in blocks:
+    lines = [l for l in block.split("\r") if not l.startswith("Player:")]
+    if any(l.startswith("Region:") for l in lines):
+        at = next(i for i, l in enumerate(lines) if l.startswith("Region:"))
+        lines.insert(at + 1, "Player:0")
+    out.append("\r".join(lines))
+open(path, "wb").write("---".join(out).encode("latin-1"))
+EOF
+fi
 
 # The runner bounds the whole run: start, menu, the driver's own bounded waits, the close.
 start_program "$start_limit" $((start_limit + 2 * menu_limit + close_limit + 120))
@@ -61,7 +105,8 @@ if [ $drc -gt 1 ] || { [ $drc -eq 1 ] && ! grep -q '^FAIL' "$work/drive.log"; };
   fail "driver: menu_drive.py ended with exit code $drc"
 fi
 
-if [ "$scenario" = quickbattle ]; then
+if [ "$scenario" = quickbattle ] || [ "${scenario#campaign}" != "$scenario" ] || [ "$scenario" = ingame ] ||
+   [ "$scenario" = gameover ]; then
   # The game has no way back to the menus yet: the window is closed as a player would.
   focused_key alt+F4
   [ -z "$key_errors" ] || note "xdotool: $key_errors"
@@ -70,7 +115,16 @@ else
   wait_program_end "$close_limit" "the press on the quit box's OK button"
 fi
 
-if [ "$scenario" = menu ]; then
+if [ "${scenario#campaign}" != "$scenario" ]; then
+  check_options_untouched
+  if [ "$(cat "$progress_dir/preview.txt" 2>/dev/null)" = "$progress_text" ]; then
+    pass "progress: save/Campaign/menu${scenario#campaign}/preview.txt is as the player's wins left it"
+  else
+    fail "progress: save/Campaign/menu${scenario#campaign}/preview.txt changed although no map was won"
+  fi
+elif [ "$scenario" = menu ]; then
+  check_options_untouched
+elif [ "$scenario" = ingame ] || [ "$scenario" = gameover ]; then
   check_options_untouched
 elif [ "$scenario" = quickbattle ]; then
   if cmp -s "$work/options.before" "$options"; then

@@ -21,6 +21,7 @@ struct DrawCall {
   float sx1 = 0, sy1 = 0, sx2 = 0, sy2 = 0;  ///< source rectangle (fill: the screen rectangle)
   float dx = 0, dy = 0;                      ///< destination (fill: x1, y1)
   float r = 1, g = 1, b = 1, a = 1;          ///< tint in force (fill: the colour)
+  float angle = 0, zoom = 1, alpha = 1;      ///< the transformed draws' angle, zoom and alpha
 
   bool white() const { return r == 1 && g == 1 && b == 1 && a == 1; }
   bool tinted(float red, float green, float blue, float alpha = 1) const {
@@ -58,6 +59,7 @@ class RecordingGraphic : public KGraphicNull {
       : log_(log), name_(std::move(name)), width_(width), height_(height) {}
 
   const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
   /** The path of the last load ("" when never loaded). */
   const std::string& loadedFrom() const { return loadedFrom_; }
   void setSize(float width, float height) {
@@ -86,19 +88,28 @@ class RecordingGraphic : public KGraphicNull {
   void renderSubAreaBlendedF(float sx1, float sy1, float sx2, float sy2, float dx, float dy, bool, bool) override {
     log_->calls.push_back(base(DrawCall::kDraw, sx1, sy1, sx2, sy2, dx, dy));
   }
-  void renderSubAreaBlendedTransformed(float sx1, float sy1, float sx2, float sy2, short dx, short dy, float, float,
-                                       float, bool, bool, float, float) override {
-    log_->calls.push_back(base(DrawCall::kDraw, sx1, sy1, sx2, sy2, dx, dy));
+  void renderSubAreaBlendedTransformed(float sx1, float sy1, float sx2, float sy2, short dx, short dy, float angle,
+                                       float zoom, float alpha, bool, bool, float, float) override {
+    log_->calls.push_back(transformed(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, alpha));
   }
-  void renderSubAreaBlendedTransformedF(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float, float,
-                                        float, bool, bool, float, float) override {
-    log_->calls.push_back(base(DrawCall::kDraw, sx1, sy1, sx2, sy2, dx, dy));
+  void renderSubAreaBlendedTransformedF(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle,
+                                        float zoom, float alpha, bool, bool, float, float) override {
+    log_->calls.push_back(transformed(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, alpha));
   }
 
  private:
   static float clamp(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
   DrawCall base(DrawCall::Kind kind, float sx1, float sy1, float sx2, float sy2, float dx, float dy) const {
     return DrawCall{name_, kind, sx1, sy1, sx2, sy2, dx, dy, r_, g_, b_, a_};
+  }
+
+  DrawCall transformed(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle, float zoom,
+                       float alpha) const {
+    DrawCall call = base(DrawCall::kDraw, sx1, sy1, sx2, sy2, dx, dy);
+    call.angle = angle;
+    call.zoom = zoom;
+    call.alpha = alpha;
+    return call;
   }
 
   DrawLog* log_;
