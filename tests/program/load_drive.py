@@ -10,7 +10,7 @@ for the main menu with the game kept. Load game, the confirmation box that leavi
 asks for, OK: the load screen shows the save's row (screenshot load_one.png) over
 data/loadscreen.png; a press on the row loads it, and the game's frame shows the map again. The
 key saves the loaded game into save1, whose files must equal save0's (but for the tick the turn's
-time is counted from): owners, stacks, cards, stocks and the turn came back whole. The load
+time and the players' time played): owners, stacks, cards, stocks and the turn came back whole. The load
 screen then lists both saves (load_two.png). The caller closes the program (Alt+F4).
 
 Uses the helpers of menu_drive.py (screen grabs, dwell-then-press, comparisons). Prints PASS/FAIL
@@ -50,8 +50,21 @@ def wait_file(path, limit):
 
 
 def press_key(prog, a, key):
+    # Held over a few frames, as a player's press: the program looks at the key once a frame.
     prog.xdo("windowfocus", "--sync", a.window)
-    prog.xdo("key", key)
+    prog.xdo("keydown", key)
+    time.sleep(0.15)
+    prog.xdo("keyup", key)
+
+
+def save_by_key(prog, a, n):
+    """F11 until save n's preview is there (a press made while the program is busy loading can be
+    missed); False when three presses did not make it."""
+    for _ in range(3):
+        press_key(prog, a, "F11")
+        if wait_file(os.path.join(save_folder(a, n), "preview.txt"), 8):
+            return True
+    return False
 
 
 def wait_main_menu(prog, pics):
@@ -104,14 +117,19 @@ def check_rows(frame, backdrop, listed, what):
             md.report(ok, "%s: no row %d (nothing more is saved)" % (what, k), [det])
 
 
+# Lines that count time as it passes (the turn's clock, each player's time played): they may
+# differ between two saves of the same game.
+TIME_LINES = (b"Time:", b"playing time:")
+
+
 def same_files(a):
-    """The files of save 0 and save 1 that differ, the turn's time line left out."""
+    """The files of save 0 and save 1 that differ, the lines of TIME_LINES left out."""
     def read(n, name):
         try:
             text = open(os.path.join(save_folder(a, n), name), "rb").read()
         except OSError:
             return None
-        return b"\r".join(l for l in text.split(b"\r") if not l.startswith(b"Time:"))
+        return b"\r".join(l for l in text.split(b"\r") if not l.startswith(TIME_LINES))
     return [name for name in SAVE_FILES if read(0, name) is None or read(0, name) != read(1, name)]
 
 
@@ -145,10 +163,10 @@ def scenario_load(prog, pics, a):
         return
 
     # Saved by the key: the files, then the preview.
-    press_key(prog, a, "F11")
     preview = os.path.join(save_folder(a, 0), "preview.txt")
-    if not wait_file(preview, 20):
-        return md.report(False, "save: no save/QuickBattle/save0/preview.txt within 20 s of F11")
+    if not save_by_key(prog, a, 0):
+        prog.save(prog.grab(), "save_timeout.png")
+        return md.report(False, "save: no save/QuickBattle/save0/preview.txt after F11")
     text = open(preview, "rb").read().decode("latin-1")
     missing = [f for f in SAVE_FILES if not os.path.exists(os.path.join(save_folder(a, 0), f))]
     md.report(not missing, "save: save0 holds the eleven files of the managers", ["missing %s" % missing])
@@ -179,9 +197,9 @@ def scenario_load(prog, pics, a):
               ["caption %r" % md.caption(a.window)])
 
     # The loaded game saved again writes what the first save wrote.
-    press_key(prog, a, "F11")
-    if not wait_file(os.path.join(save_folder(a, 1), "preview.txt"), 20):
-        return md.report(False, "save again: no save/QuickBattle/save1/preview.txt within 20 s of F11")
+    if not save_by_key(prog, a, 1):
+        prog.save(prog.grab(), "save_again_timeout.png")
+        return md.report(False, "save again: no save/QuickBattle/save1/preview.txt after F11")
     differ = same_files(a)
     md.report(not differ, "save again: the loaded game's files equal the first save's (nothing lost)",
               ["differing: %s" % differ])
