@@ -115,7 +115,6 @@ class AppController {
   float fps = 0.0f;
   uint32_t lastActionTick = 0;
   ClickTiming clickTiming;  // the in-game click dispatch's timing, for the whole run
-  bool endTurnKeyOn = false;  // the end-turn test key (InGameEndTurnKey) is on
   /** What ShowSystemCursor last asked for. */
   bool systemCursorShown = true;
 

@@ -117,7 +117,6 @@ void RunScreenChain(AppController* app) {
     app->wantedCampaignVolume = 0;
     GetGameSession()->Update();
     InGameClickUpdate();  // the single click pending since a release, once its time is up
-    InGameEndTurnKey();
     InGameSaveKey();
     app->CountFrame();
   }

@@ -1,8 +1,5 @@
 #include "InGameClick.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "AppController.h"
 #include "GameClock.h"
 #include "GameLinks.h"
@@ -16,7 +13,6 @@
 #include "ProgramObjects.h"
 #include "Screens.h"
 #include "TurnLinks.h"
-#include "TurnManager.h"
 
 namespace {
 
@@ -132,19 +128,7 @@ bool InGameClickUpdate() {
   return true;
 }
 
-bool InGameEndTurnKey() {
-  AppController* app = GetAppController();
-  TurnManager* turns = GetTurnManager();
-  if (!app || !app->endTurnKeyOn || !turns || !gameTakesClicks() || !noScreenActive()) return true;
-  if (!IsHumanPlayer(turns->currentPlayer) || !app->KeyDown(K_F12)) return true;
-  app->WaitKeyReleased(K_F12);
-  turns->EndTurn();
-  return true;
-}
-
 void InstallInGameInput(AppController& app) {
-  const char* seam = std::getenv("KELVARN_TEST_END_TURN_KEY");
-  app.endTurnKeyOn = seam != nullptr && std::strcmp(seam, "1") == 0;
   MapLinks links = GetMapLinks();  // what other owners installed stays
   links.font = GetGameFont;
   SetMapLinks(&links);

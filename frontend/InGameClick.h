@@ -52,12 +52,5 @@ bool InGameClick(KWindowEvent* event);
 /** Once per in-game frame: fires a pending single click; always true. */
 bool InGameClickUpdate();
 
-/**
- * A test seam until the in-game interface's end-turn bar exists: while the environment variable
- * KELVARN_TEST_END_TURN_KEY is 1 at start-up, a press of F12 in a human player's turn ends it.
- * Once per in-game frame; always true.
- */
-bool InGameEndTurnKey();
-
 /** Gives the map the game's font and installs the event callback in the controller's window. */
 void InstallInGameInput(AppController& app);

@@ -5,6 +5,7 @@
 
 #include "CardManager.h"
 #include "GameHost.h"
+#include "GameInterface.h"
 #include "GamePaths.h"
 #include "KGraphic.h"
 #include "KInput.h"
@@ -33,7 +34,9 @@ GameSession::~GameSession() {
   // Whatever managers exist go, whatever the flags say (unloading the game data clears the map
   // flag while the map itself stays until its own request).
   if (mapAndPlayersExist || GetMapManager() || GetPlayerManager()) UnloadMapAndPlayers();
-  if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager()) UnloadGameData();
+  if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager() || GetGameInterface()) {
+    UnloadGameData();
+  }
   // The entry made these two with the engine's factory; they are not pictures of the rules.
   delete splashPicture;
   delete backgroundPicture;
@@ -123,6 +126,10 @@ bool GameSession::UnloadGameData() {
     cards->Release();
     DeleteCardManager();
   }
+  if (GameInterface* ui = GetGameInterface()) {
+    ui->Release();
+    DeleteGameInterface();
+  }
   if (TurnManager* turns = GetTurnManager()) {
     turns->Release();
     DeleteTurnManager();
@@ -156,10 +163,12 @@ bool GameSession::CreateGameData() {
   if (GetUnitManager()) DeleteUnitManager();
   if (GetCardManager()) DeleteCardManager();
   if (GetTurnManager()) DeleteTurnManager();
+  if (GetGameInterface()) DeleteGameInterface();
   NewUnitManager()->Init();
   NewCardManager()->Init();
   NewTurnManager()->Init();
   ResetTurnStandIns();  // what the later managers will hold starts afresh with each game
+  NewGameInterface()->Init();
   return true;
 }
 
@@ -225,7 +234,9 @@ bool GameSession::Update() {
   const bool delivering = links.delivering();
   // During a fight or a delivery on a human player's turn the mouse stays as it was.
   const bool frozen = (busy || delivering) && turns != nullptr && IsHumanPlayer(turns->currentPlayer);
+  GameInterface* ui = GetGameInterface();
 
+  if (ui) ui->Update();
   if (started && !busy && turns) turns->Update();
   if (started && !frozen) host.pollInput();
 
@@ -244,7 +255,12 @@ bool GameSession::Update() {
     map->DrawBackground();
     map->DrawForeground();
   }
+  if (started && ui) ui->Draw();
   if (started && !frozen) host.drawCursor();
   if (turns) turns->ComputerStep();
+  if (host.keyDown(K_X)) {
+    host.waitKeyReleased(K_X);
+    if (ui) ui->playersPanelState = 2;
+  }
   return true;
 }

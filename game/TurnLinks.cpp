@@ -1,6 +1,7 @@
 #include "TurnLinks.h"
 
 #include "GameHost.h"
+#include "GameInterface.h"
 #include "GameLinks.h"
 #include "KLog.h"
 #include "LinkTables.h"
@@ -13,16 +14,6 @@ namespace {
 TurnStandInState standIns;
 
 bool validSlot(int32_t player) { return player >= 0 && player < 6; }
-
-// The interface layouts' entries that the map and the click dispatch read: 800 x 600, 1024 x 768.
-constexpr int32_t kPanelWidth[2] = {158, 202};
-constexpr int32_t kShopArea[2][4] = {{653, 294, 131, 87}, {833, 326, 180, 240}};
-
-int layoutIndex() {
-  int width = 0, height = 0;
-  GetGameHost().screenSize(&width, &height);
-  return (width == 800 && height == 600) ? 0 : 1;
-}
 
 int32_t* orderSlot(OrderRegion which) {
   TurnStandInState::Fight& fight = standIns.fight;
@@ -88,6 +79,8 @@ void standInSetTurnClockStart(int32_t player, int32_t tick) {
 }
 int32_t standInEventCount(int32_t) { return 0; }
 bool standInEventAt(int32_t, int32_t, int32_t*, int32_t*) { return false; }
+const char* standInEventBrief(int32_t, int32_t) { return ""; }
+bool standInResourceDelivery(int32_t*) { return false; }
 void standInRandomizeEvents() { ++standIns.events.randomized; }
 void standInBuildReinforcements() { ++standIns.events.reinforcementsBuilt; }
 
@@ -105,13 +98,14 @@ void standInSetPanelSlideStep(int32_t step) { standIns.ui.panelSlideStep = step;
 int32_t standInPlayersPanelState() { return standIns.ui.playersPanelState; }
 void standInSetGameStarted() { standIns.ui.gameStarted = true; }
 KGraphic* standInPicture() { return standIns.ui.picture; }
-int32_t standInPanelWidth() { return kPanelWidth[layoutIndex()]; }
-void standInShopArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
-  const int32_t* area = kShopArea[layoutIndex()];
-  *x = area[0];
-  *y = area[1];
-  *width = area[2];
-  *height = area[3];
+// The layout entries are the interface's own table, with or without an interface.
+int32_t layoutPanelWidth() { return CurrentLayout().panelWidth; }
+void layoutShopArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+  const InterfaceLayout& layout = CurrentLayout();
+  *x = layout.shopX;
+  *y = layout.shopY;
+  *width = layout.shopWidth;
+  *height = layout.shopHeight;
 }
 void standInBuyUnitUnderMouse() { ++standIns.ui.unitPurchases; }
 void standInBuyCardUnderMouse() { ++standIns.ui.cardPurchases; }
@@ -131,10 +125,11 @@ const TurnLinks kStandIns = {
     standInAskBomb,          standInArmBomb,           standInFightDetailsOpen,     standInOpenFightDetails,
     standInGiveOrder,        standInUpdateEvents,      standInApplyReinforcements,  standInDelivering,
     standInTurnClockStart,   standInSetTurnClockStart, standInEventCount,           standInEventAt,
+    standInEventBrief,       standInResourceDelivery,
     standInRandomizeEvents,  standInBuildReinforcements, standInSetSidePanelMode,   standInWarehouseTab,
     standInSetWarehouseTab,  standInMenuOpen,          standInOverlayOpen,          standInPanelSlide,
     standInSetPanelSlideStep, standInPlayersPanelState, standInSetGameStarted,      standInPicture,
-    standInPanelWidth,       standInShopArea,          standInBuyUnitUnderMouse,    standInBuyCardUnderMouse,
+    layoutPanelWidth,        layoutShopArea,           standInBuyUnitUnderMouse,    standInBuyCardUnderMouse,
     standInChooseAttack};
 TurnLinks installed = kStandIns;
 
@@ -168,6 +163,8 @@ void SetTurnLinks(const TurnLinks* links) {
   TakeLink(installed.setTurnClockStart, links->setTurnClockStart);
   TakeLink(installed.eventCount, links->eventCount);
   TakeLink(installed.eventAt, links->eventAt);
+  TakeLink(installed.eventBrief, links->eventBrief);
+  TakeLink(installed.resourceDelivery, links->resourceDelivery);
   TakeLink(installed.randomizeEvents, links->randomizeEvents);
   TakeLink(installed.buildReinforcements, links->buildReinforcements);
   TakeLink(installed.setSidePanelMode, links->setSidePanelMode);

@@ -65,6 +65,13 @@ struct TurnLinks {
   /** The number of `player`'s events, and the condition and state of event `index` (false: none). */
   int32_t (*eventCount)(int32_t player);
   bool (*eventAt)(int32_t player, int32_t index, int32_t* condition, int32_t* state);
+  /** The brief of `player`'s event `index` ("" when there is none). Never null. */
+  const char* (*eventBrief)(int32_t player, int32_t index);
+  /**
+   * While the resources delivery runs: true, with the amounts still to come of the three
+   * resources and the recruits in `remaining`; false otherwise.
+   */
+  bool (*resourceDelivery)(int32_t remaining[4]);
   /** A new game's random events are drawn. */
   void (*randomizeEvents)();
   /** A new game's reinforcements are built. */

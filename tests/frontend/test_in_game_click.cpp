@@ -338,35 +338,3 @@ TEST_F(InGameClicks, TheControllerFeedsTheMapAndTheWindowCallsTheDispatch) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST_F(InGameClicks, TheEndTurnTestKeyPassesOnlyAHumanTurnAndOnlyWhenSwitchedOn) {
-  NewTurnManager()->Init();
-  TurnManager& turns = *GetTurnManager();
-  struct Case {
-    const char* name;
-    bool on;
-    int32_t player;
-    bool passes;
-  };
-  const std::vector<Case> cases = {
-      {"switched on, human's turn", true, 0, true},
-      {"switched off", false, 0, false},
-      {"a computer's turn", true, 1, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    world.app->endTurnKeyOn = c.on;
-    turns.currentPlayer = c.player;
-    turns.phase = kPlacementPhase;
-    world.input.keysDown.insert(K_F12);
-    EXPECT_TRUE(InGameEndTurnKey());
-    EXPECT_EQ(turns.currentPlayer, c.passes ? c.player + 1 : c.player);
-    EXPECT_EQ(world.input.keysDown.count(K_F12), c.passes ? 0u : 1u);  // waited for the release
-    world.input.keysDown.clear();
-  }
-  DeleteTurnManager();
-}
-
-}  // namespace

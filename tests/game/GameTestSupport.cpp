@@ -162,8 +162,13 @@ struct FakePictureOps {
   }
   static float width(KGraphic* p) { return fake(p)->width; }
   static float height(KGraphic* p) { return fake(p)->height; }
-  static void fill(KGraphic* p, float x1, float y1, float x2, float y2, float, float, float, float) {
-    FakePictures::current_->calls_.push_back({fake(p)->id, "fill", x1, y1, x2, y2, 0, 0});
+  static void fill(KGraphic* p, float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
+    PictureCall call{fake(p)->id, "fill", x1, y1, x2, y2, 0, 0};
+    call.r = r;
+    call.g = g;
+    call.bl = b;
+    call.alpha = a;
+    FakePictures::current_->calls_.push_back(call);
   }
   static void draw(KGraphic* p, float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy) {
     FakePictures::current_->calls_.push_back({fake(p)->id, "draw", sx1, sy1, sx2, sy2, dx, dy});

@@ -105,7 +105,7 @@ struct PictureCall {
   std::string what;  // "fill", "draw", "scaled" or "transformed"
   float a, b, c, d;  // the rectangle (fill: x1 y1 x2 y2; draw and scaled: source)
   int dx, dy;        // draw: destination
-  // scaled and transformed: the destination as given, the zoom, the tint and the alpha
+  // scaled and transformed: the destination as given, the zoom, the tint and the alpha; fill: the colour
   float x = 0, y = 0, zoom = 1, r = 1, g = 1, bl = 1, alpha = 1;
   float angle = 0;  // transformed: the turn in degrees
 };

@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "GameInterface.h"
 #include "GamePaths.h"
 #include "GameSession.h"
 #include "GameTestSupport.h"
 #include "KInput.h"
 #include "CardManager.h"
+#include "MapLinks.h"
 #include "MapManager.h"
 #include "PlayerManager.h"
+#include "TurnLinks.h"
 #include "UnitManager.h"
 
 namespace {
@@ -150,6 +153,35 @@ TEST_F(SessionTest, LeavingTheProgramDestroysWhateverManagersExist) {
   EXPECT_EQ(GetUnitManager(), nullptr);
   EXPECT_EQ(GetCardManager(), nullptr);
   NewGameSession();  // for the fixture's tear-down
+}
+
+TEST_F(SessionTest, TheInterfaceComesAndGoesWithTheGameDataAndTakesTheLinksMeanwhile) {
+  GameSession* s = GetGameSession();
+  s->loadMapAndPlayersRequested = 1;
+  s->createGameDataRequested = 1;
+  s->ProcessRequests();
+  GameInterface* ui = GetGameInterface();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(ui->panelSlide, CurrentLayout().panelWidth);  // hidden until the game starts
+  ui->menuOpen = true;
+  ui->viewScrollX = -40;
+  EXPECT_TRUE(GetTurnLinks().menuOpen());
+  float x = 0, y = 0;
+  GetMapLinks().viewScroll(&x, &y);
+  EXPECT_EQ(x, -40.0f);
+
+  // The in-game frame runs the interface, and the X key shows every player's line.
+  host.keysDown = {K_X};
+  s->Update();
+  EXPECT_EQ(ui->playersPanelState, 2);
+  EXPECT_TRUE(host.keysDown.empty());
+
+  s->unloadGameDataRequested = 1;
+  s->ProcessRequests();
+  EXPECT_EQ(GetGameInterface(), nullptr);
+  EXPECT_FALSE(GetTurnLinks().menuOpen());
+  GetMapLinks().viewScroll(&x, &y);
+  EXPECT_EQ(x, 0.0f);
 }
 
 }  // namespace

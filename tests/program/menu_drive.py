@@ -20,13 +20,17 @@ SCENARIO is one of
            (its picture, the mini map of map 0, rows 0 and 1 listed as the progress file the caller
            wrote allows, row 2 not), a press on row 1 choosing map 1, Start, and the game's frame
            showing map 1's background. The caller closes the program (Alt+F4).
-  ingame   Quick battle, Start on map 0, and the game played: owned regions tinted over the
-           background, hover and select by the mouse, the human's turn ended by F12 (the
-           end-turn test key, KELVARN_TEST_END_TURN_KEY=1), the computer's turn passing by its
-           pace, and a real double click giving the order (in the log,
-           KELVARN_TEST_LOG).
+  ingame   Quick battle, Start on map 0, and the game played: the in-game interface around the
+           map (players panel, side panel, status bar, end-turn button), owned regions tinted
+           over the background, hover and select by the mouse, the human's turn ended by a press
+           on the end-turn button, the computer's turn passing by its pace, and a real double
+           click giving the order (in the log, KELVARN_TEST_LOG). The caller closes it.
+  ingame800  The same program at 800 x 600 (the options ask for it): Quick battle, Start on
+           map 0, the in-game interface of the small layout on the screen, and a press on its
+           end-turn button passing the turn. The caller closes it.
   gameover Quick battle on a fixture map 0 whose every region is the human player's: the game
-           over at once with the winner's lines (in the log), and it stays over. The caller closes it.
+           over at once with the winner's lines (in the log), and it stays over, the end-turn
+           button passing no turn meanwhile. The caller closes it.
 
 The pictures on the screen are compared with the data pictures themselves, composited over the
 background where they have alpha, on the interior pixels of each rectangle (a margin is left out,
@@ -811,8 +815,8 @@ def scenario_campaign(prog, pics, a, c):
     prog.press()
     prog.move(NEUTRAL)
     game = np.asarray(Image.open(p("menu%d_map1/1024x768/background.jpg" % c)).convert("RGB"), dtype=np.float64)
-    # As in the quick battle: the regions are drawn over the background and pulse, so it is
-    # compared outside them and the frame is never still.
+    # As in the quick battle: the regions are drawn over the background and pulse, and the
+    # in-game interface frames the map, so it is compared outside both; the frame is never still.
     sea = outside_regions(read_map(a.data, 1, p("menu%d_map1" % c))[0])
     frame = prog.wait("the game's frame", lambda f: looks_like_background(f, game, sea), still=False, limit=30)
     shot = frame if frame is not None else prog.grab()
@@ -846,11 +850,60 @@ def read_map(data, k, folder=None):
 
 
 def outside_regions(rects):
-    """True outside every region picture's rectangle."""
+    """True outside every region picture's rectangle and the in-game interface around the map."""
     sea = np.ones((H, W), bool)
     for x, y, w, h in rects.values():
         sea[y:y + h, x:x + w] = False
-    return sea
+    return sea & ~interface_areas()
+
+
+# The in-game interface of the 1024 x 768 layout with three status lines and the side panel
+# shown: the players panel's strip, the status bar's three strips, the side panel with its
+# backdrop's margin, the two scroll arrows.
+PANEL_LEFT = 1024 - 202 - 52
+END_TURN = (695, 768 - 3 * 37 + 9, 805, 768 - 3 * 37 + 9 + 20)
+
+
+def interface_areas():
+    m = np.zeros((H, W), bool)
+    m[:37, :] = True
+    m[H - 3 * 37:, :] = True
+    m[:, PANEL_LEFT:] = True
+    m[H // 2 - 50:H // 2 - 18, 10:42] = True
+    m[H // 2 - 50:H // 2 - 18, 768:800] = True
+    return m
+
+
+def check_interface(prog, a, frame, what):
+    """The in-game interface of the 1024 x 768 layout: the players panel and the status bar on
+    status.png's strip, the side panel's warehouse backdrop from interface1024x768.png, the
+    end-turn button white."""
+    strip = np.asarray(Image.open(os.path.join(a.data, "status.png")).convert("RGB"), dtype=np.float64)
+    panel = np.asarray(Image.open(os.path.join(a.data, "interface1024x768.png")).convert("RGB"), dtype=np.float64)
+    expected = frame.copy()
+    expected[:37, :] = strip[:37, :W]
+    expected[H - 37:, :PANEL_LEFT] = strip[:37, :PANEL_LEFT]
+    # The warehouse backdrop: x from 10 + 380 in the picture, drawn 52 left of the panel.
+    expected[:, PANEL_LEFT:] = panel[:H, 390:390 + W - PANEL_LEFT]
+    checks = [("the players panel's strip between the recruits and the kills", (578, 2, 605, 35)),
+              ("the status bar's strip right of the messages", (450, H - 30, 700, H - 3)),
+              ("the side panel's warehouse backdrop", (860, 300, 1000, 500))]
+    for label, rect in checks:
+        ok, det = check_rect(label, frame, expected, rect, prog.cursor_mask())
+        report(ok, "%s: %s at (%d,%d)-(%d,%d)" % (what, label, *rect), det)
+    x0, y0, x1, y1 = END_TURN
+    white = frame[y0 + 2:y1 - 2, x0 + 2:x0 + 14]
+    report(float(white.mean()) > 235, "%s: the end-turn button is white at (%d,%d)-(%d,%d)" % (what, *END_TURN),
+           ["mean %.1f at its left end" % float(white.mean())])
+
+
+def end_turn_press(prog, at):
+    """A player's press on the end-turn button."""
+    prog.xdo("windowfocus", prog.window)
+    prog.move(at)
+    time.sleep(0.3)
+    prog.press()
+    prog.move(NEUTRAL)
 
 
 def log_lines(work, pattern=None):
@@ -875,22 +928,14 @@ def wait_log(work, pattern, limit, prog, after=0):
     return [], time.monotonic() - start
 
 
-def press_key(prog, key):
-    """A key pressed in the program's window, held over a few frames: it reads keys once a frame."""
-    prog.xdo("windowfocus", prog.window)
-    prog.xdo("keydown", key)
-    time.sleep(0.15)
-    prog.xdo("keyup", key)
-
-
 def computer_turn(prog, work, round_, phase, next_phase, next_round):
-    """After the human's turn ends by the test key: the computer's turn in `phase` and its paced
-    actions until the human's turn in `next_phase` comes."""
+    """After the human's turn ends by a press on the end-turn button: the computer's turn in
+    `phase` and its paced actions until the human's turn in `next_phase` comes."""
     mark = len(log_lines(work))
-    press_key(prog, "F12")
+    end_turn_press(prog, ((END_TURN[0] + END_TURN[2]) // 2, (END_TURN[1] + END_TURN[3]) // 2))
     lines, t = wait_log(work, r"Turns: player 1's turn \(round %d, %s phase\)" % (round_, phase), 10, prog, mark)
-    report(bool(lines), "turns: the test key ends the human's %s turn; the computer player 1's comes" % phase,
-           lines[-1:] or ["no line after %.1f s" % t])
+    report(bool(lines), "turns: a press on the end-turn button ends the human's %s turn; the computer player 1's "
+           "comes" % phase, lines[-1:] or ["no line after %.1f s" % t])
     if not lines:
         return
     mark += len(lines)
@@ -909,7 +954,7 @@ def region_change(a_frame, b_frame, rect):
 
 def scenario_ingame(prog, pics, a):
     """A started quick battle on map 0: its map drawn over the background, a region hovered and one
-    selected by the real mouse, the human's placement turn ended by the test key, the computer's turn
+    selected by the real mouse, the human's turn ended by the end-turn button, the computer's turn
     taken at its pace, and a real double click from the human's active region on a region that
     lists it reaching the order."""
     work = os.path.dirname(os.path.abspath(a.data))
@@ -923,8 +968,12 @@ def scenario_ingame(prog, pics, a):
     frame = prog.wait("the game's map", lambda f: looks_like_background(f, game, sea), still=False, limit=20)
     shot = frame if frame is not None else prog.grab()
     print("      the started game; screenshot %s" % prog.save(shot, "ingame_start.png"))
-    report(frame is not None, "map: outside the regions the frame is map 0's background",
+    report(frame is not None, "map: outside the regions and the interface the frame is map 0's background",
            ["mean difference %.1f" % float(np.abs(shot - game)[sea].mean())])
+    # The side panel slides in over the first frames (the scroll arrows pulse for ever, so the
+    # screen is never still): the interface is judged a second later.
+    time.sleep(1.0)
+    check_interface(prog, a, prog.grab(), "interface")
     tinted = [k for k in rects if owners.get(k, -1) >= 0 and region_change(shot, game, rects[k]) > 6.0]
     owned = [k for k in rects if owners.get(k, -1) >= 0]
     report(sorted(tinted) == sorted(owned), "map: every owned region is drawn tinted over the background",
@@ -984,7 +1033,7 @@ def scenario_ingame(prog, pics, a):
            lines[-1:] or ["no order line after %.1f s" % t])
     print("      after the double click; screenshot %s" % prog.save(prog.grab(), "ingame_order.png"))
 
-    # The human's turns end by the test key; the computer's by its pace.
+    # The human's turns end by the end-turn button; the computer's by its pace.
     computer_turn(prog, work, 0, "move", "placement", 1)
     print("      round 1, the human's placement turn; screenshot %s" % prog.save(prog.grab(), "ingame_round1.png"))
     computer_turn(prog, work, 1, "placement", "move", 1)
@@ -1006,19 +1055,76 @@ def scenario_gameover(prog, pics, a):
         winner = re.search(r'over: "([^"]*)" "([^"]*)"', lines[-1])
         report(winner is not None and winner.group(1) != "", "game over: the window's first line is the message "
                "table's winner text", lines[-1:])
-    # The game stays over while the frame goes on underneath: the human's turn, ended by the test
-    # key, passes to the computer, who holds no region.
+    # The game stays over: while it is, the end-turn button ends no turn.
     mark = len(log_lines(work))
-    press_key(prog, "F12")
-    passed, t = wait_log(work, r"Turns: player 1's turn", 10, prog, mark)
-    report(bool(passed) and len(log_lines(work, r"Turns: the game is over")) == 1,
-           "game over: it stays over, and turns still pass underneath", passed[-1:] or ["no turn passed in %.1f s" % t])
+    end_turn_press(prog, ((END_TURN[0] + END_TURN[2]) // 2, (END_TURN[1] + END_TURN[3]) // 2))
+    passed, t = wait_log(work, r"Turns: player 1's turn", 3, prog, mark)
+    report(not passed and len(log_lines(work, r"Turns: the game is over")) == 1,
+           "game over: it stays over, and the end-turn button passes no turn meanwhile",
+           passed[-1:] or ["no turn passed in %.1f s" % t])
+
+
+def scenario_ingame800(prog, pics, a):
+    """The program at 800 x 600: Quick battle from the main menu, Start on map 0, the small
+    layout's interface on the screen, and the end-turn button passing the turn."""
+    global W, H
+    W, H = 800, 600
+    work = os.path.dirname(os.path.abspath(a.data))
+    # The splash comes and goes first; the menu is judged once its slide-in has come to rest.
+    time.sleep(4)
+    menu = prog.wait("the main menu at 800 x 600", lambda f: True, still=True, limit=30)
+    report(menu is not None, "main menu: at rest at 800 x 600")
+    if menu is None:
+        return
+    print("      main menu; screenshot %s" % prog.save(menu, "menu800.png"))
+    # The buttons' column at 800 x 600: x from 694/1024 of the width, rows of 80 from 225.
+    prog.move((600, 265))
+    time.sleep(0.3)
+    prog.press()
+    prog.move((20, 580))
+    qb = prog.wait("the quick battle menu at 800 x 600", lambda f: float(np.abs(f - menu).mean()) > 10, still=True,
+                   limit=20)
+    report(qb is not None, "quick battle: the menu shows after a press on its button")
+    if qb is None:
+        return
+    print("      quick battle menu; screenshot %s" % prog.save(qb, "quickbattle800.png"))
+    # Start Battle: x from 555/1024 and y from 705/1024 of the width, 200 x 32.
+    prog.move((530, 566))
+    time.sleep(0.3)
+    prog.press()
+    prog.move((20, 300))
+    bar = 600 - 3 * 37 + 9
+    button = lambda f: float(f[bar + 2:bar + 18, 697:709].mean()) > 235
+    game = prog.wait("the game at 800 x 600", button, still=False, limit=30)
+    time.sleep(1.0)  # the side panel's slide-in
+    shot = prog.grab()
+    print("      the started game; screenshot %s" % prog.save(shot, "ingame800_start.png"))
+    report(game is not None, "interface: the end-turn button is white from x 695 at y %d (its right end, 805, lies "
+           "beyond the 800-pixel screen)" % bar, ["mean %.1f" % float(shot[bar + 2:bar + 18, 697:709].mean())])
+    strip = np.asarray(Image.open(os.path.join(a.data, "status.png")).convert("RGB"), dtype=np.float64)
+    expected = shot.copy()
+    expected[:37, :] = strip[:37, :W]
+    ok, det = check_rect("the players panel's strip", shot, expected, (452, 2, 471, 35), prog.cursor_mask())
+    report(ok, "interface: the players panel's strip at the top", det)
+    panel = np.asarray(Image.open(os.path.join(a.data, "interface800x600.png")).convert("RGB"), dtype=np.float64)
+    left = 800 - 158 - 40
+    expected[:, left:] = panel[:H, 7 + 297:7 + 297 + W - left]
+    ok, det = check_rect("the side panel's warehouse backdrop", shot, expected, (700, 150, 790, 450),
+                         prog.cursor_mask())
+    report(ok, "interface: the side panel's warehouse backdrop of the small layout", det)
+    mark = len(log_lines(work))
+    end_turn_press(prog, (740, bar + 10))
+    lines, t = wait_log(work, r"Turns: player 1's turn", 10, prog, mark)
+    report(bool(lines), "turns: a press on the end-turn button at 800 x 600 passes the turn",
+           lines[-1:] or ["no line after %.1f s" % t])
+    time.sleep(0.5)
+    print("      after the end of the turn; screenshot %s" % prog.save(prog.grab(), "ingame800_turn.png"))
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("scenario", choices=["menu", "options", "quickbattle", "campaign0", "campaign1", "campaign2",
-                                         "ingame", "gameover"])
+                                         "ingame", "ingame800", "gameover"])
     ap.add_argument("--origin", required=True)
     ap.add_argument("--data", required=True)
     ap.add_argument("--out", required=True)
@@ -1041,6 +1147,8 @@ def main():
         scenario_ingame(prog, pics, a)
     elif a.scenario == "gameover":
         scenario_gameover(prog, pics, a)
+    elif a.scenario == "ingame800":
+        scenario_ingame800(prog, pics, a)
     else:
         {"menu": scenario_menu, "options": scenario_options}[a.scenario](prog, pics)
     return 0 if failures == 0 else 1

@@ -137,14 +137,15 @@ start_program() {
 }
 
 # The client area: Wine draws the frame of the unmanaged window itself, with equal borders on the
-# left, right and bottom and the caption bar on top. The default options ask for 1024 x 768.
+# left, right and bottom and the caption bar on top. The default options ask for 1024 x 768;
+# client_w and client_h name another size that the test's options ask for.
 # Sets cx, cy (the client area's top-left corner on the screen); returns 1 when the window cannot
 # hold that client area.
 client_origin() {
   local WIDTH HEIGHT X Y SCREEN WINDOW border caption_h
   eval "$(xdotool getwindowgeometry --shell "$win")"
-  border=$(( (WIDTH - 1024) / 2 ))
-  caption_h=$(( HEIGHT - 768 - 2 * border ))
+  border=$(( (WIDTH - ${client_w:-1024}) / 2 ))
+  caption_h=$(( HEIGHT - ${client_h:-768} - 2 * border ))
   win_geometry="${WIDTH}x${HEIGHT} at $X,$Y"
   if [ "$border" -lt 0 ] || [ "$border" -gt 16 ] || [ "$caption_h" -lt 0 ] || [ "$caption_h" -gt 64 ]; then
     return 1

@@ -21,10 +21,14 @@
 #     second map's row, Start -> the game's frame drawing that map; then Alt+F4 ends the program.
 #     Neither the options nor the progress file are written.
 #   test_program_menus.sh ingame  RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
-#     Quick battle -> Start on map 0 -> its map drawn (owned regions tinted), a region hovered and
-#     one selected by the mouse, the human's turn ended by the end-turn test key, the computer's
-#     turn passing by its pace, a real double click giving the order (seen in its log); then
-#     Alt+F4 ends the program with exit code 0.
+#     Quick battle -> Start on map 0 -> its map drawn (owned regions tinted) inside the in-game
+#     interface, a region hovered and one selected by the mouse, the human's turn ended by a
+#     press on the end-turn button, the computer's turn passing by its pace, a real double click
+#     giving the order (seen in its log); then Alt+F4 ends the program with exit code 0.
+#   test_program_menus.sh ingame800 RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
+#     The options ask for 800 x 600: Quick battle -> Start on map 0 -> the small layout's
+#     interface on the screen, and a press on the end-turn button passing the turn; then Alt+F4
+#     ends the program with exit code 0.
 #   test_program_menus.sh gameover RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
 #     The copied data's map 0 given wholly to the human player; Quick battle -> Start: the game
 #     is over at once with the winner's lines (seen in the log) and stays over; Alt+F4.
@@ -37,9 +41,9 @@
 # (the main menu comes to rest, default 60), KELVARN_CLOSE_TIMEOUT (default 30).
 set -uo pipefail
 
-case ${1:-} in menu | options | quickbattle | campaign[012] | ingame | gameover) known=1 ;; *) known=0 ;; esac
+case ${1:-} in menu | options | quickbattle | campaign[012] | ingame | ingame800 | gameover) known=1 ;; *) known=0 ;; esac
 if [ $# -ne 6 ] || [ $known = 0 ]; then
-  echo "usage: $0 menu|options|quickbattle|campaign0|campaign1|campaign2|ingame|gameover RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
+  echo "usage: $0 menu|options|quickbattle|campaign0|campaign1|campaign2|ingame|ingame800|gameover RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
   exit 2
 fi
 scenario=$1 run_sh=$2 state=$3 exe_src=$4 data_src=$5 work=$6
@@ -60,10 +64,17 @@ case $scenario in
     ;;
 esac
 
-# The in-game scenario ends the human's turns with the test key until the end-turn bar exists.
-# Its log (the turns, the orders) is read from test.log.
-if [ "$scenario" = ingame ] || [ "$scenario" = gameover ]; then
-  export KELVARN_TEST_END_TURN_KEY=1 KELVARN_TEST_LOG="Z:$work/test.log"
+# The in-game scenarios read the program's log (the turns, the orders) from test.log.
+if [ "$scenario" = ingame ] || [ "$scenario" = ingame800 ] || [ "$scenario" = gameover ]; then
+  export KELVARN_TEST_LOG="Z:$work/test.log"
+fi
+# The small layout: the options ask for 800 x 600, and that file is then the one left alone.
+if [ "$scenario" = ingame800 ]; then
+  client_w=800 client_h=600
+  sed -i 's/width:1024/width:800/; s/height:768/height:600/' "$options"
+  touch -d '2001-02-03 04:05:06' "$options"
+  cp -p "$options" "$work/options.before"
+  stamp_before=$(stat -c %Y.%i "$options")
 fi
 # A map already won: every region of the copied map 0 is the first (human) player's.
 if [ "$scenario" = gameover ]; then
@@ -86,7 +97,7 @@ fi
 start_program "$start_limit" $((start_limit + 2 * menu_limit + close_limit + 120))
 pass "start: window 0x$(printf %x "$win") appeared $(since "$started") s after the start"
 if ! client_origin; then
-  fail "start: the window is $win_geometry; that does not hold a 1024 x 768 client area"
+  fail "start: the window is $win_geometry; that does not hold a ${client_w:-1024} x ${client_h:-768} client area"
   finish
 fi
 release_mouse_button
@@ -106,7 +117,7 @@ if [ $drc -gt 1 ] || { [ $drc -eq 1 ] && ! grep -q '^FAIL' "$work/drive.log"; };
 fi
 
 if [ "$scenario" = quickbattle ] || [ "${scenario#campaign}" != "$scenario" ] || [ "$scenario" = ingame ] ||
-   [ "$scenario" = gameover ]; then
+   [ "$scenario" = ingame800 ] || [ "$scenario" = gameover ]; then
   # The game has no way back to the menus yet: the window is closed as a player would.
   focused_key alt+F4
   [ -z "$key_errors" ] || note "xdotool: $key_errors"
@@ -124,7 +135,7 @@ if [ "${scenario#campaign}" != "$scenario" ]; then
   fi
 elif [ "$scenario" = menu ]; then
   check_options_untouched
-elif [ "$scenario" = ingame ] || [ "$scenario" = gameover ]; then
+elif [ "$scenario" = ingame ] || [ "$scenario" = ingame800 ] || [ "$scenario" = gameover ]; then
   check_options_untouched
 elif [ "$scenario" = quickbattle ]; then
   if cmp -s "$work/options.before" "$options"; then

@@ -1,0 +1,152 @@
+// The in-game interface drawn over the map while a game runs: the side panel at the right edge
+// (its slide, backdrop and two mode tabs), the horizontal scroll arrows and the map view's
+// scroll, the players panel at the top, the status bar, the territory bar and the end-turn bar
+// at the bottom. The map, the turn manager and the click dispatch read and write its fields.
+// The panel's contents (region view, warehouse and shops) and the in-game menu with its overlay
+// panels are drawn and handled by the hooks named below, which do nothing here. Everything is
+// redrawn every frame from the managers; the interface keeps nothing but its pictures.
+#pragma once
+
+#include <cstdint>
+
+#include "Vec3.h"
+
+class KFont;
+class KGraphic;
+
+/** One screen layout's positions and sizes. */
+struct InterfaceLayout {
+  int32_t panelWidth;
+  int32_t panelBackdropMargin;
+  int32_t panelBackdropX;
+  int32_t panelBackdropStep;
+  int32_t regionUnitsX, regionUnitsY, regionUnitWidth, regionUnitHeight, regionUnitGapX, regionUnitGapY;
+  int32_t warehouseX, warehouseY, warehouseCellWidth, warehouseCellHeight, warehouseGapX, warehouseGapY;
+  int32_t panelTabsY;
+  int32_t panelTabHeight;
+  int32_t panelTabStep;
+  int32_t shopX, shopY, shopWidth, shopHeight;
+};
+
+/** The layout index of a screen size: 0 for 800 x 600, 1 for every other size. */
+int LayoutIndex(int width, int height);
+/** The layout table's entries for layout 0 (800 x 600) and 1 (1024 x 768). */
+const InterfaceLayout& InterfaceLayoutTable(int index);
+/** The entries of the current screen's layout. */
+const InterfaceLayout& CurrentLayout();
+
+/** Height of one strip of the status picture. */
+constexpr int32_t kStatusStripHeight = 37;
+
+/** A rectangle in screen pixels. */
+struct ScreenRect {
+  int32_t x1, y1, x2, y2;
+};
+
+class GameInterface {
+ public:
+  GameInterface() = default;
+  ~GameInterface();
+  GameInterface(const GameInterface&) = delete;
+  GameInterface& operator=(const GameInterface&) = delete;
+
+  bool Init();
+  bool Release() { return true; }
+  bool ResetState();
+  bool LoadImages();
+  bool LoadMapImages();
+
+  bool Update();
+  bool Draw();
+
+  // --- Side panel ---------------------------------------------------------------------------
+  bool HandleSidePanelSlide();
+  bool HandleSidePanel();
+  bool DrawSidePanel();
+  /** The hit rectangle of the region view tab (0) or the warehouse tab (1); strict bounds. */
+  ScreenRect TabRect(int tab) const;
+
+  // --- Edges of the screen ------------------------------------------------------------------
+  bool DrawScrollArrows();
+  bool HandleScrolling();
+  bool DrawPlayersPanel();
+  bool DrawStatusBar();
+  bool DrawTerritoryBar();
+  bool DrawEndTurnBar();
+  bool HandleEndTurn();
+  /** The y of the territory bar and the end-turn button. */
+  int32_t BarLine() const;
+  /** The end-turn button; its bounds are included. */
+  static ScreenRect EndTurnRect(int32_t barLine) { return ScreenRect{695, barLine, 805, barLine + 20}; }
+  /** Width of one cell of the territory bar for `regions` regions (20 also for none). */
+  static int32_t TerritoryCellWidth(int32_t regions);
+
+  // --- The panel's contents, the menu and the overlays (drawn and handled elsewhere) ---------
+  bool HandleRegionOrders() { return true; }
+  bool HandleWarehouse() { return true; }
+  bool DrawRegionView() { return true; }
+  bool DrawDescription() { return true; }
+  bool DrawWarehouse() { return true; }
+  bool HandleMenu() { return true; }
+  bool DrawOverlayPanels() { return true; }
+
+  /** A tooltip of `text` at the mouse, while tooltips are on. */
+  void DrawTooltip(const char* text);
+  /** Any overlay panel or the in-game menu is open. */
+  bool OverlayOpen() const { return briefingShown || objectivesShown || reinforcementsShown || menuOpen; }
+
+  // --- Data ---------------------------------------------------------------------------------
+  KGraphic* interfacePicture = nullptr;
+  KGraphic* menuBoxPicture = nullptr;
+  KGraphic* menuLabelsPicture = nullptr;
+  KGraphic* scrollArrowsPicture = nullptr;
+  KGraphic* statusPicture = nullptr;
+  KGraphic* resourceIconsPicture = nullptr;
+  KGraphic* cardIconsPicture = nullptr;
+  KGraphic* plusMinusPicture = nullptr;
+  KGraphic* moveModePicture = nullptr;
+  KGraphic* tabLabelsPicture = nullptr;
+  KGraphic* shopTabsPicture = nullptr;
+  KGraphic* warehouseTitlePicture = nullptr;
+  int32_t viewScrollX = 0;
+  int32_t viewScrollY = 0;
+  int32_t scrollLimitX = 0;
+  int32_t panelSlide = 0;
+  int32_t panelSlideStep = 0;
+  int32_t sidePanelMode = 1;
+  int32_t warehouseTab = 0;
+  int32_t playersPanelState = 1;
+  bool briefingShown = false;
+  bool objectivesShown = false;
+  bool reinforcementsShown = false;
+  bool menuOpen = false;
+  bool gameStarted = false;
+  Vec3 hoverTint;
+  bool tooltipsOn = true;
+  char saveName[256] = {};
+
+ private:
+  void deletePictures();
+  /** The left (0) or right (1) scroll arrow's square. */
+  ScreenRect arrowRect(int arrow) const;
+};
+
+/**
+ * The pulses of the scroll arrows and the status bar. They run from the program's start and
+ * carry over from game to game, so they live outside the interface object.
+ */
+struct InterfacePulses {
+  float arrowAlpha = 1.0f, arrowStep = 0.02f;
+  float infoAlpha = 0.0f, infoStep = 0.05f;
+  float refusalAlpha = 0.0f, refusalStep = 0.1f;
+};
+InterfacePulses& GetInterfacePulses();
+
+/** The game's font as the interface draws with it; null draws no text. */
+KFont* InterfaceFont();
+
+GameInterface* GetGameInterface();
+/** Makes the interface and routes the side panel's, the menu's and the view's links to it. */
+GameInterface* NewGameInterface();
+/** Deletes it; the links fall back to their stand-ins. */
+void DeleteGameInterface();
