@@ -10,7 +10,6 @@
 #include "GameRandom.h"
 #include "GameSession.h"
 #include "InGameClick.h"
-#include "InGameSave.h"
 #include "KFactory.h"
 #include "KFont.h"
 #include "KLog.h"
@@ -117,7 +116,6 @@ void RunScreenChain(AppController* app) {
     app->wantedCampaignVolume = 0;
     GetGameSession()->Update();
     InGameClickUpdate();  // the single click pending since a release, once its time is up
-    InGameSaveKey();
     app->CountFrame();
   }
 }

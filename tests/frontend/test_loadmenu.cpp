@@ -1,6 +1,6 @@
 // The load screen: its list of saves drawn from their previews, the rows that fit its window,
 // a click that loads a save through the session, an inactive save refused, Back; reached from
-// the main menu; and the save test key of the program.
+// the main menu.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +9,6 @@
 
 #include "GamePaths.h"
 #include "GameSession.h"
-#include "InGameSave.h"
 #include "KInput.h"
 #include "LoadMenu.h"
 #include "MainMenu.h"
@@ -40,16 +39,6 @@ std::string SavePreview(int currentMap, const std::string& nick, bool active = t
          "\rSaveTime:Tuesday 15 December 2026 - 9:5:3\r" + levels + "---\r";
 }
 
-/** Sets (or with null clears) the save key's environment variable. */
-void setSaveKeySeam(const char* value) {
-#ifdef _WIN32
-  _putenv_s("KELVARN_TEST_SAVE_KEY", value ? value : "");
-#else
-  if (value) setenv("KELVARN_TEST_SAVE_KEY", value, 1);
-  else unsetenv("KELVARN_TEST_SAVE_KEY");
-#endif
-}
-
 void record(void* user, const char* work) { static_cast<std::vector<std::string>*>(user)->push_back(work); }
 
 class LoadMenuTest : public testing::Test {
@@ -69,7 +58,6 @@ class LoadMenuTest : public testing::Test {
     DeleteLoadMenu();
     DeleteQuickBattleMenu();
     DeleteMainMenu();
-    setSaveKeySeam(nullptr);
   }
 
   void writeSave(int n, const std::string& preview) {
@@ -282,58 +270,6 @@ TEST_F(LoadMenuTest, TheMainMenuOpensItAndASaveMadeSinceIsListed) {
   EXPECT_STREQ(menu->saves[0].nickName, "Made since");
   EXPECT_EQ(CampaignMapChoice, -1);
   EXPECT_EQ(CampaignMap, -1);
-}
-
-// --- The save test key ------------------------------------------------------------------------
-
-class SaveKeyTest : public LoadMenuTest {
- protected:
-  void startQuickBattle() {
-    const std::string folder = "data\\QuickBattle\\map0\\";
-    world.root.write(folder + "1024x768\\drawing.svg", gametest::squaresDrawing(2));
-    world.root.write(folder + "regions.txt", "Region:0\rRegionName:North\rPlayer:0\r---\rRegion:1\rRegionName:South\r---\r");
-    world.root.write(folder + "playerinfo.txt",
-                     "NBPLAYERS:2\rPLAYERSNAMES:Ann,Bob,\rPLAYERSCOLORS:FF0000,00FF00,\rPLAYERSTYPES:HUMAN,COMPUTER,\r");
-    world.root.write(folder + "preview.txt", "Name:Twin\rnbPlayers:2\rActive:true\r---\r");
-    world.session->loadMapAndPlayersRequested = 1;
-    world.session->createGameDataRequested = 1;
-    world.session->ProcessRequests();
-    ASSERT_EQ(world.session->gameDataExists, 1);
-  }
-  void pressF11() {
-    world.input.keysDown.insert(K_F11);
-    InGameSaveKey();
-  }
-};
-
-TEST_F(SaveKeyTest, F11SavesAndLeavesForTheMainMenuWithTheGameKept) {
-  startQuickBattle();
-  setSaveKeySeam("1");
-  pressF11();
-  EXPECT_EQ(world.input.keyWaits, 1);
-  EXPECT_TRUE(IsScreenActive(ScreenId::MainMenu));
-  EXPECT_EQ(world.session->gameDataExists, 1);
-  EXPECT_EQ(world.session->unloadGameDataRequested, 0);
-  EXPECT_TRUE(world.root.exists("save\\QuickBattle\\save0\\units.txt"));
-  const std::string preview = world.root.read("save\\QuickBattle\\save0\\preview.txt");
-  EXPECT_NE(preview.find(std::string("\rNickName:") + GetMapManager()->mapName + "\r"), std::string::npos);
-
-  // The save is on the load screen the next time it opens.
-  NewLoadMenu();
-  menu = GetLoadMenu();
-  menu->LoadImages();
-  EXPECT_EQ(menu->saveCount, 1);
-}
-
-TEST_F(SaveKeyTest, F11DoesNothingWithoutTheSeam) {
-  startQuickBattle();
-  pressF11();
-  EXPECT_FALSE(IsScreenActive(ScreenId::MainMenu));
-  EXPECT_FALSE(world.root.exists("save\\QuickBattle\\save0\\units.txt"));
-  setSaveKeySeam("1");
-  world.input.keysDown.clear();
-  InGameSaveKey();  // the key not down
-  EXPECT_FALSE(world.root.exists("save\\QuickBattle\\save0\\units.txt"));
 }
 
 }  // namespace

@@ -4,12 +4,11 @@
   load_drive.py --origin X,Y --data DIR --out DIR --pid PID [--screen FILE] --display :N
                 [--timeout SECONDS] [--window ID]
 
-Quick battle from the main menu, Start on the first map, then the save test key (F11, switched on
-by KELVARN_TEST_SAVE_KEY=1 until the in-game menu saves) writes save/QuickBattle/save0 and leaves
-for the main menu with the game kept. Load game, the confirmation box that leaving a running game
+Quick battle from the main menu, Start on the first map, then Escape and the in-game menu's save
+and quit button write save/QuickBattle/save0 and leave for the main menu with the game kept. Load game, the confirmation box that leaving a running game
 asks for, OK: the load screen shows the save's row (screenshot load_one.png) over
 data/loadscreen.png; a press on the row loads it, and the game's frame shows the map again. The
-key saves the loaded game into save1, whose files must equal save0's (but for the tick the turn's
+menu saves the loaded game into save1, whose files must equal save0's (but for the tick the turn's
 time and the players' time played): owners, stacks, cards, stocks and the turn came back whole. The load
 screen then lists both saves (load_two.png). The caller closes the program (Alt+F4).
 
@@ -57,14 +56,34 @@ def press_key(prog, a, key):
     prog.xdo("keyup", key)
 
 
-def save_by_key(prog, a, n):
-    """F11 until save n's preview is there (a press made while the program is busy loading can be
-    missed); False when three presses did not make it."""
+def save_in_game(prog, a, n):
+    """Escape opens the in-game menu; a press on its save and quit button writes save n and
+    leaves for the main menu. False when the menu or the save did not come."""
+    box = md.load_rgba(os.path.join(a.data, "maxi_msg_box.png"))
+    labels = md.load_rgba(os.path.join(a.data, "messbox_text.png"))
+    bh, bw = box.shape[:2]
+    lh, lw = labels.shape[0] // 6, labels.shape[1]
+    bx, by = (md.W - bw) // 2, (md.H - bh) // 2
+    button = (bx + 45, by + 130 + 5 * lh, bx + 45 + lw, by + 130 + 6 * lh)
+    at = ((button[0] + button[2]) // 2, (button[1] + button[3]) // 2)
+    before = prog.grab()
     for _ in range(3):
-        press_key(prog, a, "F11")
-        if wait_file(os.path.join(save_folder(a, n), "preview.txt"), 8):
-            return True
-    return False
+        press_key(prog, a, "Escape")
+        shown = prog.wait("in-game menu", lambda f: np.abs(f[by + 20:by + 120, bx + 20:bx + bw - 20]
+                                                          - before[by + 20:by + 120, bx + 20:bx + bw - 20]).mean() > 20,
+                          still=False, limit=5)
+        if shown is not None:
+            break
+    else:
+        return False
+    time.sleep(0.3)
+    shown = prog.grab()
+    prog.save(shown, "menu_save%d.png" % n)
+    if prog.dwell(at, button, shown) is None:
+        md.report(False, "save %d: the save and quit button did not react to the mouse at %d,%d" % (n, *at))
+    prog.press()
+    prog.move(md.NEUTRAL)
+    return wait_file(os.path.join(save_folder(a, n), "preview.txt"), 10)
 
 
 def wait_main_menu(prog, pics):
@@ -140,7 +159,9 @@ def scenario_load(prog, pics, a):
     p = lambda name: os.path.join(a.data, name)
     backdrop = md.load_rgba(p("loadscreen.png"))[:, :, :3]
     game = np.asarray(Image.open(p("QuickBattle/map0/1024x768/background.jpg")).convert("RGB"), dtype=np.float64)
-    everywhere = np.ones((md.H, md.W), bool)
+    # The map's background is compared outside its regions and the interface, which are drawn
+    # over it (and pulse: the game's frame is never still).
+    sea = md.outside_regions(md.read_map(a.data, 0)[0])
 
     # A quick battle on the first map.
     prog.move(md.NEUTRAL)
@@ -157,16 +178,16 @@ def scenario_load(prog, pics, a):
     prog.dwell(START_AT, md.QB_BUTTONS["start"], qb)
     prog.press()
     prog.move(md.NEUTRAL)
-    frame = prog.wait("the game's frame", lambda f: md.looks_like_background(f, game, everywhere), limit=20)
+    frame = prog.wait("the game's frame", lambda f: md.looks_like_background(f, game, sea), still=False, limit=20)
     md.report(frame is not None, "start: the game's frame shows map 0 (%s)" % maps[0][0])
     if frame is None:
         return
 
-    # Saved by the key: the files, then the preview.
+    # Saved from the in-game menu: the files, then the preview.
     preview = os.path.join(save_folder(a, 0), "preview.txt")
-    if not save_by_key(prog, a, 0):
+    if not save_in_game(prog, a, 0):
         prog.save(prog.grab(), "save_timeout.png")
-        return md.report(False, "save: no save/QuickBattle/save0/preview.txt after F11")
+        return md.report(False, "save: no save/QuickBattle/save0/preview.txt after save and quit in the in-game menu")
     text = open(preview, "rb").read().decode("latin-1")
     missing = [f for f in SAVE_FILES if not os.path.exists(os.path.join(save_folder(a, 0), f))]
     md.report(not missing, "save: save0 holds the eleven files of the managers", ["missing %s" % missing])
@@ -189,17 +210,17 @@ def scenario_load(prog, pics, a):
         md.report(False, "load: the row of save 0 did not react to the mouse")
     prog.press()
     prog.move(md.NEUTRAL)
-    frame = prog.wait("the loaded game", lambda f: md.looks_like_background(f, game, everywhere), limit=20)
+    frame = prog.wait("the loaded game", lambda f: md.looks_like_background(f, game, sea), still=False, limit=20)
     md.report(frame is not None, "load: the press on the save's row brings the game's frame of map 0 back")
     if frame is not None:
         print("      loaded game; screenshot %s" % prog.save(frame, "load_game.png"))
     md.report(md.caption(a.window) == maps[0][0], "load: the window caption is the map's name %r" % maps[0][0],
               ["caption %r" % md.caption(a.window)])
 
-    # The loaded game saved again writes what the first save wrote.
-    if not save_by_key(prog, a, 1):
+    # The loaded game saved again (after it played on) writes what the first save wrote.
+    if not save_in_game(prog, a, 1):
         prog.save(prog.grab(), "save_again_timeout.png")
-        return md.report(False, "save again: no save/QuickBattle/save1/preview.txt after F11")
+        return md.report(False, "save again: no save/QuickBattle/save1/preview.txt after save and quit")
     differ = same_files(a)
     md.report(not differ, "save again: the loaded game's files equal the first save's (nothing lost)",
               ["differing: %s" % differ])

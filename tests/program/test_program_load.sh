@@ -5,8 +5,7 @@
 #
 #   test_program_load.sh RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
 #
-# The program runs with KELVARN_TEST_SAVE_KEY=1: F11 in a game saves it and leaves for the main
-# menu, as the in-game menu's save will. Screenshots (PNG) are left in WORK_DIR. Prints PASS/FAIL
+# The saves are made with the in-game menu's save and quit button. Screenshots (PNG) are left in WORK_DIR. Prints PASS/FAIL
 # per check; exits non-zero when any check fails.
 set -uo pipefail
 
@@ -24,7 +23,6 @@ require_tools
 make_program_folder
 attach_fixture
 
-export KELVARN_TEST_SAVE_KEY=1
 start_program "$start_limit" $((start_limit + 3 * menu_limit + close_limit + 180))
 pass "start: window 0x$(printf %x "$win") appeared $(since "$started") s after the start"
 if ! client_origin; then
