@@ -200,7 +200,9 @@ void KDrawBatchQueue::texturedTriangle(const float s[6], const float p[12], cons
   float tint[4];
   colourFor(1.0f, tint);
   for (int i = 0; i < 3; ++i) {
-    const float x = p[i * 4], y = p[i * 4 + 1], z = p[i * 4 + 2], w = std::fabs(p[i * 4 + 3]);
+    // A w of 0 (or not a number) would put the corner at infinity: taken as 1, no perspective.
+    const float given = std::fabs(p[i * 4 + 3]);
+    const float x = p[i * 4], y = p[i * 4 + 1], z = p[i * 4 + 2], w = given > 0 && given < INFINITY ? given : 1.0f;
     float rgba[4] = {tint[0], tint[1], tint[2], tint[3]};
     if (shade) {
       for (int k = 0; k < 3; ++k) rgba[k] *= shade[i];

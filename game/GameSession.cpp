@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CardManager.h"
+#include "EventManager.h"
 #include "GameHost.h"
 #include "GameInterface.h"
 #include "GamePaths.h"
@@ -34,7 +35,8 @@ GameSession::~GameSession() {
   // Whatever managers exist go, whatever the flags say (unloading the game data clears the map
   // flag while the map itself stays until its own request).
   if (mapAndPlayersExist || GetMapManager() || GetPlayerManager()) UnloadMapAndPlayers();
-  if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager() || GetGameInterface()) {
+  if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager() || GetGameInterface() ||
+      GetEventManager()) {
     UnloadGameData();
   }
   // The entry made these two with the engine's factory; they are not pictures of the rules.
@@ -134,6 +136,10 @@ bool GameSession::UnloadGameData() {
     turns->Release();
     DeleteTurnManager();
   }
+  if (EventManager* events = GetEventManager()) {
+    events->Clear();
+    DeleteEventManager();
+  }
   return true;
 }
 
@@ -169,6 +175,8 @@ bool GameSession::CreateGameData() {
   NewTurnManager()->Init();
   ResetTurnStandIns();  // what the later managers will hold starts afresh with each game
   NewGameInterface()->Init();
+  if (GetEventManager()) DeleteEventManager();
+  NewEventManager()->Init();
   return true;
 }
 
@@ -219,6 +227,10 @@ bool GameSession::LoadSavedGame() {
     players->LoadColors();
   }
   if (TurnManager* turns = GetTurnManager()) turns->LoadTurn();
+  if (EventManager* events = GetEventManager()) {
+    events->LoadEvents();
+    events->LoadReinforcements();
+  }
   if (map) map->loadedFromSave = 1;
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "CardManager.h"
 #include "DateUtils.h"
+#include "EventManager.h"
 #include "GameFiles.h"
 #include "GameHost.h"
 #include "GamePaths.h"
@@ -52,9 +53,10 @@ bool saveRegions() { return GetMapManager() && GetMapManager()->SaveRegions(); }
 bool savePlayers() { return GetPlayerManager() && GetPlayerManager()->SavePlayers(); }
 bool saveColors() { return GetPlayerManager() && GetPlayerManager()->SaveColors(); }
 bool saveTurn() { return GetTurnManager() && GetTurnManager()->SaveTurn(); }
+bool saveEvents() { return GetEventManager() && GetEventManager()->SaveEvents(); }
+bool saveReinforcements() { return GetEventManager() && GetEventManager()->SaveReinforcements(); }
 
-// The order of the files; the event manager's current_events.txt and
-// current_reinforcements.txt follow the turn's once that manager is part of the game.
+// The order of the files: the preview follows them all.
 const SaveStep kSaveSteps[] = {
     {"units.txt", saveUnitStacks},
     {"units_info.txt", saveUnitTypes},
@@ -67,6 +69,8 @@ const SaveStep kSaveSteps[] = {
     {"currents_players.txt", savePlayers},
     {"colors.txt", saveColors},
     {"current_turn.txt", saveTurn},
+    {"current_events.txt", saveEvents},
+    {"current_reinforcements.txt", saveReinforcements},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "TurnLinks.h"
 
+#include "EventManager.h"
 #include "GameHost.h"
 #include "GameInterface.h"
 #include "GameLinks.h"
@@ -67,22 +68,58 @@ bool standInGiveOrder() {
   return source && target && source->owner == target->owner;
 }
 
-// Event manager.
-void standInUpdateEvents() {}
-bool standInApplyReinforcements() { return false; }
-bool standInDelivering() { return standIns.events.delivering; }
+// Event manager: the event members reach it while it exists; without one (a test of the turns or
+// the map alone) the state below stands in.
+void standInUpdateEvents() {
+  if (EventManager* events = GetEventManager()) events->Update();
+}
+bool standInApplyReinforcements() {
+  EventManager* events = GetEventManager();
+  return events != nullptr && events->ApplyReinforcements();
+}
+bool standInDelivering() {
+  if (const EventManager* events = GetEventManager()) return events->IsDelivering();
+  return standIns.events.delivering;
+}
 int32_t standInTurnClockStart(int32_t player) {
+  if (const EventManager* events = GetEventManager()) return events->TurnClockStart(player);
   return validSlot(player) ? standIns.events.turnClockStart[player] : 0;
 }
 void standInSetTurnClockStart(int32_t player, int32_t tick) {
-  if (validSlot(player)) standIns.events.turnClockStart[player] = tick;
+  if (EventManager* events = GetEventManager()) events->SetTurnClockStart(player, tick);
+  else if (validSlot(player)) standIns.events.turnClockStart[player] = tick;
 }
-int32_t standInEventCount(int32_t) { return 0; }
-bool standInEventAt(int32_t, int32_t, int32_t*, int32_t*) { return false; }
-const char* standInEventBrief(int32_t, int32_t) { return ""; }
-bool standInResourceDelivery(int32_t*) { return false; }
-void standInRandomizeEvents() { ++standIns.events.randomized; }
-void standInBuildReinforcements() { ++standIns.events.reinforcementsBuilt; }
+int32_t standInEventCount(int32_t player) {
+  const EventManager* events = GetEventManager();
+  return events != nullptr ? events->EventCount(player) : 0;
+}
+bool standInEventAt(int32_t player, int32_t index, int32_t* condition, int32_t* state) {
+  const EventManager* events = GetEventManager();
+  const EventRecord* event = events != nullptr ? events->EventAt(player, index) : nullptr;
+  if (event == nullptr) return false;
+  if (condition) *condition = event->condition;
+  if (state) *state = event->state;
+  return true;
+}
+void standInRandomizeEvents() {
+  ++standIns.events.randomized;
+  if (EventManager* events = GetEventManager()) events->RandomizeEvents();
+}
+void standInBuildReinforcements() {
+  ++standIns.events.reinforcementsBuilt;
+  if (EventManager* events = GetEventManager()) events->BuildReinforcements();
+}
+const char* standInEventBrief(int32_t player, int32_t index) {
+  const EventManager* events = GetEventManager();
+  const EventRecord* event = events != nullptr ? events->EventAt(player, index) : nullptr;
+  return event != nullptr ? event->brief : "";
+}
+bool standInResourceDelivery(int32_t* remaining) {
+  const EventManager* events = GetEventManager();
+  if (events == nullptr || !events->resourcesDelivering) return false;
+  for (int k = 0; k < 4; ++k) remaining[k] = events->resourcesLeft[k];
+  return true;
+}
 
 // In-game interface.
 void standInSetSidePanelMode(int32_t mode) { standIns.ui.sidePanelMode = mode; }

@@ -1,30 +1,41 @@
-// The OpenGL side of the pixel-shader hooks: ARB fragment programs.
+// The OpenGL side of the pixel-shader hooks: ARB fragment programs, through the entry points
+// that the renderer state looks up with the other extensions.
 #include <windows.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include "KPixelShader.h"
-
-namespace {
-
-// The fragment-program entry points. Nothing in the engine makes a fragment program, so they are
-// not looked up; a caller that brings its own programs looks them up and sets these.
-PFNGLBINDPROGRAMARBPROC bindProgram = nullptr;
-PFNGLPROGRAMLOCALPARAMETER4FARBPROC programLocalParameter = nullptr;
-
-}  // namespace
+#include "KRendererStateGL.h"
 
 void KPixelShader::bindProgramGL(KPixelShader* shader) {
+  KRendererStateGL& gl = KRendererStateGL::instance();
+  gl.checkExtensions();
+  // Without the extension there is nothing to switch: the enum itself would be an error.
+  if (!gl.bindProgram) return;
   if (shader && shader->handle != 0) {
-    if (bindProgram) bindProgram(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(shader->handle));
-    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    // Fragment programs are switched on only over a program that was bound: an enabled program
+    // that is not there fails every later draw.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    gl.bindProgram(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(shader->handle));
+    GLint length = 0;
+    const bool bound = glGetError() == GL_NO_ERROR;
+    // A name without program text binds as an empty program.
+    if (bound && gl.getProgramiv) gl.getProgramiv(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_LENGTH_ARB, &length);
+    if (bound && (length > 0 || !gl.getProgramiv)) {
+      glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    } else {
+      glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    }
   } else {
     glDisable(GL_FRAGMENT_PROGRAM_ARB);
   }
 }
 
 void KPixelShader::setLocalParameterGL(KPixelShader*, int registerIndex, const float* values) {
-  if (!programLocalParameter || !values) return;
-  programLocalParameter(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(registerIndex), values[0], values[1], values[2],
-                        values[3]);
+  KRendererStateGL& gl = KRendererStateGL::instance();
+  gl.checkExtensions();
+  if (!gl.programLocalParameter || !values || registerIndex < 0) return;
+  gl.programLocalParameter(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(registerIndex), values[0], values[1],
+                           values[2], values[3]);
 }

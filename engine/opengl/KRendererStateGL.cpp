@@ -77,6 +77,11 @@ void KRendererStateGL::checkExtensions() {
     activeTexture = lookUpGLFunction<PFNGLACTIVETEXTUREARBPROC>("glActiveTextureARB");
     multitextureSupported = multiTexCoord2f && activeTexture;
   }
+  if (hasExtension(extensions, "GL_ARB_fragment_program")) {
+    bindProgram = lookUpGLFunction<PFNGLBINDPROGRAMARBPROC>("glBindProgramARB");
+    programLocalParameter = lookUpGLFunction<PFNGLPROGRAMLOCALPARAMETER4FARBPROC>("glProgramLocalParameter4fARB");
+    getProgramiv = lookUpGLFunction<PFNGLGETPROGRAMIVARBPROC>("glGetProgramivARB");
+  }
   lookUpTargetFunctions(extensions);
 }
 

@@ -83,6 +83,10 @@ class KRendererStateGL {
   PFNWGLQUERYPBUFFERARBPROC queryPbuffer = nullptr;
   PFNWGLBINDTEXIMAGEARBPROC bindTexImage = nullptr;
   PFNWGLRELEASETEXIMAGEARBPROC releaseTexImage = nullptr;
+  /** The fragment-program entry points of the pixel-shader hooks; null while the extension is absent. */
+  PFNGLBINDPROGRAMARBPROC bindProgram = nullptr;
+  PFNGLPROGRAMLOCALPARAMETER4FARBPROC programLocalParameter = nullptr;
+  PFNGLGETPROGRAMIVARBPROC getProgramiv = nullptr;
 
   /** Every live picture, in order of construction (not owned). */
   std::vector<KGraphicGL*> pictures;

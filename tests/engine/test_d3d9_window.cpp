@@ -18,6 +18,7 @@
 #include "KPixelShader.h"
 #include "KRendererState.h"
 #include "KSystem.h"
+#include "d3d9_test_support.h"
 #include "renderers/direct3d9/KDirect3D9Device.h"
 #include "renderers/direct3d9/KDrawBatchD3D9.h"
 #include "renderers/direct3d9/KGraphicD3D9.h"
@@ -28,24 +29,39 @@ namespace {
 struct Rgb {
   int r, g, b;
   bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+  bool operator!=(const Rgb& o) const { return !(*this == o); }
 };
 std::ostream& operator<<(std::ostream& out, const Rgb& c) {
   return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-// The device-call seam: answers TestCooperativeLevel and CreateTexture as the test says.
+// The device-call seam: answers the device's calls as the test says.
 struct Answers {
   HRESULT cooperativeLevel = D3D_OK;
   HRESULT createTexture = D3D_OK;
+  HRESULT setTexture = D3D_OK;
+  /** The next this many render-target creations find video memory full. */
+  int renderTargetsOutOfMemory = 0;
   int cooperativeLevelCalls = 0;
+  int renderTargetCalls = 0;
 };
 HRESULT answer(void* user, KD3D9Call call) {
   Answers* answers = static_cast<Answers*>(user);
-  if (call == KD3D9Call::TestCooperativeLevel) {
-    ++answers->cooperativeLevelCalls;
-    return answers->cooperativeLevel;
+  switch (call) {
+    case KD3D9Call::TestCooperativeLevel:
+      ++answers->cooperativeLevelCalls;
+      return answers->cooperativeLevel;
+    case KD3D9Call::CreateTexture: return answers->createTexture;
+    case KD3D9Call::SetTexture: return answers->setTexture;
+    case KD3D9Call::CreateRenderTarget:
+      ++answers->renderTargetCalls;
+      if (answers->renderTargetsOutOfMemory > 0) {
+        --answers->renderTargetsOutOfMemory;
+        return D3DERR_OUTOFVIDEOMEMORY;
+      }
+      return D3D_OK;
   }
-  return answers->createTexture;
+  return D3D_OK;
 }
 
 class D3D9 : public ::testing::Test {
@@ -73,25 +89,29 @@ class D3D9 : public ::testing::Test {
 
   // The back buffer's pixel (x, y), read through a system-memory copy.
   Rgb backBufferPixel(int x, int y) {
-    IDirect3DSurface9* back = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    Rgb c{-1, -1, -1};
-    if (FAILED(device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return c;
-    D3DSURFACE_DESC desc;
-    back->GetDesc(&desc);
-    if (SUCCEEDED(device()->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                        &copy, nullptr)) &&
-        SUCCEEDED(device()->GetRenderTargetData(back, copy))) {
-      D3DLOCKED_RECT locked;
-      if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        const uint8_t* p = static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4;
-        c = {p[2], p[1], p[0]};
-        copy->UnlockRect();
-      }
-    }
-    if (copy) copy->Release();
-    back->Release();
-    return c;
+    d3d9test::BackBuffer back;
+    if (!d3d9test::readBackBuffer(device(), &back) || x >= back.width || y >= back.height) return {-1, -1, -1};
+    const uint32_t v = back.at(x, y);
+    return {int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)};
+  }
+
+  // The whole back buffer, row after row, each pixel 0xRRGGBB.
+  std::vector<uint32_t> backBufferImage() {
+    d3d9test::BackBuffer back;
+    d3d9test::readBackBuffer(device(), &back);
+    for (uint32_t& v : back.pixels) v &= 0xFFFFFFu;
+    return back.pixels;
+  }
+
+  KGraphicD3D9* target(int w, int h) {
+    auto* made = static_cast<KGraphicD3D9*>(createGraphic());
+    pictures.emplace_back(made);
+    return made->reserveRenderTarget(w, h, true, true, false) ? made : nullptr;
+  }
+
+  void clearTo(float r, float g, float b) {
+    window->setClearColor(r, g, b, 1);
+    window->setWorldView(0, 0, 0, 1, true);
   }
 
   // Texel (x, y) of a picture's texture or page as bytes red, green, blue, alpha.
@@ -605,3 +625,224 @@ TEST_F(D3D9, DestroyingTheWindowReleasesThePicturesAndForgetsTheDevice) {
 }
 
 }  // namespace
+
+TEST_F(D3D9, ARenderTargetHoldsWhatIsDrawnIntoItAndComesBackClearedAfterAReset) {
+  ASSERT_EQ(open(640, 480), K_WINDOW_OK);
+  window->flipBackBuffer(false, true);  // the frame's scene is open from the first flip on
+  KGraphicD3D9* drawn = target(300, 200);
+  ASSERT_NE(drawn, nullptr);
+  // The device's test of the target leaves the frame's one scene as it was: open, once.
+  ASSERT_TRUE(window->inScene());
+  EXPECT_EQ(device()->EndScene(), D3D_OK);
+  EXPECT_NE(device()->EndScene(), D3D_OK);
+  EXPECT_EQ(device()->BeginScene(), D3D_OK);
+  EXPECT_EQ(drawn->imageWidth(), 300);
+  EXPECT_EQ(drawn->imageHeight(), 200);
+  EXPECT_GE(drawn->textureWidth(), 512);
+  EXPECT_FALSE(drawn->wasRenderTargetLost());
+  drawn->setRenderingTarget();
+  EXPECT_EQ(KGraphicD3D9::renderTargetAt(0), drawn);
+  drawn->renderColorRect(0, 0, 300, 200, 0, 0, 1, 1);
+  drawn->renderColorRect(10, 10, 20, 20, 1, 0, 0, 1);
+  drawn->stopRenderingTarget();
+  EXPECT_EQ(KGraphicD3D9::renderTargetAt(0), nullptr);
+  clearTo(0, 0, 0);
+  drawn->renderSubArea(0, 0, 300, 200, 100, 50, false, false);
+  EXPECT_EQ(backBufferPixel(115, 65), (Rgb{255, 0, 0})) << "the target's pixel (15, 15)";
+  EXPECT_EQ(backBufferPixel(109, 59), (Rgb{0, 0, 255}));
+  EXPECT_EQ(backBufferPixel(399, 249), (Rgb{0, 0, 255})) << "its last pixel";
+  EXPECT_EQ(backBufferPixel(400, 250), (Rgb{0, 0, 0})) << "nothing beyond the 300 x 200 asked for";
+  window->flipBackBuffer(false, true);
+
+  // The Reset takes the default pool: the target is made again, reports its loss once, and is
+  // transparent black at its next use.
+  answers.cooperativeLevel = D3DERR_DEVICENOTRESET;
+  window->flipBackBuffer(false, true);
+  answers.cooperativeLevel = D3D_OK;
+  ASSERT_FALSE(lost());
+  ASSERT_NE(drawn->textureOf(KGraphicBase::kSingleTexture), nullptr);
+  EXPECT_TRUE(drawn->wasRenderTargetLost());
+  EXPECT_FALSE(drawn->wasRenderTargetLost());
+  drawn->setRenderingTarget();
+  drawn->stopRenderingTarget();
+  clearTo(1, 1, 1);
+  drawn->renderSubAreaBlended(0, 0, 300, 200, 100, 50, false, false);
+  EXPECT_EQ(backBufferPixel(115, 65), (Rgb{255, 255, 255}));
+  window->flipBackBuffer(false, true);
+
+  // A target still drawn into when the device must be reset does not keep the Reset from working.
+  drawn->setRenderingTarget();
+  answers.cooperativeLevel = D3DERR_DEVICENOTRESET;
+  window->flipBackBuffer(false, true);
+  answers.cooperativeLevel = D3D_OK;
+  EXPECT_FALSE(lost());
+  EXPECT_TRUE(drawn->wasRenderTargetLost());
+  window->flipBackBuffer(false, true);
+}
+
+TEST_F(D3D9, FiveNestedTargetsKeepTheLastFourAndLeavingOneDrawsIntoTheEnclosingOne) {
+  ASSERT_EQ(open(640, 480), K_WINDOW_OK);
+  KGraphicD3D9* t[5];
+  for (int i = 0; i < 5; ++i) {
+    t[i] = target(64, 64);
+    ASSERT_NE(t[i], nullptr);
+  }
+  for (int i = 0; i < 5; ++i) {
+    t[i]->setRenderingTarget();
+    t[i]->renderColorRect(0, 0, 64, 64, 0.2f * i, 0, 1, 1);
+  }
+  for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(KGraphicD3D9::renderTargetAt(slot), t[4 - slot]);
+  t[4]->stopRenderingTarget();
+  EXPECT_EQ(KGraphicD3D9::renderTargetAt(0), t[3]);
+  t[3]->renderColorRect(0, 0, 8, 8, 1, 1, 1, 1);  // lands in the enclosing target
+  t[3]->stopRenderingTarget();
+  t[2]->stopRenderingTarget();
+  t[1]->stopRenderingTarget();
+  EXPECT_EQ(KGraphicD3D9::renderTargetAt(0), nullptr) << "the oldest was forgotten, not begun again";
+  clearTo(0, 0, 0);
+  t[3]->renderSubArea(0, 0, 64, 64, 0, 0, false, false);
+  t[4]->renderSubArea(0, 0, 64, 64, 100, 0, false, false);
+  t[0]->renderSubArea(0, 0, 64, 64, 200, 0, false, false);
+  EXPECT_EQ(backBufferPixel(4, 4), (Rgb{255, 255, 255}));
+  EXPECT_EQ(backBufferPixel(30, 30), (Rgb{153, 0, 255}));
+  EXPECT_EQ(backBufferPixel(104, 4), (Rgb{204, 0, 255})) << "the inner target kept its own pixels";
+  EXPECT_EQ(backBufferPixel(230, 30), (Rgb{0, 0, 255}));
+  window->flipBackBuffer(false, true);
+}
+
+TEST_F(D3D9, OutOfVideoMemoryFlushesAsFewPicturesAsItTakesAndMakesThemAgain) {
+  ASSERT_EQ(open(640, 480), K_WINDOW_OK);
+  KGraphicD3D9* a = picture(64, 64, gradient);
+  KGraphicD3D9* b = picture(64, 64, [](int x, int y) { return Rgb{y & 255, x & 255, 7}; });
+  ASSERT_TRUE(a && b);
+  IDirect3DTexture9* untouched = b->textureOf(KGraphicBase::kSingleTexture);
+  // A picture between its two load phases has nothing to flush, and its second phase still works.
+  KImage image;
+  image.create(16, 16, true);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) image.setPixelColor(x, y, KImageColor{40, 80, 120, 255}, true);
+  }
+  std::vector<uint8_t> png;
+  image.encode(K_IMAGE_PNG, &png);
+  auto* phased = static_cast<KGraphicD3D9*>(createGraphic());
+  pictures.emplace_back(phased);
+  ASSERT_TRUE(phased->loadImageFromMemory("p.png", png.data(), static_cast<unsigned long>(png.size()), true, true,
+                                          false, 1, nullptr));
+  answers.renderTargetsOutOfMemory = 1;
+  KGraphicD3D9* made = target(128, 128);
+  ASSERT_NE(made, nullptr);
+  ASSERT_TRUE(phased->loadImageFromMemory("p.png", png.data(), static_cast<unsigned long>(png.size()), true, true,
+                                          false, 2, nullptr));
+  EXPECT_EQ(texel(phased, KGraphicBase::kSingleTexture, 3, 3), (std::vector<int>{120, 80, 40, 255}));
+  EXPECT_EQ(answers.renderTargetCalls, 2) << "one retry after the first picture's release";
+  EXPECT_EQ(texel(a, KGraphicBase::kSingleTexture, 33, 17), (std::vector<int>{33, 17, 50, 255}));
+  EXPECT_EQ(b->textureOf(KGraphicBase::kSingleTexture), untouched);
+
+  // Never enough: every picture is tried, then all come back and the target is refused.
+  answers.renderTargetCalls = 0;
+  answers.renderTargetsOutOfMemory = 100;
+  KGraphicD3D9* refused = static_cast<KGraphicD3D9*>(createGraphic());
+  pictures.emplace_back(refused);
+  EXPECT_FALSE(refused->reserveRenderTarget(128, 128, true, true, false));
+  EXPECT_EQ(answers.renderTargetCalls, 5) << "the first try and one per picture that is not a target";
+  EXPECT_EQ(texel(a, KGraphicBase::kSingleTexture, 33, 17), (std::vector<int>{33, 17, 50, 255}));
+  EXPECT_EQ(texel(b, KGraphicBase::kSingleTexture, 5, 9), (std::vector<int>{9, 5, 7, 255}));
+  clearTo(0, 0, 0);
+  a->renderSubArea(0, 0, 64, 64, 0, 0, false, false);
+  EXPECT_EQ(backBufferPixel(33, 17), (Rgb{33, 17, 50})) << "a flushed picture draws again";
+  window->flipBackBuffer(false, true);
+}
+
+TEST_F(D3D9, ABatchDrawsTheSamePixelsAsThePictureOperationsAndItsRingRewindsAtTheFlip) {
+  ASSERT_EQ(open(640, 480), K_WINDOW_OK);
+  KGraphicD3D9* sprite = picture(64, 64, gradient);
+  ASSERT_NE(sprite, nullptr);
+  auto pictureDraws = [&] {
+    sprite->renderSubAreaBlended(0, 0, 32, 32, 10, 20, false, false);
+    sprite->renderSubAreaBlended(8, 8, 40, 24, 60, 20, true, false);
+    sprite->renderSubAreaBlendedTransformed(0, 0, 32, 32, 120, 40, 90, 1.5f, 1, false, true, 0, 0);
+    sprite->renderArbitraryRect(0, 0, 32, 0, 32, 32, 0, 32, 200, 20, 260, 30, 250, 80, 210, 70);
+  };
+  clearTo(0, 0, 0);
+  pictureDraws();
+  const std::vector<uint32_t> expected = backBufferImage();
+  window->flipBackBuffer(false, true);
+
+  std::unique_ptr<KDrawBatchD3D9> batch(static_cast<KDrawBatchD3D9*>(createDrawBatch()));
+  ASSERT_TRUE(batch->reserveSprites(2));
+  clearTo(0, 0, 0);
+  batch->beginBatch(sprite);
+  batch->renderSubAreaBlended(0, 0, 32, 32, 10, 20, false, false);
+  batch->renderSubAreaBlended(8, 8, 40, 24, 60, 20, true, false);
+  batch->renderSubAreaBlendedTransformed(0, 0, 32, 32, 120, 40, 90, 1.5f, 1, false, true, 0, 0);
+  batch->renderArbitraryRect(0, 0, 32, 0, 32, 32, 0, 32, 200, 20, 260, 30, 250, 80, 210, 70);
+  batch->endBatch();
+  batch->endBatch();  // nothing queued any more: nothing drawn, nothing copied
+  const std::vector<uint32_t> batched = backBufferImage();
+  ASSERT_EQ(batched.size(), expected.size());
+  int differing = 0;
+  for (size_t i = 0; i < expected.size(); ++i) differing += batched[i] != expected[i];
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(batch->bufferVertices(), KDrawBatchD3D9::ringVerticesFor(12));
+  EXPECT_GT(batch->ringPosition(), 0);
+  window->flipBackBuffer(false, true);
+  EXPECT_EQ(batch->ringPosition(), 0);
+
+  // A transformed batch: triangles at screen positions.
+  std::unique_ptr<KDrawBatchD3D9> triangles(static_cast<KDrawBatchD3D9*>(createDrawBatch()));
+  ASSERT_TRUE(triangles->reserveVertices(6, K_BATCH_TRANSFORMED));
+  clearTo(0, 0, 0);
+  triangles->beginBatch(sprite);
+  triangles->renderTriangle(33, 17, 33, 17, 33, 17, 300, 300, 0, 1, 340, 300, 0, 1, 300, 340, 0, 1);
+  triangles->renderTriangle(33, 17, 33, 17, 33, 17, 400, 300, 0, 0, 440, 300, 0, 0, 400, 340, 0, 0);
+  triangles->endBatch();
+  EXPECT_EQ(backBufferPixel(305, 305), (Rgb{33, 17, 50}));
+  EXPECT_EQ(backBufferPixel(405, 305), (Rgb{33, 17, 50})) << "a weight of 0 is taken as 1, never an infinite rhw";
+  std::unique_ptr<KDrawBatchD3D9> lit(static_cast<KDrawBatchD3D9*>(createDrawBatch()));
+  ASSERT_TRUE(lit->reserveSprites(1));
+  lit->beginBatch(sprite);
+  lit->renderTriangle(0, 0, 0, 0, 0, 0, 500, 300, 0, 1, 540, 300, 0, 1, 500, 340, 0, 1);
+  EXPECT_EQ(lit->queuedTriangleVertices(), 0) << "a lit batch has no screen positions";
+  EXPECT_FALSE(lit->reserveVertices(6, 2));
+  window->flipBackBuffer(false, true);
+}
+
+TEST_F(D3D9, ATextureBindThatFailsIsAskedForAgainAtTheNextDraw) {
+  ASSERT_EQ(open(640, 480), K_WINDOW_OK);
+  KGraphicD3D9* sprite = picture(64, 64, gradient);
+  ASSERT_NE(sprite, nullptr);
+  clearTo(0, 0, 0);
+  answers.setTexture = D3DERR_INVALIDCALL;
+  sprite->renderSubArea(0, 0, 64, 64, 0, 0, false, false);
+  EXPECT_EQ(backBufferPixel(33, 17), (Rgb{0, 0, 0})) << "nothing drawn without the texture";
+  EXPECT_EQ(KDirect3D9Device::instance().boundTexture, nullptr);
+  answers.setTexture = D3D_OK;
+  sprite->renderSubArea(0, 0, 64, 64, 0, 0, false, false);
+  EXPECT_EQ(backBufferPixel(33, 17), (Rgb{33, 17, 50}));
+  window->flipBackBuffer(false, true);
+}
+
+TEST_F(D3D9, APixelShaderGivesTheDrawnPixelsItsConstantUntilItIsCleared) {
+  ASSERT_EQ(open(640, 480), K_WINDOW_OK);
+  KGraphicD3D9* sprite = picture(8, 8, gradient);
+  ASSERT_NE(sprite, nullptr);
+  // ps_1_1: mov r0, c0.
+  static const uint32_t kConstantColour[] = {0xFFFF0101u, 0x00000001u, 0x800F0000u, 0xA0E40000u, 0x0000FFFFu};
+  KPixelShader shader;
+  shader.byteCode = kConstantColour;
+  ASSERT_TRUE(shader.create());
+  clearTo(0, 0, 0);
+  window->setPixelShader(&shader);
+  const float green[4] = {0, 1, 0, 1};
+  window->setPixelShaderConstant(0, green);
+  sprite->renderColorRect(10, 10, 20, 20, 1, 1, 1, 1);
+  window->clearPixelShader();
+  sprite->renderColorRect(30, 10, 40, 20, 1, 1, 1, 1);
+  EXPECT_EQ(backBufferPixel(15, 15), (Rgb{0, 255, 0}));
+  EXPECT_EQ(backBufferPixel(35, 15), (Rgb{255, 255, 255}));
+  window->setPixelShader(nullptr);  // no shader: nothing changes
+  sprite->renderColorRect(50, 10, 60, 20, 1, 1, 1, 1);
+  EXPECT_EQ(backBufferPixel(55, 15), (Rgb{255, 255, 255}));
+  window->flipBackBuffer(false, true);
+  shader.release();
+}

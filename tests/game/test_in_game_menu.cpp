@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "EventManager.h"
 #include "GamePaths.h"
 #include "InterfaceFixture.h"
 #include "SaveGames.h"
@@ -36,6 +37,7 @@ class InGameMenu : public testing::Test {
     world.load();
     world.started();
     CopyText(GetMapManager()->mapName, "Test");
+    NewEventManager()->Init();  // its files are part of a save
     leftFor.clear();
     playerEvents.clear();
     saved = GetGameHost();
@@ -55,7 +57,10 @@ class InGameMenu : public testing::Test {
     GameMode = 0;
     CampaignMap = -1;
   }
-  void TearDown() override { SetGameHost(&saved); }
+  void TearDown() override {
+    SetGameHost(&saved);
+    DeleteEventManager();
+  }
 
   void escape() {
     input().keys = {K_ESCAPE};

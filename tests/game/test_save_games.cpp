@@ -227,7 +227,7 @@ TEST_F(QuickBattleSaveTest, EveryFileInItsOrderThenThePreview) {
   const std::vector<std::string> expected = {
       "units.txt",           "units_info.txt", "units_to_be_added.txt", "cards.txt",  "cards_info.txt",
       "cards_to_be_added.txt", "current_regions.txt", "regions.txt", "currents_players.txt", "colors.txt",
-      "current_turn.txt"};
+      "current_turn.txt", "current_events.txt", "current_reinforcements.txt"};
   EXPECT_EQ(files, expected);
 
   int32_t number = -1;
@@ -322,12 +322,23 @@ TEST_F(QuickBattleSaveTest, ALoadedSaveIsTheSameGame) {
   EXPECT_EQ(GetTurnManager()->turn, 4);
   EXPECT_EQ(GetTurnManager()->phase, kPlacementPhase);  // a loaded game goes on with the round's placement
 
-  // Saved again, the loaded game writes the same files (but the clock's tick of the turn's time).
+  // Saved again, the loaded game writes the same files.
   ASSERT_EQ(SaveQuickBattle("round trip"), SaveOutcome::Saved);
-  auto withoutTime = [](std::string text) {
-    const size_t at = text.find("Time:");
-    if (at != std::string::npos) text.erase(at, text.find('\r', at) - at);
-    return text;
+  // Lines that count time as it passes: the turn's time, each player's time played, the time an
+  // event has waited.
+  auto withoutTime = [](const std::string& text) {
+    std::string out;
+    size_t begin = 0;
+    while (begin < text.size()) {
+      size_t end = text.find('\r', begin);
+      end = end == std::string::npos ? text.size() : end + 1;
+      const std::string line = text.substr(begin, end - begin);
+      if (line.rfind("Time:", 0) != 0 && line.rfind("playing time:", 0) != 0 && line.rfind("start_time:", 0) != 0) {
+        out += line;
+      }
+      begin = end;
+    }
+    return out;
   };
   size_t count = 0;
   const SaveStep* steps = QuickBattleSaveSteps(&count);

@@ -31,7 +31,7 @@ ROW_TOP = lambda k: 83 + 30 * k                  # the load screen's row k at 10
 ROW_BOX_X = (60, 950)
 SAVE_FILES = ["units.txt", "units_info.txt", "units_to_be_added.txt", "cards.txt", "cards_info.txt",
               "cards_to_be_added.txt", "current_regions.txt", "regions.txt", "currents_players.txt", "colors.txt",
-              "current_turn.txt"]
+              "current_turn.txt", "current_events.txt", "current_reinforcements.txt"]
 
 
 def save_folder(a, n):
@@ -136,9 +136,10 @@ def check_rows(frame, backdrop, listed, what):
             md.report(ok, "%s: no row %d (nothing more is saved)" % (what, k), [det])
 
 
-# Lines that count time as it passes (the turn's clock, each player's time played): they may
+# Lines that count time as it passes (the turn's clock, each player's time played, the time an
+# event has waited): they may
 # differ between two saves of the same game.
-TIME_LINES = (b"Time:", b"playing time:")
+TIME_LINES = (b"Time:", b"playing time:", b"start_time:")
 
 
 def same_files(a):
@@ -190,7 +191,7 @@ def scenario_load(prog, pics, a):
         return md.report(False, "save: no save/QuickBattle/save0/preview.txt after save and quit in the in-game menu")
     text = open(preview, "rb").read().decode("latin-1")
     missing = [f for f in SAVE_FILES if not os.path.exists(os.path.join(save_folder(a, 0), f))]
-    md.report(not missing, "save: save0 holds the eleven files of the managers", ["missing %s" % missing])
+    md.report(not missing, "save: save0 holds the thirteen files of the managers", ["missing %s" % missing])
     lines = text.split("\r")
     ok = (lines[:5] == ["CurrentMap:0", "Name:" + maps[0][0], "NickName:" + maps[0][0], lines[3], "Active:true"]
           and lines[3].startswith("nbPlayers:") and lines[5].startswith("SaveTime:") and lines[-2:] == ["---", ""])

@@ -484,7 +484,11 @@ void KGraphicD3D7::releaseDeviceImage() {
   KRendererStateD3D7& s = state();
   if (isRenderTarget && surface) targetLost = true;
   auto forget = [&s](IDirectDrawSurface7*& slot) {
-    if (slot && s.boundTexture == slot) s.boundTexture = nullptr;
+    if (slot && s.boundTexture == slot) {
+      // The device lets go of it too: no later draw can take texels of a released surface.
+      if (s.device) s.device->SetTexture(0, nullptr);
+      s.boundTexture = nullptr;
+    }
     release(slot);
   };
   release(targetZBuffer);
@@ -704,9 +708,22 @@ bool KGraphicD3D7::wasRenderTargetLost() {
 void KGraphicD3D7::bindTexture() {
   KRendererStateD3D7& s = state();
   if (!s.device || s.boundTexture == surface) return;
-  s.boundTexture = surface;
-  s.device->SetTexture(0, surface);
+  bindStage0(surface);
 }
+
+bool KGraphicD3D7::bindStage0(IDirectDrawSurface7* texture) {
+  KRendererStateD3D7& s = state();
+  if (FAILED(s.device->SetTexture(0, texture))) {
+    // The stage keeps whatever it held: recorded as none, so the next textured draw binds again
+    // (untextured draws take no texel).
+    s.boundTexture = nullptr;
+    return false;
+  }
+  s.boundTexture = texture;
+  return true;
+}
+
+DWORD KGraphicD3D7::packedColour(const float rgba[4]) { return packColour(rgba); }
 
 bool KGraphicD3D7::prepareDraw(IDirectDrawSurface7* texture, KQuadMode mode, bool blended) {
   KRendererStateD3D7& s = state();
@@ -740,10 +757,7 @@ bool KGraphicD3D7::prepareDraw(IDirectDrawSurface7* texture, KQuadMode mode, boo
       s.destBlendCache = static_cast<int>(destination);
     }
   }
-  if (s.boundTexture != texture) {
-    device->SetTexture(0, texture);
-    s.boundTexture = texture;
-  }
+  if (s.boundTexture != texture && !bindStage0(texture)) return false;
   // Textured draws modulate the texture by the vertex colour; untextured ones take the colour.
   device->SetTextureStageState(0, D3DTSS_COLOROP, texture ? D3DTOP_MODULATE : D3DTOP_SELECTARG2);
   device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);

@@ -56,6 +56,11 @@ class KGraphicD3D7 : public KGraphicBase {
   /** The surface of a page (KGraphicBase::kSingleTexture for the single texture); null when none. */
   IDirectDrawSurface7* surfaceOf(int page) const { return page < 0 ? surface : (page < kMaxPages ? pages[page] : nullptr); }
   bool isRenderTargetPicture() const { return isRenderTarget; }
+  /** The device states of a draw batch's queue with this picture's texture, blend and filtering;
+      false when nothing may be drawn (no texture, or the device or the surface is lost). */
+  bool prepareBatchDraw() { return surface && prepareDraw(surface, KQuadMode::Blended, true); }
+  /** A colour (red, green, blue, alpha, each clamped to 0..1) as the vertices take it. */
+  static DWORD packedColour(const float rgba[4]);
 
  protected:
   float drawingHeight() override { return 0; }
@@ -91,6 +96,8 @@ class KGraphicD3D7 : public KGraphicBase {
   /** The device states of a draw of this picture; false when nothing may be drawn. */
   bool prepareDraw(IDirectDrawSurface7* texture, KQuadMode mode, bool blended);
   void drawVertices(D3DPRIMITIVETYPE type, void* vertices, int count);
+  /** SetTexture on stage 0; the texture is recorded as bound only when the device took it. */
+  static bool bindStage0(IDirectDrawSurface7* texture);
 
   IDirectDrawSurface7* surface = nullptr;
   IDirectDrawSurface7* pages[kMaxPages] = {};

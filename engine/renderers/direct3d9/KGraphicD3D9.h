@@ -21,6 +21,13 @@ class KGraphicD3D9 : public KGraphicBase {
   ~KGraphicD3D9() override;
 
   bool createFromPixels(uint32_t* pixels, int width, int height, bool trueColour) override;
+  bool reserveRenderTarget(int width, int height, bool trueColour, bool alpha, bool depthBuffer) override;
+  void requestTargetClear() override { clearRequested = true; }
+  void setRenderingTarget() override;
+  void stopRenderingTarget() override;
+  bool wasRenderTargetLost() override;
+
+  bool isRenderTarget() const { return renderTarget; }
 
   /** The texture of `page` (KGraphicBase::kSingleTexture or a page number); null when none. */
   IDirect3DTexture9* textureOf(int page) const;
@@ -41,6 +48,17 @@ class KGraphicD3D9 : public KGraphicBase {
   static uint32_t videoMemoryEstimate();
   /** The live pictures, in creation order. */
   static const std::vector<KGraphicD3D9*>& pictures();
+  /** The render targets being drawn into, newest first (at most four; null when free). */
+  static KGraphicD3D9* renderTargetAt(int index);
+
+  /**
+   * The device states of one draw, shared with the draw batches: blending in `blend` mode (or
+   * none), the texture on stage 0 with its filter and address mode, or no texture. False when
+   * nothing may be drawn (no device, a lost device, a texture that could not be bound).
+   */
+  static bool applyDrawStates(IDirect3DTexture9* texture, bool blended, int blend, bool linear, int wrap);
+  /** renderColorRect's fill of the rectangle (y upward, whole pixels) in `blend` mode. */
+  static void fillColour(float left, float top, float right, float bottom, int blend, const float rgba[4]);
 
  protected:
   float drawingHeight() override { return 0; }
@@ -59,10 +77,20 @@ class KGraphicD3D9 : public KGraphicBase {
   /** Before an upload: when the device is lost, lets the window wait for it once. */
   void awaitDevice();
   IDirect3DTexture9* makeTexture(int width, int height, bool trueColour, bool alpha);
-  /** The blend and texture states of one draw; false when nothing may be drawn. */
+  /** A render-target texture; when video memory is short, managed pictures are flushed to make room. */
+  static IDirect3DTexture9* makeTargetTexture(int width, int height, D3DFORMAT format);
+  /** Makes this picture a render target of width x height; `testTarget` draws into it once. */
+  bool setupRenderToTexture(int width, int height, bool trueColour, bool alpha, bool testTarget);
+  void makeTargetDepthSurface();
+  /** Makes this target the surface drawn into (clearing it when asked) without touching the stack. */
+  void beginDrawingInto();
+  /** The flush: the textures go, their texels kept in system memory; restoreFlushed makes them again. */
+  void flushTextures();
+  void restoreFlushed();
+  /** The blend and texture states of one draw of this picture; false when nothing may be drawn. */
   bool prepareDraw(IDirect3DTexture9* texture, bool blended, bool wrap);
-  void drawUntextured(D3DPRIMITIVETYPE type, int primitives, const float* x, const float* y, int count,
-                      const float rgba[4]);
+  static void drawUntextured(D3DPRIMITIVETYPE type, int primitives, const float* x, const float* y, int count,
+                             int blend, const float rgba[4]);
 
   IDirect3DTexture9* texture = nullptr;
   IDirect3DTexture9* pageTextures[kMaxPages] = {};
@@ -70,4 +98,23 @@ class KGraphicD3D9 : public KGraphicBase {
   std::vector<uint32_t> keptCopy;
   int keptCopyWidth = 0, keptCopyHeight = 0;
   int textureW = 0, textureH = 0;
+
+  // Render target: the texture lies in the default pool and its level 0 is drawn into.
+  bool renderTarget = false;
+  bool targetLost = false;
+  bool clearRequested = false;
+  bool targetTrueColour = false, targetAlpha = false;
+  int targetWidth = 0, targetHeight = 0;
+  IDirect3DSurface9* targetSurface = nullptr;
+  IDirect3DSurface9* targetZBuffer = nullptr;
+
+  /** One texture's texels while a flush has taken it. */
+  struct FlushedTexture {
+    int page = 0;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    UINT width = 0, height = 0;
+    size_t rowBytes = 0;
+    std::vector<uint8_t> texels;
+  };
+  std::vector<FlushedTexture> flushed;
 };

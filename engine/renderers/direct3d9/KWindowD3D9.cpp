@@ -516,6 +516,20 @@ void KWindowD3D9::setFullScreen(bool wanted) {
 
 // --- Views ---------------------------------------------------------------------------------------
 
+void KWindowD3D9::drawInto(IDirect3DSurface9* colour, IDirect3DSurface9* depth, int w, int h, bool target) {
+  if (!device) return;
+  // SetRenderTarget is refused inside a scene on some drivers; the scene is closed around it.
+  const bool wasOpen = sceneOpen;
+  endScene();
+  if (colour) device->SetRenderTarget(0, colour);
+  if (depth) device->SetDepthStencilSurface(depth);
+  if (wasOpen) beginScene();
+  viewWidth = target ? w : width;
+  viewHeight = target ? h : height;
+  renderTargetActive = target;
+  setWorldView(0, 0, 0, 1.0f, false);
+}
+
 void KWindowD3D9::setDefaultView() { setWorldView(0, 0, 0, 1.0f, false); }
 
 void KWindowD3D9::setWorldView(float tx, float ty, float angle, float zoom, bool clearScreen) {

@@ -52,6 +52,16 @@ class KWindowD3D9 : public KWindowWin32 {
    */
   void awaitDevice();
 
+  /**
+   * Makes `colour` the surface drawn into (with `depth` as its depth surface when given), the
+   * open scene ended and begun again around the switch and a closed one left closed, then sets
+   * the default view of what is drawn into: a render target's w x h pixels when `target`, else
+   * the game area.
+   */
+  void drawInto(IDirect3DSurface9* colour, IDirect3DSurface9* depth, int w, int h, bool target);
+  /** A scene is open on the device. */
+  bool inScene() const { return sceneOpen; }
+
   bool usesDepthBuffer() const { return useDepthBuffer; }
   IDirect3DDevice9* getDevice() const { return device; }
   /** The back buffer's size as the device was made or last reset. */

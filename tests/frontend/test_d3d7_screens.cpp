@@ -1,0 +1,108 @@
+// The game on Direct3D 7 under Wine, the renderer chosen by the options file's "renderer:DIRECTX":
+// the program runs from its start through the main menu, the options screen and the quick battle
+// menu, and each screen is compared with the same screen drawn by OpenGL; the frames are saved
+// in the build folder (d3d7-<screen>.png, opengl-<screen>.png) for a look.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "KFactory.h"
+#include "d3d7_test_support.h"
+#include "opengl/KWindowGL.h"
+#include "renderer_shots.h"
+#include "renderers/direct3d7/KWindowD3D7.h"
+
+namespace {
+
+using shots::Frame;
+
+const std::vector<shots::Stop> kTour = {
+    {ScreenId::MainMenu, 7000}, {ScreenId::Options, 2500}, {ScreenId::QuickBattle, 3000}};
+const char* const kScreenNames[] = {"menu", "options", "quickbattle"};
+
+Frame readD3D7Frame() {
+  Frame f;
+  d3d7test::SurfacePixels back;
+  if (!d3d7test::readBackBuffer(&back)) return f;
+  f.width = back.width;
+  f.height = back.height;
+  f.rgb.resize(size_t(f.width) * f.height * 3);
+  for (size_t i = 0; i < back.argb.size(); ++i) {
+    f.rgb[i * 3] = uint8_t(back.argb[i] >> 16);
+    f.rgb[i * 3 + 1] = uint8_t(back.argb[i] >> 8);
+    f.rgb[i * 3 + 2] = uint8_t(back.argb[i]);
+  }
+  return f;
+}
+
+// The options file of the program folder names the renderer for the run and is put back after.
+class OptionsFile {
+ public:
+  explicit OptionsFile(const char* renderer) {
+    std::FILE* in = std::fopen(path().c_str(), "rb");
+    if (in) {
+      had = true;
+      char buffer[4096];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof(buffer), in)) > 0) kept.append(buffer, n);
+      std::fclose(in);
+    }
+    std::FILE* out = std::fopen(path().c_str(), "wb");
+    if (out) {
+      std::fprintf(out, "renderer:%s\r", renderer);
+      std::fclose(out);
+    }
+  }
+  ~OptionsFile() {
+    if (!had) {
+      std::remove(path().c_str());
+      return;
+    }
+    std::FILE* out = std::fopen(path().c_str(), "wb");
+    if (!out) return;
+    std::fwrite(kept.data(), 1, kept.size(), out);
+    std::fclose(out);
+  }
+
+ private:
+  static std::string path() { return std::string(GAME_FOLDER) + "/data/options.txt"; }
+  bool had = false;
+  std::string kept;
+};
+
+int chosenKind = -1;
+
+TEST(D3D7Screens, TheMenusOnDirect3D7LookAsOnOpenGL) {
+  std::vector<Frame> openGL, d3d7;
+  {
+    OptionsFile options("OPENGL");
+    openGL = shots::runGame([](int kind) -> KWindow* {
+      chosenKind = kind;
+      createWindow(K_RENDERER_OPENGL, false);  // records the kind for the pictures; this one is not used
+      return new shots::TourWindow<KWindowGL>(
+          [](shots::TourWindow<KWindowGL>* w) { return shots::readOpenGLFrame(w->getWidth(), w->getHeight()); },
+          kTour);
+    });
+    EXPECT_EQ(chosenKind, K_RENDERER_OPENGL);
+  }
+  {
+    OptionsFile options("DIRECTX");
+    d3d7 = shots::runGame([](int kind) -> KWindow* {
+      chosenKind = kind;
+      createWindow(kind, false);
+      return new shots::TourWindow<KWindowD3D7>([](shots::TourWindow<KWindowD3D7>*) { return readD3D7Frame(); },
+                                                kTour);
+    });
+    EXPECT_EQ(chosenKind, K_RENDERER_D3D7) << "the options file's DIRECTX picks Direct3D 7";
+  }
+  ASSERT_EQ(openGL.size(), kTour.size());
+  ASSERT_EQ(d3d7.size(), kTour.size());
+  for (size_t i = 0; i < kTour.size(); ++i) {
+    shots::save(d3d7[i], (std::string(SHOT_DIR "/d3d7-") + kScreenNames[i] + ".png").c_str());
+    shots::save(openGL[i], (std::string(SHOT_DIR "/opengl-") + kScreenNames[i] + ".png").c_str());
+    shots::expectLikeOpenGL(d3d7[i], openGL[i], "Direct3D 7", kScreenNames[i]);
+  }
+}
+
+}  // namespace
