@@ -6,6 +6,7 @@
 
 #include "AppController.h"
 #include "CampaignMenu.h"
+#include "FightManager.h"
 #include "GameHost.h"
 #include "KWindow.h"
 #include "MessageTable.h"
@@ -90,7 +91,25 @@ const GameHost kControllerHost = {screenSize,      resolutionText, mousePosition
                                   drawCursor,      setCaption,     stampActionTime,   lastActionTick,
                                   setLastActionTick, option,       setOption,         messageText, leaveGame};
 
+// The fight manager's box is drawn with the message table's pictures.
+void fightBoxPictures(KGraphic** box, KGraphic** checkBox, KGraphic** ok) {
+  const MessageTable* table = GetMessageTable();
+  *box = table ? table->boxPicture : nullptr;
+  *checkBox = table ? table->checkBoxPicture : nullptr;
+  *ok = table ? table->okPicture : nullptr;
+}
+
 }  // namespace
 
-void InstallAppControllerHost() { SetGameHost(&kControllerHost); }
-void RemoveAppControllerHost() { SetGameHost(nullptr); }
+void InstallAppControllerHost() {
+  SetGameHost(&kControllerHost);
+  FightLinks links = GetFightLinks();  // what other owners installed stays
+  links.boxPictures = fightBoxPictures;
+  SetFightLinks(&links);
+}
+void RemoveAppControllerHost() {
+  SetGameHost(nullptr);
+  FightLinks links = GetFightLinks();
+  links.boxPictures = nullptr;
+  SetFightLinks(&links);
+}

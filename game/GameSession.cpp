@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "CardManager.h"
+#include "ComputerPlayer.h"
 #include "EventManager.h"
+#include "FightManager.h"
 #include "GameHost.h"
 #include "GameInterface.h"
 #include "GamePaths.h"
@@ -36,7 +38,7 @@ GameSession::~GameSession() {
   // flag while the map itself stays until its own request).
   if (mapAndPlayersExist || GetMapManager() || GetPlayerManager()) UnloadMapAndPlayers();
   if (gameDataExists || GetUnitManager() || GetCardManager() || GetTurnManager() || GetGameInterface() ||
-      GetEventManager()) {
+      GetEventManager() || GetFightManager() || GetComputerPlayer()) {
     UnloadGameData();
   }
   // The entry made these two with the engine's factory; they are not pictures of the rules.
@@ -132,6 +134,14 @@ bool GameSession::UnloadGameData() {
     ui->Release();
     DeleteGameInterface();
   }
+  if (FightManager* fights = GetFightManager()) {
+    fights->Release();
+    DeleteFightManager();
+  }
+  if (ComputerPlayer* computer = GetComputerPlayer()) {
+    computer->Release();
+    DeleteComputerPlayer();
+  }
   if (TurnManager* turns = GetTurnManager()) {
     turns->Release();
     DeleteTurnManager();
@@ -170,6 +180,11 @@ bool GameSession::CreateGameData() {
   if (GetCardManager()) DeleteCardManager();
   if (GetTurnManager()) DeleteTurnManager();
   if (GetGameInterface()) DeleteGameInterface();
+  if (FightManager* fights = GetFightManager()) {
+    fights->Release();
+    DeleteFightManager();
+  }
+  if (GetComputerPlayer()) DeleteComputerPlayer();
   NewUnitManager()->Init();
   NewCardManager()->Init();
   NewTurnManager()->Init();
@@ -177,6 +192,8 @@ bool GameSession::CreateGameData() {
   NewGameInterface()->Init();
   if (GetEventManager()) DeleteEventManager();
   NewEventManager()->Init();
+  NewFightManager()->Init();
+  NewComputerPlayer()->Init();
   return true;
 }
 
@@ -248,7 +265,12 @@ bool GameSession::Update() {
   const bool frozen = (busy || delivering) && turns != nullptr && IsHumanPlayer(turns->currentPlayer);
   GameInterface* ui = GetGameInterface();
 
+  FightManager* fights = GetFightManager();
   if (ui) ui->Update();
+  if (fights) {
+    fights->HandleMessageInput();
+    fights->HandleDetailsInput();
+  }
   if (started && !busy && turns) turns->Update();
   if (started && !frozen) host.pollInput();
 
@@ -266,6 +288,11 @@ bool GameSession::Update() {
   } else if (map) {
     map->DrawBackground();
     map->DrawForeground();
+  }
+  if (fights) {
+    fights->Update();
+    fights->DrawMessage();
+    fights->DrawDetails();
   }
   if (started && ui) ui->Draw();
   if (started && !frozen) host.drawCursor();

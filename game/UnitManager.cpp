@@ -40,14 +40,16 @@ struct StackFields {
   static UnitStack make(int32_t type, int32_t movable) { return freshStack(type, movable); }
 };
 
+float UnitStrengthFactor() {
+  if (GameMode != 0) return 1.0f;
+  const int32_t strength = GetMapLinks().chosenSettings().UnitStrength;
+  if (strength == 1) return 0.75f;
+  if (strength == 3) return 1.5f;
+  return 1.0f;
+}
+
 float UnitType::GetScaledHitPoints() const {
-  float factor = 1.0f;
-  if (GameMode == 0) {
-    const int32_t strength = GetMapLinks().chosenSettings().UnitStrength;
-    if (strength == 1) factor = 0.75f;
-    if (strength == 3) factor = 1.5f;
-  }
-  const float scaled = factor * hitPoints;
+  const float scaled = UnitStrengthFactor() * hitPoints;
   return scaled < 1.0f ? 1.0f : scaled;
 }
 

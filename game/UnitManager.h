@@ -27,6 +27,9 @@ struct UnitType {
   float GetScaledHitPoints() const;
 };
 
+/** The unit-strength factor: in a quick battle 0.75 at level 1, 1.5 at level 3, 1.0 otherwise; 1.0 in a campaign. */
+float UnitStrengthFactor();
+
 struct UnitStack {
   int32_t type;
   int32_t amount;

@@ -10,6 +10,8 @@
 #include "GameTestSupport.h"
 #include "KInput.h"
 #include "CardManager.h"
+#include "ComputerPlayer.h"
+#include "FightManager.h"
 #include "MapLinks.h"
 #include "MapManager.h"
 #include "PlayerManager.h"
@@ -182,6 +184,25 @@ TEST_F(SessionTest, TheInterfaceComesAndGoesWithTheGameDataAndTakesTheLinksMeanw
   EXPECT_FALSE(GetTurnLinks().menuOpen());
   GetMapLinks().viewScroll(&x, &y);
   EXPECT_EQ(x, 0.0f);
+}
+
+TEST_F(SessionTest, TheGameDataHoldTheFightManagerAndTheComputerPlayer) {
+  GameSession* s = GetGameSession();
+  s->loadMapAndPlayersRequested = 1;
+  s->createGameDataRequested = 1;
+  s->ProcessRequests();
+  ASSERT_NE(GetFightManager(), nullptr);
+  ASSERT_NE(GetComputerPlayer(), nullptr);
+  EXPECT_TRUE(pictures.loaded("explosion.png"));
+  EXPECT_TRUE(pictures.loaded("bomb.png"));
+  EXPECT_EQ(GetFightManager()->sourceRegion, -1);
+  EXPECT_FALSE(GetFightManager()->IsBusy());
+  const int livePictures = pictures.live();
+  GetFightManager()->Release();  // its two pictures go; the unloading releases it once more
+  EXPECT_EQ(pictures.live(), livePictures - 2);
+  s->UnloadGameData();
+  EXPECT_EQ(GetFightManager(), nullptr);
+  EXPECT_EQ(GetComputerPlayer(), nullptr);
 }
 
 }  // namespace

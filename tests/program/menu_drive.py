@@ -31,6 +31,9 @@ SCENARIO is one of
   gameover Quick battle on a fixture map 0 whose every region is the human player's: the game
            over at once with the winner's lines (in the log), and it stays over, the end-turn
            button passing no turn meanwhile. The caller closes it.
+  battle   Quick battle, Start on map 0, the human's turns ended by the end-turn button and the
+           computer left to play: its attacks played out with the explosion drawn over the attacked
+           region, and a region it takes drawn in its colour. The caller closes it.
 
 The pictures on the screen are compared with the data pictures themselves, composited over the
 background where they have alpha, on the interior pixels of each rectangle (a margin is left out,
@@ -1026,12 +1029,16 @@ def scenario_ingame(prog, pics, a):
         prog.xdo(step, 1)
         time.sleep(0.06)
     prog.move(NEUTRAL)
-    lines, t = wait_log(work, r"Fight stand-in: order 1 from region \d+ to region %d " % target, 5, prog)
+    lines, t = wait_log(work, r"FightManager: attack from region \d+ to region %d$" % target, 5, prog)
     source = int(re.search(r"from region (\d+)", lines[-1]).group(1)) if lines else -1
     report(source in human and source in links.get(target, []), "order: the double click on region %d gives the "
            "order from the human's active region, which region %d lists" % (target, target),
            lines[-1:] or ["no order line after %.1f s" % t])
     print("      after the double click; screenshot %s" % prog.save(prog.grab(), "ingame_order.png"))
+    # Its two units leave one at home: a single attacker fights no round, and the target holds.
+    lines, t = wait_log(work, r"FightManager: region %d (held|is player \d+'s)$" % target, 5, prog)
+    report(bool(lines), "order: the fight on region %d is played out to its end" % target,
+           lines[-1:] or ["no end of the order after %.1f s" % t])
 
     # The human's turns end by the end-turn button; the computer's by its pace.
     computer_turn(prog, work, 0, "move", "placement", 1)
@@ -1121,10 +1128,86 @@ def scenario_ingame800(prog, pics, a):
     print("      after the end of the turn; screenshot %s" % prog.save(prog.grab(), "ingame800_turn.png"))
 
 
+def orange_pixels(frame, box):
+    """Pixels of the explosion's fire colours (bright orange) inside box (x1, y1, x2, y2)."""
+    x1, y1, x2, y2 = (max(0, box[0]), max(0, box[1]), min(W, box[2]), min(H, box[3]))
+    area = frame[y1:y2, x1:x2]
+    r, g, b = area[:, :, 0], area[:, :, 1], area[:, :, 2]
+    return int(((r > 200) & (g > 90) & (g < 200) & (b < 110) & (r - b > 120)).sum())
+
+
+def scenario_battle(prog, pics, a):
+    """A quick battle on map 0 left to its computer player: the human's turns end by the end-turn button,
+    and within a bounded time the computer's attacks are played out with the explosion drawn over
+    the attacked region, and one of them takes a region, which is then drawn in its new owner's
+    colour."""
+    work = os.path.dirname(os.path.abspath(a.data))
+    rects, owners, links = read_map(a.data, 0)
+    if not start_quick_battle(prog, pics, a):
+        return
+    game = np.asarray(Image.open(os.path.join(a.data, "QuickBattle/map0/1024x768/background.jpg")).convert("RGB"),
+                      dtype=np.float64)
+    sea = outside_regions(rects)
+    frame = prog.wait("the game's map", lambda f: looks_like_background(f, game, sea), still=False, limit=20)
+    if frame is None:
+        return report(False, "battle: the game's map did not come")
+    box = lambda k: (rects[k][0] + rects[k][2] // 2 - 100, rects[k][1] + rects[k][3] // 2 - 100,
+                     rects[k][0] + rects[k][2] // 2 + 100, rects[k][1] + rects[k][3] // 2 + 100)
+    calm = {k: orange_pixels(game, box(k)) for k in rects}  # what the map itself holds of those colours
+    before = {}       # region: a frame from before the attack on it
+    exploding = None  # (region, orange pixels, frame)
+    taken = None      # (region, new owner, frame before, frame after)
+    seen = 0
+    attacked = {}
+    turn = 0
+    deadline = time.monotonic() + 150
+    last = prog.grab()
+    while time.monotonic() < deadline and prog.alive() and (exploding is None or taken is None):
+        lines = log_lines(work)
+        for line in lines[seen:]:
+            m = re.search(r"Turns: player (\d+)'s turn", line)
+            if m:
+                turn = int(m.group(1))
+            m = re.search(r"FightManager: attack from region (\d+) to region (\d+)$", line)
+            if m and turn != 0:
+                attacked[int(m.group(2))] = True
+                before.setdefault(int(m.group(2)), last)
+            m = re.search(r"FightManager: region (\d+) is player (\d+)'s$", line)
+            if m and taken is None and attacked.get(int(m.group(1))) and int(m.group(2)) != 0:
+                k = int(m.group(1))
+                time.sleep(0.4)
+                taken = (k, int(m.group(2)), before.get(k, last), prog.grab())
+        seen = len(lines)
+        if turn == 0:
+            end_turn_press(prog, ((END_TURN[0] + END_TURN[2]) // 2, (END_TURN[1] + END_TURN[3]) // 2))
+            wait_log(work, r"Turns: player [1-9]\d*'s turn", 5, prog, seen)
+            continue
+        last = prog.grab()
+        for k in attacked:
+            n = orange_pixels(last, box(k)) - calm[k]
+            if n > 300 and (exploding is None or n > exploding[1]):
+                exploding = (k, n, last)
+        time.sleep(0.03)
+    if exploding is not None:
+        print("      the explosion over region %d; screenshot %s" % (exploding[0], prog.save(exploding[2],
+                                                                                       "battle_explosion.png")))
+    report(exploding is not None, "battle: a computer's attack is played out with the explosion drawn over the "
+           "attacked region", ["%d attacks seen" % len(attacked)] if exploding is None else
+           ["region %d: %d fire-coloured pixels more than the map holds there" % (exploding[0], exploding[1])])
+    if taken is not None:
+        k, owner, old, new = taken
+        print("      region %d taken by player %d; screenshot %s" % (k, owner, prog.save(new, "battle_taken.png")))
+        change = region_change(old, new, rects[k])
+        report(change > 3.0, "battle: region %d taken by player %d is drawn in its new colour" % (k, owner),
+               ["mean change of its rectangle %.1f" % change])
+    else:
+        report(False, "battle: no computer attack took a region in the time given")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("scenario", choices=["menu", "options", "quickbattle", "campaign0", "campaign1", "campaign2",
-                                         "ingame", "ingame800", "gameover"])
+                                         "ingame", "ingame800", "gameover", "battle"])
     ap.add_argument("--origin", required=True)
     ap.add_argument("--data", required=True)
     ap.add_argument("--out", required=True)
@@ -1147,6 +1230,8 @@ def main():
         scenario_ingame(prog, pics, a)
     elif a.scenario == "gameover":
         scenario_gameover(prog, pics, a)
+    elif a.scenario == "battle":
+        scenario_battle(prog, pics, a)
     elif a.scenario == "ingame800":
         scenario_ingame800(prog, pics, a)
     else:
