@@ -10,6 +10,7 @@
 
 #include "GameTypes.h"
 #include "KeyValueReader.h"
+#include "PreviewFields.h"
 #include "Screens.h"
 #include "Vec3.h"
 
@@ -27,23 +28,6 @@ struct QuickBattleLayout {
 
 QuickBattleLayout ComputeQuickBattleLayout(int screenWidth);
 
-/**
- * The words of a level in the preview files ("Normal", "High", "Highest" for the initial
- * resources), `level` 1 to 3; "error" for any other level.
- */
-const char* LevelWord(int setting, int32_t level);
-/**
- * The level a preview value gives for setting 0 (initial resources), 1 (unit strength) or 2
- * (regional resources): the longest level word the value begins with, so "Highest" is not
- * taken for "High". 0 when none matches.
- */
-int32_t LevelOfWord(int setting, const char* value);
-
-/**
- * The lines every map preview has, quick battle or campaign: "Name:", "nbPlayers:" and
- * "Active:" ("true" or "false" as written; another value leaves the flag). False for any other line.
- */
-bool ApplyPreviewNameLine(MapPreview& record, const char* line);
 /** Records numbered 0 to count - 1 in list and map number, with no name, players or state. */
 void ClearPreviewRecords(MapPreview* records, int count);
 

@@ -2,6 +2,7 @@
 
 #include "AppController.h"
 #include "CampaignMenu.h"
+#include "LoadMenu.h"
 #include "MainMenu.h"
 #include "MessageTable.h"
 #include "OptionsMenu.h"
@@ -11,6 +12,7 @@ void CreateScreens() {
   NewMainMenu();
   NewQuickBattleMenu();
   NewOptionsMenu();
+  NewLoadMenu();
   NewCampaignMenu();
   NewMessageTable();
 }
@@ -19,6 +21,7 @@ void InitScreens() {
   GetMainMenu()->LoadImages();  // the main menu becomes the active screen
   GetQuickBattleMenu()->LoadImages();
   GetOptionsMenu()->LoadImages();
+  GetLoadMenu()->LoadImages();
   GetCampaignMenu()->Init();
   GetMessageTable()->LoadImages();
 }
@@ -30,6 +33,7 @@ bool RunActiveScreen(AppController* app, float power) {
   if (GetMainMenu()->Run()) return true;
   if (GetQuickBattleMenu()->Run()) return true;
   if (GetOptionsMenu()->Run()) return true;
+  if (GetLoadMenu()->Run()) return true;
   // The campaign screen plays the campaign track.
   app->wantedMenuVolume = 0;
   app->wantedCampaignVolume = power;
@@ -41,6 +45,7 @@ void DeleteScreens() {
   DeleteMainMenu();
   DeleteQuickBattleMenu();
   DeleteOptionsMenu();
+  DeleteLoadMenu();
   DeleteCampaignMenu();
   DeleteMessageTable();
 }

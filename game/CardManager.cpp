@@ -146,8 +146,7 @@ bool CardManager::SaveCatalogue() {
     }
     out.line("---");
   }
-  out.finish();
-  return true;
+  return out.finish();
 }
 
 // --- Slots, lists and prices -----------------------------------------------------------------
@@ -265,8 +264,7 @@ bool CardManager::SaveInstances() {
                            [this](int32_t s) { return instances[s].amount; },
                            [this](int32_t s) { return instances[s].type; }};
   WriteSlotTable(out, view, instanceCount);
-  out.finish();
-  return true;
+  return out.finish();
 }
 
 bool CardManager::LoadInstances() {
@@ -300,8 +298,7 @@ void CardManager::ParseInstanceLine(const char* line) {
 bool CardManager::SaveWarehouses() {
   SaveFileWriter out("cards_to_be_added.txt");
   WritePlayerLists(out, "Cards:", warehouses, CurrentPlayerCount());
-  out.finish();
-  return true;
+  return out.finish();
 }
 
 bool CardManager::LoadWarehouses() {

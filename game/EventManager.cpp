@@ -749,8 +749,7 @@ bool EventManager::SaveEvents() {
       out.line("---");
     }
   }
-  out.finish();
-  return true;
+  return out.finish();
 }
 
 bool EventManager::SaveReinforcements() {
@@ -771,8 +770,7 @@ bool EventManager::SaveReinforcements() {
       out.line("---");
     }
   }
-  out.finish();
-  return true;
+  return out.finish();
 }
 
 bool EventManager::LoadEvents() {

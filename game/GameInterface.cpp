@@ -184,6 +184,7 @@ bool GameInterface::Update() {
   HandleSidePanel();
   HandleScrolling();
   HandleEndTurn();
+  HandleMenuKey();
   if (menuOpen) HandleMenu();
   return true;
 }

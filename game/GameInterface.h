@@ -2,8 +2,8 @@
 // (its slide, backdrop and two mode tabs), the horizontal scroll arrows and the map view's
 // scroll, the players panel at the top, the status bar, the territory bar and the end-turn bar
 // at the bottom. The map, the turn manager and the click dispatch read and write its fields.
-// The panel's contents (region view, warehouse and shops) and the in-game menu with its overlay
-// panels are drawn and handled by the hooks named below, which do nothing here. Everything is
+// The panel's contents (region view, warehouse and shops) are drawn and handled by the hooks
+// named below, which do nothing here; the in-game menu with its overlay panels is InGameMenu.cpp. Everything is
 // redrawn every frame from the managers; the interface keeps nothing but its pictures.
 #pragma once
 
@@ -87,8 +87,17 @@ class GameInterface {
   bool DrawRegionView() { return true; }
   bool DrawDescription() { return true; }
   bool DrawWarehouse() { return true; }
-  bool HandleMenu() { return true; }
-  bool DrawOverlayPanels() { return true; }
+
+  // --- The in-game menu (InGameMenu.cpp) ------------------------------------------------------
+  /** Escape opens and closes the menu (a human player's, while nothing is under way). */
+  bool HandleMenuKey();
+  bool HandleMenu();
+  /** Leaves the game: a quick battle for the main menu (kept loaded), a campaign map for its screen. */
+  bool LeaveGame();
+  bool DrawOverlayPanels();
+  bool DrawMapBriefing();
+  bool DrawReinforcementsPanel();
+  bool DrawObjectivesPanel();
 
   /** A tooltip of `text` at the mouse, while tooltips are on. */
   void DrawTooltip(const char* text);
@@ -141,6 +150,9 @@ struct InterfacePulses {
   float refusalAlpha = 0.0f, refusalStep = 0.1f;
 };
 InterfacePulses& GetInterfacePulses();
+
+/** `text` in black one pixel to each side of (x, y), then in `colour` at (x, y). */
+void DrawOutlinedText(const char* text, int x, int y, const Vec3& colour);
 
 /** The game's font as the interface draws with it; null draws no text. */
 KFont* InterfaceFont();

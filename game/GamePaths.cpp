@@ -36,13 +36,6 @@ bool formatFolder(char* out, size_t size, const char* format, Args... args) {
   return true;
 }
 
-bool fileExists(const char* relative) {
-  std::FILE* f = std::fopen(GameFilePath(relative), "rb");
-  if (f == nullptr) return false;
-  std::fclose(f);
-  return true;
-}
-
 void createLevels(const char* first, const char* second, const char* third) {
   char level[kFolderTextSize];
   std::snprintf(level, sizeof level, "%s", first);
@@ -68,6 +61,23 @@ bool MapDataFolder(char* out, size_t size) {
   return formatFolder(out, size, "data\\%s\\%s%d\\", ModeWord(GameMode), MapFolderPrefix(GameMode), MapNumber);
 }
 
+bool GameFileExists(const char* relative) {
+  std::FILE* f = std::fopen(GameFilePath(relative), "rb");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  return true;
+}
+
+int FirstFreeSaveNumber() {
+  int n = 0;
+  char probe[kFolderTextSize];
+  for (;; ++n) {
+    std::snprintf(probe, sizeof probe, "save\\QuickBattle\\save%d\\preview.txt", n);
+    if (!GameFileExists(probe) || n == 0x7fffffff) break;
+  }
+  return n;
+}
+
 bool MakeSaveFolder(char* out, size_t size, int slot) {
   char third[64];
   const char* second = "QuickBattle";
@@ -78,14 +88,8 @@ bool MakeSaveFolder(char* out, size_t size, int slot) {
     second = "Campaign";
     std::snprintf(third, sizeof third, "menu%d", MapNumber);
   } else {
-    int n = 0;
-    char probe[kFolderTextSize];
-    for (;; ++n) {
-      std::snprintf(probe, sizeof probe, "save\\QuickBattle\\save%d\\preview.txt", n);
-      if (!fileExists(probe) || n == 0x7fffffff) break;
-    }
     second = ModeWord(GameMode);
-    std::snprintf(third, sizeof third, "save%d", n);
+    std::snprintf(third, sizeof third, "save%d", FirstFreeSaveNumber());
   }
   const bool fits = formatFolder(out, size, "save\\%s\\%s\\", second, third);
   createLevels("save", second, third);

@@ -34,6 +34,12 @@ bool MapDataFolder(char* out, size_t size);
  */
 bool MakeSaveFolder(char* out, size_t size, int slot);
 
+/** A game file (named as for GameFilePath) can be opened for reading. */
+bool GameFileExists(const char* relative);
+
+/** The number n of the first "save\QuickBattle\save<n>\" whose preview.txt does not exist. */
+int FirstFreeSaveNumber();
+
 /** The folder a save is read from; -1 asks for the save chosen on the load screen. */
 bool GetSaveFolder(char* out, size_t size, int number);
 

@@ -318,7 +318,7 @@ void PlayerManager::ParsePlayerInfoLine(const char* line) {
 
 bool PlayerManager::SavePlayers() {
   SaveFileWriter out("currents_players.txt");
-  if (!out.isOpen()) return true;
+  if (!out.isOpen()) return false;
   out.line("nbPlayers:%d", playerCount);
   out.line("---");
   for (int p = 0; p < playerCount && p < kMaxPlayers; ++p) {
@@ -338,8 +338,7 @@ bool PlayerManager::SavePlayers() {
     out.line("recruits_inc:%d", record.recruitsIncome);
     out.line("---");
   }
-  out.finish();
-  return true;
+  return out.finish();
 }
 
 bool PlayerManager::LoadPlayers() {
@@ -436,8 +435,7 @@ bool PlayerManager::SaveColors() {
     const Vec3& c = PlayerColorTable[k];
     out.line("%d:%d,%d,%d,", k, colorByte(c.x), colorByte(c.y), colorByte(c.z));
   }
-  out.finish();
-  return true;
+  return out.finish();
 }
 
 bool PlayerManager::LoadColors() {

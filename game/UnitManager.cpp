@@ -163,8 +163,7 @@ bool UnitManager::SaveTypes() {
     out.line("recruits:%d", type.recruitsCost);
     out.line("---");
   }
-  out.finish();
-  return true;
+  return out.finish();
 }
 
 // --- Slots, lists and prices -----------------------------------------------------------------
@@ -258,8 +257,7 @@ bool UnitManager::SaveStacks() {
                            [this](int32_t s) { return stacks[s].killed != 0; },
                            [this](int32_t s) { return stacks[s].amount; }, [this](int32_t s) { return stacks[s].type; }};
   WriteSlotTable(out, view, stackCount);
-  out.finish();
-  return true;
+  return out.finish();
 }
 
 bool UnitManager::LoadStacks() {
@@ -293,8 +291,7 @@ void UnitManager::ParseStackLine(const char* line) {
 bool UnitManager::SaveUnitsToBeAdded() {
   SaveFileWriter out("units_to_be_added.txt");
   WritePlayerLists(out, "Units:", pendingUnits, CurrentPlayerCount());
-  out.finish();
-  return true;
+  return out.finish();
 }
 
 bool UnitManager::LoadUnitsToBeAdded() {

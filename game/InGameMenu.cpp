@@ -1,0 +1,245 @@
+// The in-game menu: opened and closed with Escape by a human player, a centred box with the
+// buttons map briefing, reinforcements, objectives, close, quit and, in a quick battle, save and
+// quit; the three overlay panels shown inside it; and leaving the game for the menus.
+#include <cstdint>
+
+#include "GameHost.h"
+#include "GameInterface.h"
+#include "GamePaths.h"
+#include "GamePictures.h"
+#include "GameSession.h"
+#include "KFont.h"
+#include "KInput.h"
+#include "MapManager.h"
+#include "PlayerManager.h"
+#include "SaveGames.h"
+#include "TextFields.h"
+#include "TurnLinks.h"
+#include "TurnManager.h"
+
+namespace {
+
+enum MenuButton { kBriefing = 0, kReinforcements, kObjectives, kClose, kQuit, kSaveAndQuit, kMenuButtons };
+
+// Conditions of the events the two panels list: reinforcements up to 9, victory objectives 9 to 12.
+constexpr int32_t kLastReinforcementCondition = 9;
+constexpr int32_t kFirstObjectiveCondition = 9, kLastObjectiveCondition = 12;
+constexpr int32_t kPendingEvent = 0;
+
+/** The box centred on the screen and the label strips of its buttons. */
+struct MenuBox {
+  int bx = 0, by = 0, lw = 0, lh = 0;
+  int mx = -1, my = -1;
+  ScreenRect button(int k) const { return ScreenRect{bx + 45, by + 130 + lh * k, bx + 45 + lw, by + 130 + lh * (k + 1)}; }
+  bool inside(const ScreenRect& r) const { return r.x1 < mx && mx < r.x2 && r.y1 < my && my < r.y2; }
+};
+
+MenuBox menuBox(const GameInterface& ui) {
+  MenuBox box;
+  const GameHost& host = GetGameHost();
+  int w = 0, h = 0;
+  host.screenSize(&w, &h);
+  host.mousePosition(&box.mx, &box.my);
+  box.bx = (w - static_cast<int>(PictureWidth(ui.menuBoxPicture))) / 2;
+  box.by = (h - static_cast<int>(PictureHeight(ui.menuBoxPicture))) / 2;
+  box.lw = static_cast<int>(PictureWidth(ui.menuLabelsPicture));
+  box.lh = static_cast<int>(PictureHeight(ui.menuLabelsPicture) / kMenuButtons);
+  return box;
+}
+
+/** Save and quit is offered in a quick battle only. */
+int shownButtons() { return GameMode == 0 ? kMenuButtons : kSaveAndQuit; }
+
+/** The menu takes input from a human current player while nothing is under way. */
+bool menuTakesInput() {
+  const TurnManager* turns = GetTurnManager();
+  if (turns == nullptr || !IsHumanPlayer(turns->currentPlayer)) return false;
+  if (turns->IsMessageShown() || turns->IsGameOver()) return false;
+  return !FightIsBusy() && !EventsDelivering();
+}
+
+KFont* fontIn(float r, float g, float b, float a) {
+  KFont* font = InterfaceFont();
+  if (font) font->setColor(r, g, b, a);
+  return font;
+}
+
+void closePanels(GameInterface& ui) { ui.briefingShown = ui.reinforcementsShown = ui.objectivesShown = false; }
+
+/** Switches one panel; a panel shown hides the other two. */
+void togglePanel(GameInterface& ui, bool GameInterface::*panel) {
+  const bool shown = !(ui.*panel);
+  if (shown) closePanels(ui);
+  ui.*panel = shown;
+}
+
+/** Player p's cell of the two event panels. */
+void cellOf(const MenuBox& box, int32_t p, int* x0, int* y0) {
+  *x0 = box.bx + 250 + 200 * (p % 3);
+  *y0 = box.by + 130 + 300 * (p / 3);
+}
+
+int32_t playerCount() {
+  const PlayerManager* players = GetPlayerManager();
+  return players ? players->playerCount : 0;
+}
+
+/** Each player's name outlined in the player's colour at the top of the player's cell. */
+void drawPlayerNames(const MenuBox& box) {
+  const PlayerManager* players = GetPlayerManager();
+  for (int32_t p = 0; p < playerCount() && p < kMaxPlayers; ++p) {
+    int x0 = 0, y0 = 0;
+    cellOf(box, p, &x0, &y0);
+    DrawOutlinedText(players->players[p].name, x0, y0, players->ColorOf(p));
+  }
+}
+
+/**
+ * Each player's events that `listed` takes by their condition, in list order, one line of 30
+ * pixels each under the player's name: draw(brief, state, x, y).
+ */
+template <typename Listed, typename Draw>
+void forEachListedEvent(const MenuBox& box, Listed listed, Draw draw) {
+  const TurnLinks& links = GetTurnLinks();
+  for (int32_t p = 0; p < playerCount() && p < kMaxPlayers; ++p) {
+    int x0 = 0, y0 = 0, n = 1;
+    cellOf(box, p, &x0, &y0);
+    for (int32_t i = 0; i < links.eventCount(p); ++i) {
+      int32_t condition = -1, state = kPendingEvent;
+      if (!links.eventAt(p, i, &condition, &state) || !listed(condition)) continue;
+      const char* brief = links.eventBrief(p, i);
+      draw(brief ? brief : "", state, x0, y0 + 30 * n);
+      ++n;
+    }
+  }
+}
+
+}  // namespace
+
+void DrawOutlinedText(const char* text, int x, int y, const Vec3& colour) {
+  KFont* font = fontIn(0, 0, 0, 1);
+  if (font == nullptr || text == nullptr) return;
+  const int offsets[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
+  for (const auto& o : offsets) font->drawLeft(text, x + o[0], y + o[1], 0);
+  fontIn(colour.x, colour.y, colour.z, 1)->drawLeft(text, x, y, 0);
+}
+
+bool GameInterface::HandleMenuKey() {
+  const GameHost& host = GetGameHost();
+  if (!menuTakesInput() || !host.keyDown(K_ESCAPE)) return true;
+  host.waitKeyReleased(K_ESCAPE);
+  menuOpen = !menuOpen;
+  // Opening always starts on the briefing.
+  if (menuOpen) briefingShown = true;
+  else closePanels(*this);
+  host.playSound(true);
+  return true;
+}
+
+bool GameInterface::HandleMenu() {
+  const GameHost& host = GetGameHost();
+  if (!menuTakesInput() || !host.newLeftPress()) return true;
+  const MenuBox box = menuBox(*this);
+  for (int k = 0; k < shownButtons(); ++k) {
+    if (!box.inside(box.button(k))) continue;
+    host.takeLeftClick();
+    switch (k) {
+      case kBriefing: togglePanel(*this, &GameInterface::briefingShown); break;
+      case kReinforcements: togglePanel(*this, &GameInterface::reinforcementsShown); break;
+      case kObjectives: togglePanel(*this, &GameInterface::objectivesShown); break;
+      case kClose:
+        closePanels(*this);
+        menuOpen = false;
+        break;
+      case kQuit: LeaveGame(); return true;
+      case kSaveAndQuit:
+        if (const MapManager* map = GetMapManager()) CopyText(saveName, map->mapName);
+        SaveQuickBattle(saveName);
+        LeaveGame();
+        return true;
+    }
+    host.playSound(true);
+    return true;
+  }
+  return true;
+}
+
+bool GameInterface::LeaveGame() {
+  const GameHost& host = GetGameHost();
+  closePanels(*this);
+  menuOpen = false;
+  const bool campaign = CampaignMap != -1;
+  host.leaveGame(campaign);
+  if (campaign) {
+    if (GameSession* session = GetGameSession()) {
+      session->resetMapAndPlayersRequested = 1;
+      session->unloadGameDataRequested = 1;
+    }
+  } else {
+    // A quick battle stays loaded for the main menu's resume: nothing is to wait for.
+    host.setBusyCursor(false);
+  }
+  CampaignMap = -1;
+  host.playSound(true);
+  return true;
+}
+
+bool GameInterface::DrawOverlayPanels() {
+  if (!menuOpen) return true;
+  const MenuBox box = menuBox(*this);
+  DrawSubArea(menuBoxPicture, 0, 0, PictureWidth(menuBoxPicture), PictureHeight(menuBoxPicture),
+              static_cast<int16_t>(box.bx), static_cast<int16_t>(box.by));
+  DrawObjectivesPanel();
+  DrawReinforcementsPanel();
+  DrawMapBriefing();
+  for (int k = 0; k < shownButtons(); ++k) {
+    const float top = static_cast<float>(box.lh * k), bottom = static_cast<float>(box.lh * (k + 1));
+    const float x = static_cast<float>(box.bx + 45), y = static_cast<float>(box.by + 130 + box.lh * k);
+    DrawScaled(menuLabelsPicture, 0, top, static_cast<float>(box.lw), bottom, x, y, 1.0f, 0.5f, 0.5f, 0.5f, 1.0f);
+    if (box.inside(box.button(k))) {
+      DrawScaled(menuLabelsPicture, 0, top, static_cast<float>(box.lw), bottom, x, y, 1.0f, hoverTint.x, hoverTint.y,
+                 hoverTint.z, 1.0f);
+    }
+  }
+  return true;
+}
+
+bool GameInterface::DrawMapBriefing() {
+  const MapManager* map = GetMapManager();
+  if (!briefingShown || map == nullptr) return true;
+  const MenuBox box = menuBox(*this);
+  KFont* font = fontIn(0, 0, 0, 1);
+  if (font == nullptr) return true;
+  font->drawLeft(map->mapName, box.bx + 250, box.by + 130, 0);
+  font->drawMultiLine(map->mapBrief, box.bx + 250, box.bx + 850, box.by + 180, 0, 0);
+  return true;
+}
+
+bool GameInterface::DrawReinforcementsPanel() {
+  if (!reinforcementsShown) return true;
+  const MenuBox box = menuBox(*this);
+  drawPlayerNames(box);
+  forEachListedEvent(
+      box, [](int32_t condition) { return condition <= kLastReinforcementCondition; },
+      [](const char* brief, int32_t state, int x, int y) {
+        // An event whose reinforcement came is shown faded in red.
+        KFont* font = state == kPendingEvent ? fontIn(0, 0, 0, 1) : fontIn(1, 0, 0, 0.5f);
+        if (font) font->drawLeft(brief, x, y, 0);
+      });
+  return true;
+}
+
+bool GameInterface::DrawObjectivesPanel() {
+  if (!objectivesShown) return true;
+  const MenuBox box = menuBox(*this);
+  drawPlayerNames(box);
+  forEachListedEvent(
+      box,
+      [](int32_t condition) { return condition >= kFirstObjectiveCondition && condition <= kLastObjectiveCondition; },
+      [](const char* brief, int32_t state, int x, int y) {
+        if (KFont* font = fontIn(0, 0, 0, 1)) font->drawLeft(brief, x, y, 0);
+        if (state == kPendingEvent) return;
+        if (KFont* font = fontIn(1, 0, 0, 0.5f)) font->drawLeft("completed", x, y, 0);
+      });
+  return true;
+}
