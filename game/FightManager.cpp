@@ -1027,13 +1027,7 @@ int32_t FightManager::SelectRegionsInRange() {
 
 // --- The message box -------------------------------------------------------------------------
 
-namespace {
-struct BoxLayout {
-  KGraphic *box, *checkBox, *ok;
-  int W, H, bx, by, cy, w2, h2;
-};
-
-BoxLayout boxLayout() {
+BoxLayout GameBoxLayout() {
   BoxLayout l{};
   GetFightLinks().boxPictures(&l.box, &l.checkBox, &l.ok);
   GetGameHost().screenSize(&l.W, &l.H);
@@ -1045,17 +1039,38 @@ BoxLayout boxLayout() {
   l.cy = (l.H - h) / 2;
   return l;
 }
-}  // namespace
+
+void DrawBoxPicture(const BoxLayout& l, float alpha) {
+  if (!l.box) return;
+  DrawScaled(l.box, 0.0f, 0.0f, static_cast<float>(sizeOf(l.box, true)), static_cast<float>(sizeOf(l.box, false)),
+             static_cast<float>(l.bx), static_cast<float>(l.by), 1.0f, 1.0f, 1.0f, 1.0f, alpha);
+}
+
+void DrawBoxLine(const BoxLayout& l, int line, const char* text) {
+  if (KFont* font = GetMapLinks().font()) font->drawCentered(text, 0, l.W, l.H / 4 + 30 * line, 0.0f);
+}
+
+bool MouseOnBoxOk(const BoxLayout& l) {
+  int mx = -1, my = -1;
+  GetGameHost().mousePosition(&mx, &my);
+  return inside(mx, my, l.bx + 30, l.by + 200, l.bx + 30 + l.w2, l.by + 200 + l.h2);
+}
+
+void DrawBoxOk(const BoxLayout& l) {
+  if (!l.ok) return;
+  const float x = static_cast<float>(l.bx + 30), y = static_cast<float>(l.by + 200);
+  const float w2 = static_cast<float>(l.w2), h2 = static_cast<float>(l.h2);
+  DrawScaled(l.ok, 0.0f, 0.0f, w2, h2, x, y, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+  // Under the mouse the button is drawn again with its blue taken out: the highlight.
+  if (MouseOnBoxOk(l)) DrawScaled(l.ok, 0.0f, 0.0f, w2, h2, x, y, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f);
+}
 
 void FightManager::DrawMessage() {
   if (!boxShown) return;
-  const BoxLayout l = boxLayout();
+  const BoxLayout l = GameBoxLayout();
   KFont* font = GetMapLinks().font();
   const float alpha = bombTargetMode ? 0.5f : 1.0f;
-  if (l.box) {
-    DrawScaled(l.box, 0.0f, 0.0f, static_cast<float>(sizeOf(l.box, true)), static_cast<float>(sizeOf(l.box, false)),
-               static_cast<float>(l.bx), static_cast<float>(l.by), 1.0f, 1.0f, 1.0f, 1.0f, alpha);
-  }
+  DrawBoxPicture(l, alpha);
   if (font) font->setColor(1.0f, 0.0f, 0.0f, alpha);
   if (boxOffersNeverAgain) {
     if (l.checkBox) {
@@ -1067,24 +1082,13 @@ void FightManager::DrawMessage() {
       font->drawLeft(label, l.bx + 33, l.cy + 81, 0.0f);
     }
   }
-  if (font) {
-    for (int i = 0; i < 3; ++i) font->drawCentered(boxLines[i], 0, l.W, l.H / 4 + 30 * i, 0.0f);
-  }
-  if (l.ok) {
-    const float x = static_cast<float>(l.bx + 30), y = static_cast<float>(l.by + 200);
-    const float w2 = static_cast<float>(l.w2), h2 = static_cast<float>(l.h2);
-    DrawScaled(l.ok, 0.0f, 0.0f, w2, h2, x, y, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
-    int mx = -1, my = -1;
-    GetGameHost().mousePosition(&mx, &my);
-    if (inside(mx, my, l.bx + 30, l.by + 200, l.bx + 30 + l.w2, l.by + 200 + l.h2)) {
-      DrawScaled(l.ok, 0.0f, 0.0f, w2, h2, x, y, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f);
-    }
-  }
+  for (int i = 0; i < 3; ++i) DrawBoxLine(l, i, boxLines[i]);
+  DrawBoxOk(l);
 }
 
 void FightManager::HandleMessageInput() {
   if (!boxShown || bombTargetMode) return;
-  const BoxLayout l = boxLayout();
+  const BoxLayout l = GameBoxLayout();
   int mx = -1, my = -1;
   GetGameHost().mousePosition(&mx, &my);
   const GameHost& host = GetGameHost();
@@ -1104,7 +1108,7 @@ void FightManager::HandleMessageInput() {
     }
     return;
   }
-  if (inside(mx, my, l.bx + 30, l.by + 200, l.bx + 30 + l.w2, l.by + 200 + l.h2)) {
+  if (MouseOnBoxOk(l)) {
     if (!host.takeLeftClick()) return;
     if (bombQuestion) {
       CopyBoxTexts("SELECT_THE_REGION", boxLines);

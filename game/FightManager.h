@@ -173,6 +173,24 @@ class FightManager {
   void showRefusal(const char* key);
 };
 
+/**
+ * The common message-box layout of the running game: the box picture centred across the screen
+ * and above the middle, its lines centred at H / 4 + 30 * line, its OK button at (bx + 30, by + 200).
+ * The fight manager's box and the turn manager's windows are drawn in it.
+ */
+struct BoxLayout {
+  KGraphic *box, *checkBox, *ok;
+  int W, H, bx, by, cy, w2, h2;
+};
+BoxLayout GameBoxLayout();
+void DrawBoxPicture(const BoxLayout& layout, float alpha);
+/** Line `line` (0 to 2) in the font's current colour. */
+void DrawBoxLine(const BoxLayout& layout, int line, const char* text);
+/** The OK button, lit while the mouse is on it. */
+void DrawBoxOk(const BoxLayout& layout);
+/** The mouse is strictly inside the OK button. */
+bool MouseOnBoxOk(const BoxLayout& layout);
+
 FightManager* GetFightManager();
 FightManager* NewFightManager();
 void DeleteFightManager();

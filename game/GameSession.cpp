@@ -295,6 +295,7 @@ bool GameSession::Update() {
     fights->DrawDetails();
   }
   if (started && ui) ui->Draw();
+  if (started && turns) turns->Draw();
   if (started && !frozen) host.drawCursor();
   if (turns) turns->ComputerStep();
   if (host.keyDown(K_X)) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CardManager.h"
+#include "FightManager.h"
 #include "GameClock.h"
 #include "GameFiles.h"
 #include "GameHost.h"
@@ -11,7 +12,9 @@
 #include "GamePaths.h"
 #include "GameSession.h"
 #include "ItemSlots.h"
+#include "KFont.h"
 #include "KLog.h"
+#include "MapLinks.h"
 #include "MapManager.h"
 #include "PlayerManager.h"
 #include "TextFields.h"
@@ -499,6 +502,41 @@ void TurnManager::PressEndOfGameOk() {
   }
   if (campaign) CampaignMap = -1;
   PlayRuleSound(true);
+}
+
+bool TurnManager::Draw() {
+  DrawEndOfGameWindow();
+  DrawMessageWindow();
+  return true;
+}
+
+namespace {
+// One window in the common box layout; true when a new left press landed on its OK.
+bool drawWindow(const char* const* lines, int count, const Vec3& colour, bool skipEmpty) {
+  const BoxLayout l = GameBoxLayout();
+  DrawBoxPicture(l, 1.0f);
+  if (KFont* font = GetMapLinks().font()) font->setColor(colour.x, colour.y, colour.z, 1.0f);
+  for (int i = 0; i < count; ++i) {
+    if (!skipEmpty || lines[i][0] != '\0') DrawBoxLine(l, i, lines[i]);
+  }
+  DrawBoxOk(l);
+  // The press is not latched here: leaving the game latches it, the message window leaves it be.
+  return MouseOnBoxOk(l) && GetGameHost().newLeftPress();
+}
+}  // namespace
+
+bool TurnManager::DrawEndOfGameWindow() {
+  if (!gameOver) return true;
+  const char* lines[3] = {endLines[0], endLines[1], endLines[2]};
+  if (drawWindow(lines, ShownEndLines(), endTextColour, false)) PressEndOfGameOk();
+  return true;
+}
+
+bool TurnManager::DrawMessageWindow() {
+  if (!messageShown) return true;
+  const char* lines[3] = {messageLines[0], messageLines[1], messageLines[2]};
+  if (drawWindow(lines, 3, Vec3(1.0f, 0.0f, 0.0f), true)) PressMessageOk();
+  return true;
 }
 
 void CopyBoxTexts(const char* key, char (&lines)[3][256]) {

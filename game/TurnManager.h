@@ -56,6 +56,12 @@ class TurnManager {
   void PressMessageOk() { messageShown = 0; }
   /** OK on the end-of-game window: the game is left through the session's requests. */
   void PressEndOfGameOk();
+  /** The end-of-game window, then the message window over it; once per frame of a started game. */
+  bool Draw();
+  /** While the game has ended: its lines and OK (PressEndOfGameOk on a new left press). */
+  bool DrawEndOfGameWindow();
+  /** While the message window is shown: its lines that are not empty and OK (PressMessageOk). */
+  bool DrawMessageWindow();
   /** The end-of-game window's lines to draw: 3 after a loss, else 2 (the third is not shown). */
   int ShownEndLines() const;
 

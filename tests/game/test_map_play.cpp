@@ -2,10 +2,15 @@
 // the click feedback and the choice of the active region.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "FightManager.h"
+#include "GamePaths.h"
+#include "GameSession.h"
 #include "GameTestSupport.h"
+#include "TextFields.h"
 #include "MapPlayFixture.h"
 
 namespace {
@@ -560,6 +565,182 @@ TEST(MapWithoutRegions, StartsDrawsAndPicksNothingWithoutADraw) {
   EXPECT_EQ(map.selectedRegion, -1);
   EXPECT_EQ(world.fight().sourceRegion, -1);
   EXPECT_TRUE(world.record.messages.empty());
+}
+
+}  // namespace
+
+// --- The turn manager's windows --------------------------------------------------------------
+
+namespace {
+
+std::vector<int>& leftGame() {
+  static std::vector<int> calls;
+  return calls;
+}
+
+/** The map's world with the box pictures, a press that is new until latched, and the way out. */
+class Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.size("msgbox.png", 300, 250);
+    world.size("buttonOK.png", 80, 30);
+    world.load();
+    box = LoadPicture("msgbox.png");
+    ok = LoadPicture("buttonOK.png");
+    pictures()[0] = box;
+    pictures()[1] = ok;
+    FightLinks links{};
+    links.boxPictures = [](KGraphic** b, KGraphic** c, KGraphic** o) {
+      *b = pictures()[0];
+      *c = nullptr;
+      *o = pictures()[1];
+    };
+    SetFightLinks(&links);
+    host = GetGameHost();
+    host.newLeftPress = [] { return input().buttonDown && !input().latch; };
+    host.messageText = [](const char* key) -> const char* {
+      static std::map<std::string, std::string> texts;
+      return texts.emplace(key, std::string("T") + key).first->second.c_str();
+    };
+    host.leaveGame = [](bool toCampaign) {
+      leftGame().push_back(toCampaign ? 1 : 0);
+      input().latch = true;
+    };
+    SetGameHost(&host);
+    leftGame().clear();
+    world.log().clear();
+  }
+  void TearDown() override {
+    DeletePicture(box);
+    DeletePicture(ok);
+    SetFightLinks(nullptr);
+    CampaignMap = -1;
+  }
+  static KGraphic** pictures() {
+    static KGraphic* both[2] = {};
+    return both;
+  }
+  /** The picture draws, each as {name, x, y, blue tint}. */
+  std::vector<std::string> pictureDraws() {
+    std::vector<std::string> out;
+    for (const testsupport::DrawCall& call : world.log().calls) {
+      if (call.picture == "font") continue;
+      out.push_back(call.picture + "@" + std::to_string(static_cast<int>(call.dx)) + "," +
+                    std::to_string(static_cast<int>(call.dy)) + (call.b == 0 ? " lit" : ""));
+    }
+    return out;
+  }
+  void pressAt(int x, int y) {
+    input().mx = x;
+    input().my = y;
+    input().buttonDown = true;
+    input().latch = false;
+  }
+
+  PlayWorld world;
+  GameHost host{};
+  KGraphic* box = nullptr;
+  KGraphic* ok = nullptr;
+};
+
+// 1024 x 768 with a 300 x 250 box: the box at (362, 134), its OK button at (392, 334), 80 x 30.
+
+TEST_F(Windows, TheEndOfGameWindowShowsTwoLinesOrThreeAfterALossInItsColour) {
+  TurnManager& turns = world.turns();
+  turns.gameOver = 1;
+  CopyText(turns.endLines[0], "TWINNER");
+  CopyText(turns.endLines[1], "TGLOBALVICTORY");
+  CopyText(turns.endLines[2], "ignored");
+  turns.Draw();
+  const float r = 0.83984375f, g = 0.640625f, b = 0.1484375f;
+  EXPECT_EQ(mapplay::labels(world.log()),
+            (std::vector<mapplay::Label>{{"TWINNER", 512, 192, r, g, b}, {"TGLOBALVICTORY", 512, 222, r, g, b}}));
+  EXPECT_EQ(pictureDraws(), (std::vector<std::string>{"msgbox.png@362,134", "buttonOK.png@392,334"}));
+
+  world.log().clear();
+  CopyText(turns.endLines[0], "TLOSER");
+  CopyText(turns.endLines[2], "TLAST");
+  turns.Draw();
+  const std::vector<mapplay::Label> shown = mapplay::labels(world.log());
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2], (mapplay::Label{"TLAST", 512, 252, r, g, b}));
+
+  turns.gameOver = 0;
+  world.log().clear();
+  turns.Draw();
+  EXPECT_TRUE(world.log().calls.empty());
+}
+
+TEST_F(Windows, TheMessageWindowIsRedSkipsEmptyLinesAndLiesOverTheEndOfGameWindow) {
+  TurnManager& turns = world.turns();
+  turns.gameOver = 1;
+  turns.messageShown = 1;
+  CopyText(turns.endLines[0], "TWINNER");
+  CopyText(turns.endLines[1], "TGLOBAL");
+  CopyText(turns.messageLines[0], "first");
+  CopyText(turns.messageLines[2], "third");
+  input().mx = 392 + 40;
+  input().my = 334 + 15;
+  turns.Draw();
+  EXPECT_EQ(pictureDraws(), (std::vector<std::string>{"msgbox.png@362,134", "buttonOK.png@392,334",
+                                                      "buttonOK.png@392,334 lit", "msgbox.png@362,134",
+                                                      "buttonOK.png@392,334", "buttonOK.png@392,334 lit"}));
+  std::vector<mapplay::Label> shown = mapplay::labels(world.log());
+  ASSERT_EQ(shown.size(), 4u);  // the end lines under it, then its two lines
+  EXPECT_EQ(shown[2], (mapplay::Label{"first", 512, 192, 1, 0, 0}));
+  EXPECT_EQ(shown[3], (mapplay::Label{"third", 512, 252, 1, 0, 0}));
+}
+
+TEST_F(Windows, OkTakesOnlyANewPressStrictlyInsideTheButton) {
+  struct Case {
+    int x, y;
+    bool hit;
+  };
+  const std::vector<Case> cases = {{392, 349, false}, {393, 349, true},  {471, 349, true}, {472, 349, false},
+                                   {432, 334, false}, {432, 335, true},  {432, 363, true}, {432, 364, false}};
+  TurnManager& turns = world.turns();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    turns.messageShown = 1;
+    pressAt(c.x, c.y);
+    turns.Draw();
+    EXPECT_EQ(turns.IsMessageShown(), !c.hit);
+    EXPECT_FALSE(input().latch);  // the message window leaves the press to others
+  }
+  // A press already used by another handler does not close it.
+  turns.messageShown = 1;
+  pressAt(432, 349);
+  input().latch = true;
+  turns.Draw();
+  EXPECT_TRUE(turns.IsMessageShown());
+  EXPECT_TRUE(leftGame().empty());
+  EXPECT_TRUE(world.record.sounds.empty());
+}
+
+TEST_F(Windows, OkOnTheEndOfGameWindowLeavesTheGame) {
+  NewGameSession();
+  for (const bool campaign : {false, true}) {
+    SCOPED_TRACE(campaign ? "campaign" : "quick battle");
+    leftGame().clear();
+    GameSession& session = *GetGameSession();
+    session.ClearRequests();
+    CampaignMap = campaign ? 3 : -1;
+    TurnManager& turns = world.turns();
+    turns.gameOver = 1;
+    pressAt(432, 349);
+    turns.Draw();
+    EXPECT_FALSE(turns.IsGameOver());
+    EXPECT_EQ(leftGame(), std::vector<int>{campaign ? 1 : 0});
+    EXPECT_EQ(session.unloadGameDataRequested, 1);
+    EXPECT_EQ(session.loadMapAndPlayersRequested, campaign ? 1 : 0);
+    EXPECT_EQ(session.unloadMapAndPlayersRequested, campaign ? 0 : 1);
+    EXPECT_EQ(CampaignMap, -1);
+    // The window is gone: the next frame's press is not taken again.
+    turns.Draw();
+    EXPECT_EQ(leftGame().size(), 1u);
+    session.ClearRequests();
+  }
+  DeleteGameSession();  // it takes the game's managers with it
 }
 
 }  // namespace
