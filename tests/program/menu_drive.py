@@ -30,7 +30,8 @@ SCENARIO is one of
            end-turn button passing the turn. The caller closes it.
   gameover Quick battle on a fixture map 0 whose every region is the human player's: the game
            over at once with the winner's lines (in the log), and it stays over, the end-turn
-           button passing no turn meanwhile. The caller closes it.
+           button passing no turn meanwhile; the end-of-game window on the screen, a press on its
+           OK bringing the main menu back, then Quit -> OK.
   battle   Quick battle, Start on map 0, the human's turns ended by the end-turn button and the
            computer left to play: its attacks played out with the explosion drawn over the attacked
            region, and a region it takes drawn in its colour. The caller closes it.
@@ -1069,6 +1070,49 @@ def scenario_gameover(prog, pics, a):
     report(not passed and len(log_lines(work, r"Turns: the game is over")) == 1,
            "game over: it stays over, and the end-turn button passes no turn meanwhile",
            passed[-1:] or ["no turn passed in %.1f s" % t])
+
+    # The end-of-game window in the common box layout: the box centred across the screen and
+    # above the middle, its lines at H / 4 + 30 k in the end text colour, OK at box + (30, 200).
+    bh, bw = pics.box.shape[:2]
+    oh, ow = pics.ok.shape[:2]
+    bx, by = (W - bw) // 2, (H - 2 * bh) // 2
+    okx, oky = bx + 30, by + 200
+    box_rect, ok_rect = (bx, by, bx + bw, by + bh), (okx, oky, okx + ow, oky + oh)
+    prog.move(NEUTRAL)
+    time.sleep(0.5)
+    frame = prog.grab()
+    print("      the end-of-game window; screenshot %s" % prog.save(frame, "gameover_window.png"))
+    # The box and its button are opaque inside their margins: what lies under them does not show.
+    bare = composite(frame, pics.box, (bx, by))
+    expected = composite(bare, pics.ok, (okx, oky))
+    lines_mask = np.zeros((H, W), bool)
+    lines_mask[H // 4 - 4:H // 4 + 60 + 30, :] = True
+    ok, det = check_rect("data/msgbox.png", frame, expected, box_rect, lines_mask | prog.cursor_mask())
+    report(ok, "end-of-game window: data/msgbox.png is drawn at (%d,%d)-(%d,%d)" % box_rect, det)
+    ok, det = check_rect("data/buttonOK.png", frame, expected, ok_rect, prog.cursor_mask(), [("the bare box", bare)])
+    report(ok, "end-of-game window: its OK button is drawn at (%d,%d)-(%d,%d)" % ok_rect, det)
+    band = (slice(H // 4 - 4, H // 4 + 60), slice(bx + 8, bx + bw - 8))
+    changed = np.abs(frame[band] - expected[band]).max(axis=2) > 60
+    gold = np.abs(frame[band] - TINT * 255).max(axis=2) < 40
+    report(int(changed.sum()) >= 100 and int((changed & gold).sum()) >= 30,
+           "end-of-game window: its lines are drawn in the end text colour",
+           ["%d pixels differ from the box picture, %d of them in (%.0f, %.0f, %.0f)"
+            % (int(changed.sum()), int((changed & gold).sum()), *(TINT * 255))])
+
+    # A real press on OK leaves the quick battle for the main menu.
+    click = (okx + ow // 2, oky + oh // 2)
+    hovered = prog.dwell(click, ok_rect, frame)
+    report(hovered is not None, "end-of-game window: its OK button lights under the mouse at %d,%d" % click)
+    prog.press()
+    prog.move(NEUTRAL)
+    menu = menu_at_rest(prog, pics, limit=30)
+    if menu is None:
+        shot = prog.save(prog.grab(), "gameover_after_ok.png")
+        report(False, "end-of-game window: no main menu within 30 s of the press on OK", ["screenshot %s" % shot])
+        return
+    print("      back at the main menu; screenshot %s" % prog.save(menu, "gameover_menu.png"))
+    check_main_menu(prog, pics, menu, "main menu after the game")
+    quit_with_box(prog, pics, menu, ["gameover_quit.png"])
 
 
 def scenario_ingame800(prog, pics, a):

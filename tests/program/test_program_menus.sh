@@ -31,7 +31,8 @@
 #     ends the program with exit code 0.
 #   test_program_menus.sh gameover RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
 #     The copied data's map 0 given wholly to the human player; Quick battle -> Start: the game
-#     is over at once with the winner's lines (seen in the log) and stays over; Alt+F4.
+#     is over at once with the winner's lines (seen in the log) and stays over; the end-of-game
+#     window on the screen, a press on its OK -> the main menu again; Quit -> OK ends the program.
 #   test_program_menus.sh battle  RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
 #     Quick battle -> Start on map 0, the human's turns ended by the end-turn button and the
 #     computer left to play: its attacks played out with the explosion drawn over the attacked
@@ -121,7 +122,7 @@ if [ $drc -gt 1 ] || { [ $drc -eq 1 ] && ! grep -q '^FAIL' "$work/drive.log"; };
 fi
 
 if [ "$scenario" = quickbattle ] || [ "${scenario#campaign}" != "$scenario" ] || [ "$scenario" = ingame ] ||
-   [ "$scenario" = ingame800 ] || [ "$scenario" = gameover ] || [ "$scenario" = battle ]; then
+   [ "$scenario" = ingame800 ] || [ "$scenario" = battle ]; then
   # The game has no way back to the menus yet: the window is closed as a player would.
   focused_key alt+F4
   [ -z "$key_errors" ] || note "xdotool: $key_errors"
