@@ -85,7 +85,7 @@ class SoftwarePicture : public ::testing::Test {
     s.api.gfxRenderTriangle = recordTriangle;
     s.api.gfxDisposeSprite = recordDispose;
     ASSERT_TRUE(gfxInitializeRenderer(64, 48, nullptr, false, "", 0));
-    s.libraryLoad = 1;
+    s.loadNumber = 1;
     s.viewWidth = 64;
     s.viewHeight = 48;
     KGraphicSoftware::SetScreenSize(64, 48);
@@ -111,7 +111,7 @@ class SoftwarePicture : public ::testing::Test {
   std::vector<int> at(int x, int y) {
     KGraphicSoftware frame;
     EXPECT_TRUE(frame.copyBackBuffer(nullptr));
-    const SoftwareSprite* s = frame.librarySprite();
+    const SoftwareSprite* s = frame.spriteRecord();
     const uint8_t* p = s->colour + (size_t(y) * s->width + x) * 3;
     return {p[0], p[1], p[2]};
   }
@@ -234,9 +234,9 @@ TEST_F(SoftwarePicture, TargetsNestAndTheOldestOfFiveFallsOut) {
     ASSERT_TRUE(targets.back()->reserveRenderTarget(8 + i, 8, true, i % 2 == 0, false));
   }
   // Without alpha the target is opaque from the start.
-  const SoftwareSprite* opaque = targets[1]->librarySprite();
+  const SoftwareSprite* opaque = targets[1]->spriteRecord();
   EXPECT_EQ(opaque->alpha[0], 255);
-  EXPECT_EQ(targets[0]->librarySprite()->alpha[0], 0);
+  EXPECT_EQ(targets[0]->spriteRecord()->alpha[0], 0);
   for (auto& t : targets) t->setRenderingTarget();
   KSoftwareState& s = softwareState();
   EXPECT_EQ(s.targetCount, 4);
@@ -266,7 +266,7 @@ TEST_F(SoftwarePicture, AFlipDuringATargetSendsTheNextFrameToTheScreen) {
   gfxBeginRendering();
   target.renderColorRect(20, 20, 30, 30, 1, 1, 1, 1);
   EXPECT_EQ(at(25, 25), (std::vector<int>{255, 255, 255}));
-  EXPECT_EQ(target.librarySprite()->colour[0], 0) << "nothing went into the target";
+  EXPECT_EQ(target.spriteRecord()->colour[0], 0) << "nothing went into the target";
 }
 
 TEST_F(SoftwarePicture, ADrawnTargetShowsItsPixelsAndItsClearedTransparentRest) {
@@ -288,7 +288,7 @@ TEST_F(SoftwarePicture, SpritesOfAnUnloadedLibraryAreNotFreedThroughIt) {
   EXPECT_EQ(calls, (std::vector<std::string>{"dispose"}));
   calls.clear();
   // What the window does when it frees the library; the sprites it made are the library's own.
-  SoftwareSprite keptSprite = *kept->librarySprite(), white = softwareState().whiteSprite;
+  SoftwareSprite keptSprite = *kept->spriteRecord(), white = softwareState().whiteSprite;
   softwareState().forgetLibrary();
   kept->renderSubAreaBlended(0, 0, 4, 4, 0, 0, false, false);
   kept.reset();

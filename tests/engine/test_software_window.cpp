@@ -156,7 +156,7 @@ TEST(SoftwareDrawing, EveryCaseShowsItsPixelsAndMatchesOpenGL) {
   KGraphicSoftware frame;
   auto read = [&](int x, int y) -> Rgba {
     if (!frame.copyBackBuffer(nullptr)) return {-1, -1, -1, -1};
-    const SoftwareSprite* s = frame.librarySprite();
+    const SoftwareSprite* s = frame.spriteRecord();
     const uint8_t* p = s->colour + (size_t(y) * s->width + x) * 3;
     return {p[0], p[1], p[2], 255};
   };

@@ -20,8 +20,8 @@ const std::vector<shots::Stop> kMenuOnly = {{ScreenId::MainMenu, 7000}};
 Frame readSoftwareFrame() {
   Frame f;
   KGraphicSoftware copy;
-  if (!copy.copyBackBuffer(nullptr) || !copy.librarySprite()) return f;
-  const SoftwareSprite* s = copy.librarySprite();
+  if (!copy.copyBackBuffer(nullptr) || !copy.spriteRecord()) return f;
+  const SoftwareSprite* s = copy.spriteRecord();
   f.width = s->width;
   f.height = s->height;
   f.rgb.assign(s->colour, s->colour + size_t(f.width) * f.height * 3);

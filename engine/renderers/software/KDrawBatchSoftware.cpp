@@ -49,7 +49,7 @@ void KDrawBatchSoftware::renderColorTriangle(float x1, float y1, float x2, float
 
 void KDrawBatchSoftware::triangle(const float source[6], const float corners[9], const float shades[3]) {
   const KSoftwareState& s = softwareState();
-  const SoftwareSprite* sprite = picture ? picture->librarySprite() : nullptr;
+  const SoftwareSprite* sprite = picture ? picture->spriteRecord() : nullptr;
   if (!sprite) return;
   int32_t rgb[3];
   float tintAlpha;

@@ -64,7 +64,7 @@ bool KGraphicSoftware::makeSprite(const uint8_t* pixels, int width, int height) 
     sprite = SoftwareSprite{};
     return false;
   }
-  spriteLoad = s.libraryLoad;
+  spriteLoad = s.loadNumber;
   return true;
 }
 
@@ -106,13 +106,13 @@ void KGraphicSoftware::releaseDeviceImage() {
     --i;
   }
   // A sprite of a library that was unloaded (or loaded again since) is not freed through it.
-  if (sprite.width != 0 && s.ready() && spriteLoad == s.libraryLoad) s.api.gfxDisposeSprite(&sprite);
+  if (sprite.width != 0 && s.ready() && spriteLoad == s.loadNumber) s.api.gfxDisposeSprite(&sprite);
   sprite = SoftwareSprite{};
 }
 
-const SoftwareSprite* KGraphicSoftware::librarySprite() const {
+const SoftwareSprite* KGraphicSoftware::spriteRecord() const {
   const KSoftwareState& s = softwareState();
-  return sprite.width > 0 && s.ready() && spriteLoad == s.libraryLoad ? &sprite : nullptr;
+  return sprite.width > 0 && s.ready() && spriteLoad == s.loadNumber ? &sprite : nullptr;
 }
 
 // --- Settings ------------------------------------------------------------------------------------
@@ -266,7 +266,7 @@ void KGraphicSoftware::renderSubAreaBlendedTransformedF(float sx1, float sy1, fl
 // mode, multiplies it by the tint's, and sends a mirrored draw through the turning entry point.
 void KGraphicSoftware::drawImage(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle,
                                  float zoom, float alpha, bool blended, bool flipX, bool flipY, float cx, float cy) {
-  const SoftwareSprite* image = librarySprite();
+  const SoftwareSprite* image = spriteRecord();
   const float w = sx2 - sx1, h = sy2 - sy1;
   if (!image || !(w >= 1) || !(h >= 1)) return;
   SpriteDraw draw{state(), image, imageWidth(), imageHeight(), flag, {}};
@@ -284,7 +284,7 @@ void KGraphicSoftware::drawImage(float sx1, float sy1, float sx2, float sy2, flo
 void KGraphicSoftware::renderArbitraryRect(float sx1, float sy1, float sx2, float sy2, float sx3, float sy3, float sx4,
                                            float sy4, float dx1, float dy1, float dx2, float dy2, float dx3, float dy3,
                                            float dx4, float dy4) {
-  const SoftwareSprite* image = librarySprite();
+  const SoftwareSprite* image = spriteRecord();
   if (!image) return;
   const KSoftwareState& s = state();
   const float iw = imageWidth(), ih = imageHeight(), dw = s.drawingWidth, dh = s.drawingHeight;
@@ -298,7 +298,7 @@ void KGraphicSoftware::renderArbitraryRect(float sx1, float sy1, float sx2, floa
 
 void KGraphicSoftware::renderStretched(float sx1, float sy1, float sx2, float sy2, float dx1, float dy1, float dx2,
                                        float dy2, float alpha, float, bool flipX, bool flipY, float, float) {
-  const SoftwareSprite* image = librarySprite();
+  const SoftwareSprite* image = spriteRecord();
   const float sw = sx2 - sx1, sh = sy2 - sy1, dw = dx2 - dx1, dh = dy2 - dy1;
   if (!image || !(sw >= 1) || !(sh >= 1) || !(dw >= 1) || !(dh >= 1)) return;
   SpriteDraw draw{state(), image, imageWidth(), imageHeight(), flag, {}};
@@ -312,7 +312,7 @@ void KGraphicSoftware::renderStretched(float sx1, float sy1, float sx2, float sy
 bool KGraphicSoftware::copyBackBuffer(PixelFilter) {
   KSoftwareState& s = state();
   if (!s.ready() || !(s.drawingWidth >= 1) || !(s.drawingHeight >= 1)) return false;
-  if (!librarySprite()) {
+  if (!spriteRecord()) {
     releaseImage();
     const int w = static_cast<int>(s.drawingWidth), h = static_cast<int>(s.drawingHeight);
     sprite = SoftwareSprite{};
@@ -320,7 +320,7 @@ bool KGraphicSoftware::copyBackBuffer(PixelFilter) {
       sprite = SoftwareSprite{};
       return false;
     }
-    spriteLoad = s.libraryLoad;
+    spriteLoad = s.loadNumber;
     adoptImage(static_cast<float>(w), static_cast<float>(h), static_cast<float>(w), static_cast<float>(h));
   }
   s.api.gfxCopyBackBufferToSprite(&sprite);
@@ -336,7 +336,7 @@ bool KGraphicSoftware::reserveRenderTarget(int width, int height, bool, bool alp
     sprite = SoftwareSprite{};
     return false;
   }
-  spriteLoad = s.libraryLoad;
+  spriteLoad = s.loadNumber;
   if (sprite.alpha && !alpha) std::memset(sprite.alpha, 255, size_t(width) * size_t(height));
   targetAlpha = alpha;
   adoptImage(static_cast<float>(width), static_cast<float>(height), static_cast<float>(width),
@@ -346,7 +346,7 @@ bool KGraphicSoftware::reserveRenderTarget(int width, int height, bool, bool alp
 
 void KGraphicSoftware::setRenderingTarget() {
   KSoftwareState& s = state();
-  if (!librarySprite()) return;  // nothing to draw into: drawing stays where it is
+  if (!spriteRecord()) return;  // nothing to draw into: drawing stays where it is
   if (s.targetCount == KSoftwareState::kMaxTargets) --s.targetCount;
   for (int i = s.targetCount; i > 0; --i) s.targets[i] = s.targets[i - 1];
   s.targets[0] = this;

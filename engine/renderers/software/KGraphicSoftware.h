@@ -71,7 +71,7 @@ class KGraphicSoftware : public KGraphicBase {
 
   // --- What the software draw batch reads ---------------------------------------------------
   /** The sprite when the picture holds one of the loaded library; null otherwise. */
-  const SoftwareSprite* librarySprite() const;
+  const SoftwareSprite* spriteRecord() const;
   /** The tint as the library takes it: 0 .. 255 per channel, and its alpha. */
   void libraryTint(int32_t rgb[3], float* alpha) const;
   /** alpha, negated in the additive blend mode (the library's sign for it). */

@@ -40,7 +40,7 @@ struct SoftwareRendererApi {
 struct KSoftwareState {
   SoftwareRendererApi api;
   /** Counts the loads of the library: a sprite made under another load is not the library's to free. */
-  uint32_t libraryLoad = 0;
+  uint32_t loadNumber = 0;
 
   /** The window's game size, and the size destination coordinates are divided by (the screen,
       or the render target being drawn into). */

@@ -100,7 +100,7 @@ int KWindowSoftware::loadLibrary() {
     unloadLibrary();
     return K_WINDOW_NO_DEVICE;
   }
-  ++state.libraryLoad;
+  ++state.loadNumber;
   state.whiteSpriteMade = false;
   frameOpen = false;
   if (!state.api.gfxInitializeRenderer(width, height, window, !windowed, "", kInitValue)) {
