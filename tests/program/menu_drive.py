@@ -1248,10 +1248,61 @@ def scenario_battle(prog, pics, a):
         report(False, "battle: no computer attack took a region in the time given")
 
 
+def scenario_regionview(prog, pics, a):
+    """A started quick battle on map 0 in the human's move turn: a press on one of the human's
+    regions shows the region view in the side panel, on its own backdrop with the three move-mode
+    buttons and the normal one lit; a press on the entrenched button lights that one instead."""
+    work = os.path.dirname(os.path.abspath(a.data))
+    rects, owners, links = read_map(a.data, 0)
+    centre = lambda k: (rects[k][0] + rects[k][2] // 2, rects[k][1] + rects[k][3] // 2)
+    if not start_quick_battle(prog, pics, a):
+        return
+    lines, t = wait_log(work, r"Turns: player 0's turn \(round 0, move phase\)", 30, prog)
+    report(bool(lines), "turns: the human's move turn comes", lines[-1:] or ["no line after %.1f s" % t])
+    time.sleep(1.0)  # the side panel's slide-in
+    human = sorted(k for k in rects if owners.get(k, -1) == 0)
+    if not human:
+        return report(False, "map 0 gives the human player no region")
+    pick = human[0]
+    end_turn_press(prog, centre(pick))  # a plain press, as on the end-turn button
+    time.sleep(0.8)
+    shot = prog.grab()
+    print("      region %d selected; screenshot %s" % (pick, prog.save(shot, "regionview.png")))
+
+    # The region view's backdrop: x from 10 + 2 * 380 in the picture, drawn 52 left of the panel.
+    panel = np.asarray(Image.open(os.path.join(a.data, "interface1024x768.png")).convert("RGB"), dtype=np.float64)
+    backdrop = shot.copy()
+    backdrop[:, PANEL_LEFT:] = panel[:H, 770:770 + W - PANEL_LEFT]
+    ok, det = check_rect("the region view's backdrop", shot, backdrop, (850, 300, 1000, 390), prog.cursor_mask())
+    report(ok, "region view: its backdrop fills the side panel", det)
+
+    enm = load_rgba(os.path.join(a.data, "ENM.png"))
+    cw, ch = enm.shape[1] // 3, enm.shape[0] // 2
+
+    def buttons(lit):
+        out = backdrop
+        for k in range(3):
+            out = composite(out, enm, (826 + 61 * k + 11, 39), (cw * k, 0, cw * (k + 1), ch))
+        return composite(out, enm, (826 + 61 * lit + 11, 39), (cw * lit, ch, cw * (lit + 1), 2 * ch))
+
+    cell = lambda k: (826 + 61 * k + 11, 39, 826 + 61 * k + 11 + cw, 39 + ch)
+    ok, det = closer("the normal button", shot, buttons(1), buttons(0), "the entrenched one lit",
+                     (cell(0)[0], 39, cell(1)[2], 39 + ch), prog.cursor_mask())
+    report(ok, "region view: the three move-mode buttons, the normal one lit", det)
+
+    end_turn_press(prog, (860, 60))
+    time.sleep(0.6)
+    after = prog.grab()
+    print("      entrenched pressed; screenshot %s" % prog.save(after, "regionview_entrenched.png"))
+    ok, det = closer("the entrenched button", after, buttons(0), buttons(1), "the normal one lit",
+                     (cell(0)[0], 39, cell(1)[2], 39 + ch), prog.cursor_mask())
+    report(ok, "region view: a press on the entrenched button lights it", det)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("scenario", choices=["menu", "options", "quickbattle", "campaign0", "campaign1", "campaign2",
-                                         "ingame", "ingame800", "gameover", "battle"])
+                                         "ingame", "ingame800", "gameover", "battle", "regionview"])
     ap.add_argument("--origin", required=True)
     ap.add_argument("--data", required=True)
     ap.add_argument("--out", required=True)
@@ -1278,6 +1329,8 @@ def main():
         scenario_battle(prog, pics, a)
     elif a.scenario == "ingame800":
         scenario_ingame800(prog, pics, a)
+    elif a.scenario == "regionview":
+        scenario_regionview(prog, pics, a)
     else:
         {"menu": scenario_menu, "options": scenario_options}[a.scenario](prog, pics)
     return 0 if failures == 0 else 1
