@@ -1251,7 +1251,8 @@ def scenario_battle(prog, pics, a):
 def scenario_regionview(prog, pics, a):
     """A started quick battle on map 0 in the human's move turn: a press on one of the human's
     regions shows the region view in the side panel, on its own backdrop with the three move-mode
-    buttons and the normal one lit; a press on the entrenched button lights that one instead."""
+    buttons and the normal one lit; after a press on the entrenched button the region, pressed
+    again, shows that one lit instead."""
     work = os.path.dirname(os.path.abspath(a.data))
     rects, owners, links = read_map(a.data, 0)
     centre = lambda k: (rects[k][0] + rects[k][2] // 2, rects[k][1] + rects[k][3] // 2)
@@ -1290,13 +1291,18 @@ def scenario_regionview(prog, pics, a):
                      (cell(0)[0], 39, cell(1)[2], 39 + ch), prog.cursor_mask())
     report(ok, "region view: the three move-mode buttons, the normal one lit", det)
 
+    # Entrenching spends the region's turn, and the map moves on to the player's next region:
+    # pressed again, the entrenched region shows its new mode.
     end_turn_press(prog, (860, 60))
     time.sleep(0.6)
+    end_turn_press(prog, centre(pick))
+    time.sleep(0.8)
     after = prog.grab()
-    print("      entrenched pressed; screenshot %s" % prog.save(after, "regionview_entrenched.png"))
+    print("      entrenched pressed, region %d pressed again; screenshot %s" % (pick, prog.save(
+        after, "regionview_entrenched.png")))
     ok, det = closer("the entrenched button", after, buttons(0), buttons(1), "the normal one lit",
                      (cell(0)[0], 39, cell(1)[2], 39 + ch), prog.cursor_mask())
-    report(ok, "region view: a press on the entrenched button lights it", det)
+    report(ok, "region view: after a press on the entrenched button the region shows it lit", det)
 
 
 def main():
