@@ -13,6 +13,7 @@
 #include "GameMessages.h"
 #include "GamePictures.h"
 #include "KFont.h"
+#include "KLog.h"
 #include "MapManager.h"
 #include "PlayerManager.h"
 #include "TurnLinks.h"
@@ -187,8 +188,11 @@ void handleTab(const GameInterface& ui, const int32_t* list, bool waitWhileBusy,
   for (int i = 0; i < length; ++i) {
     if (!p.inside(ui.WaitingItemRect(i)) || (waitWhileBusy && busy()) || !host.takeLeftClick()) continue;
     for (int j = 0; j < length; ++j) mark(list[j], j == i);
-    place();
-    if (MapManager* map = GetMapManager()) map->PickActiveRegion();
+    const bool placed = place();
+    const MapManager* map = GetMapManager();
+    logMessage("Warehouse: player %d %s %s %d on region %d", CurrentPlayer(), placed ? "places" : "may not place",
+               ui.warehouseTab == kUnitsTab ? "waiting unit" : "warehouse card", i, map ? map->selectedRegion : -1);
+    if (MapManager* active = GetMapManager()) active->PickActiveRegion();
     break;
   }
   if (!p.inside(ui.ShopArea())) return;
@@ -204,7 +208,11 @@ template <typename Buy>
 void buyUnderMouse(const GameInterface& ui, int32_t tab, Buy buy) {
   if (ui.OverlayOpen() || ui.sidePanelMode != kWarehousePanel || ui.warehouseTab != tab || busy()) return;
   const int entry = entryUnderMouse(ui, page(ui), tab);
-  if (entry < 0 || buy(entry)) return;
+  if (entry < 0) return;
+  const bool bought = buy(entry);
+  logMessage("Shop: player %d %s %s %d", CurrentPlayer(), bought ? "buys" : "is refused",
+             tab == kUnitsTab ? "unit type" : "card kind", entry);
+  if (bought) return;
   PostGameMessage(kMsgNotEnoughResources, kRefusalMessage, CurrentPlayer());
   PlayRuleSound(false);
 }
@@ -300,7 +308,7 @@ bool GameInterface::HandleUnitsTab() {
       [&](int32_t id, bool mine) {
         if (units->IsLiveStack(id)) units->stacks[id].movable = mine ? units->stacks[id].amount : 0;
       },
-      [&] { units->PlacePendingUnit(); }, [&](int entry) { units->chosenEntry = entry; });
+      [&] { return units->PlacePendingUnit(); }, [&](int entry) { units->chosenEntry = entry; });
   return true;
 }
 
@@ -313,7 +321,7 @@ bool GameInterface::HandleCardsTab() {
       [&](int32_t id, bool mine) {
         if (cards->IsLiveInstance(id)) cards->instances[id].selected = mine ? cards->instances[id].amount : 0;
       },
-      [&] { cards->PlaceCardOnRegion(); }, [&](int kind) { cards->chosenKind = kind; });
+      [&] { return cards->PlaceCardOnRegion(); }, [&](int kind) { cards->chosenKind = kind; });
   return true;
 }
 
