@@ -1191,6 +1191,26 @@ def real_double_click(prog, at):
         time.sleep(0.06)
 
 
+def hover_shot(prog, at, before, name, what):
+    """The mouse on `at` until the description area changes from `before`; the frame then, saved as
+    `name`, or None when it did not change."""
+    hovered = prog.dwell(at, DESCRIPTION, before)
+    if hovered is not None:
+        time.sleep(0.3)
+        hovered = prog.grab()
+    print("      mouse on %s; screenshot %s" % (what, prog.save(hovered if hovered is not None else prog.grab(), name)))
+    return hovered
+
+
+def press_at(prog, at):
+    """A player's press at `at`, the mouse then back at rest."""
+    prog.move(at)
+    time.sleep(0.3)
+    prog.press()
+    prog.move(NEUTRAL)
+    time.sleep(0.5)
+
+
 def scenario_shops(prog, pics, a):
     """A started quick battle on map 0 played to the human's first placement turn with something
     to spend: the unit shop's first icon hovered (its description drawn), bought by a real double
@@ -1213,12 +1233,7 @@ def scenario_shops(prog, pics, a):
     time.sleep(0.5)
     idle = prog.grab()
     print("      the human's placement turn; screenshot %s" % prog.save(idle, "shops_idle.png"))
-    hovered = prog.dwell(SHOP_ICON, DESCRIPTION, idle)
-    if hovered is not None:
-        time.sleep(0.3)
-        hovered = prog.grab()
-    print("      mouse on the first unit icon; screenshot %s" % prog.save(
-        hovered if hovered is not None else prog.grab(), "shops_units.png"))
+    hovered = hover_shot(prog, SHOP_ICON, idle, "shops_units.png", "the first unit icon")
     report(hovered is not None, "unit shop: the first icon's description is drawn while the mouse is on it at %d,%d"
            % SHOP_ICON)
 
@@ -1235,37 +1250,20 @@ def scenario_shops(prog, pics, a):
            ["difference %.1f" % region_change(idle, bought, WAITING_CELL)])
 
     # The cards tab and back.
-    prog.move(UNITS_TAB_HALF)
-    time.sleep(0.3)
-    prog.press()
-    prog.move(NEUTRAL)
-    time.sleep(0.5)
+    press_at(prog, UNITS_TAB_HALF)
     cards = prog.grab()
     report(region_change(bought, cards, (826, 20, 180, 600)) > 3.0, "warehouse: a press on the units tab shows the "
            "cards tab", ["difference %.1f" % region_change(bought, cards, (826, 20, 180, 600))])
-    card_hover = prog.dwell(SHOP_ICON, DESCRIPTION, cards)
-    if card_hover is not None:
-        time.sleep(0.3)
-        card_hover = prog.grab()
-    print("      mouse on the first card icon; screenshot %s" % prog.save(
-        card_hover if card_hover is not None else prog.grab(), "shops_cards.png"))
+    card_hover = hover_shot(prog, SHOP_ICON, cards, "shops_cards.png", "the first card icon")
     report(card_hover is not None, "card shop: the first icon's description is drawn while the mouse is on it")
-    prog.move(CARDS_TAB_HALF)
-    time.sleep(0.3)
-    prog.press()
-    prog.move(NEUTRAL)
-    time.sleep(0.5)
+    press_at(prog, CARDS_TAB_HALF)
 
     mark = len(log_lines(work))
-    prog.move(WAITING_ITEM)
-    time.sleep(0.3)
-    prog.press()
-    prog.move(NEUTRAL)
+    press_at(prog, WAITING_ITEM)
     lines, t = wait_log(work, r"Warehouse: player 0 (places|may not place) waiting unit 0 on region -?\d+$", 5, prog,
                         mark)
     report(bool(lines) and "places" in lines[-1], "warehouse: a press on the waiting unit places it on the "
            "selected region", lines[-1:] or ["no placement line after %.1f s" % t])
-    time.sleep(0.5)
     print("      after the placement; screenshot %s" % prog.save(prog.grab(), "shops_placed.png"))
 
 
