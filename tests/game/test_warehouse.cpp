@@ -302,6 +302,19 @@ TEST_F(Warehouse, ShopTabSwitchesOnlyInsideTheCurrentTabOfTheWarehousePage) {
   }
 }
 
+TEST_F(Warehouse, BothShopsAreRefreshedEveryFrameWhateverThePageAndPlayer) {
+  load();
+  world.stocks(0, 0, 0, 0, 0);  // nothing affordable
+  world.units().chosenEntry = 0;
+  world.cards().chosenKind = 0;
+  ui().sidePanelMode = kRegionViewPanel;
+  world.player(0).playingType = COMPUTER;
+  ui().HandleWarehouse();
+  EXPECT_EQ(world.units().chosenEntry, -1);
+  EXPECT_EQ(world.cards().chosenKind, -1);
+  EXPECT_EQ(newestRefusal(), kMsgUnavailableCard);
+}
+
 TEST_F(Warehouse, TabPicturesShowTheHalfOfTheTab) {
   load();
   for (int tab = 0; tab < 2; ++tab) {
