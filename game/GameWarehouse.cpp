@@ -189,10 +189,10 @@ void handleTab(const GameInterface& ui, const int32_t* list, bool waitWhileBusy,
     if (!p.inside(ui.WaitingItemRect(i)) || (waitWhileBusy && busy()) || !host.takeLeftClick()) continue;
     for (int j = 0; j < length; ++j) mark(list[j], j == i);
     const bool placed = place();
-    const MapManager* map = GetMapManager();
+    MapManager* map = GetMapManager();
     logMessage("Warehouse: player %d %s %s %d on region %d", CurrentPlayer(), placed ? "places" : "may not place",
                ui.warehouseTab == kUnitsTab ? "waiting unit" : "warehouse card", i, map ? map->selectedRegion : -1);
-    if (MapManager* active = GetMapManager()) active->PickActiveRegion();
+    if (map) map->PickActiveRegion();
     break;
   }
   if (!p.inside(ui.ShopArea())) return;
