@@ -364,11 +364,16 @@ struct GameSnap {
 GameSnap snapGame() { return GameSnap{snapMap(), snapUnits(), snapCards(), snapPlayers(), snapTurn(), snapEvents()}; }
 
 /**
- * What a loaded game holds of a saved one where it does not hold the same by design: a loaded
- * game goes on with the round's placement, in which every region may act again; no units or
- * cards are chosen; the fight counters of the stacks start at zero.
+ * What a game loaded `later` milliseconds after its save holds where it does not hold the same
+ * by design: the clocks count on from where they stood; a loaded game goes on with the round's
+ * placement, in which every region may act again; no units or cards are chosen; the fight
+ * counters of the stacks start at zero.
  */
-GameSnap asLoaded(GameSnap s) {
+GameSnap asLoaded(GameSnap s, uint32_t later) {
+  s.turn.lastActionTick += later;
+  for (auto& list : s.events.events) {
+    for (EventRecord& e : list) e.startTick = static_cast<int32_t>(static_cast<uint32_t>(e.startTick) + later);
+  }
   s.turn.phase = kPlacementPhase;
   for (RegionSnap& r : s.map.regions) r.mayAct = 1;
   for (UnitStack& stack : s.units.stacks) stack.movable = stack.lost = stack.hitPointsLeft = stack.strikes = 0;
@@ -416,19 +421,35 @@ class GameDraw {
     const int regions = map.RegionCount();
     phase_ = below(2);
 
-    // Stacks and cards: region lists, then the waiting lists, with free slots between them.
+    // Stacks and cards: region lists, then the waiting lists, with free slots between them; a
+    // crowded game fills every list, up to every slot.
+    const bool crowded = chance(4);
     units.stackCount = 0;
     cards.instanceCount = 0;
     auto newStack = [&](int amount) {
-      while (chance(10)) units.stacks[units.stackCount++] = UnitStack{below(units.typeCount), below(9), 0, 1, 0, 0, 0};
-      UnitStack& s = units.stacks[units.stackCount];
-      s = UnitStack{below(units.typeCount), amount, 0, 0, 0, 0, 0};
+      while (units.stackCount < kMaxUnitStacks - 1 && chance(10)) {
+        units.stacks[units.stackCount++] = UnitStack{below(units.typeCount), below(9), 0, 1, 0, 0, 0};
+      }
+      if (units.stackCount >= kMaxUnitStacks) return -1;
+      units.stacks[units.stackCount] = UnitStack{below(units.typeCount), amount, 0, 0, 0, 0, 0};
       return units.stackCount++;
     };
     auto newCard = [&](int amount) {
-      while (chance(10)) cards.instances[cards.instanceCount++] = CardInstance{below(cards.kindCount), 1, 0, below(3)};
+      while (cards.instanceCount < kMaxCardInstances - 1 && chance(10)) {
+        cards.instances[cards.instanceCount++] = CardInstance{below(cards.kindCount), 1, 0, below(3)};
+      }
+      if (cards.instanceCount >= kMaxCardInstances) return -1;
       cards.instances[cards.instanceCount] = CardInstance{below(cards.kindCount), 0, 0, amount};
       return cards.instanceCount++;
+    };
+    /** Fills `list` with up to `count` new slots from `make`, -1 after them. */
+    auto fill = [](int32_t* list, int count, auto make) {
+      int i = 0;
+      for (; i < count; ++i) {
+        list[i] = make(i);
+        if (list[i] < 0) break;
+      }
+      list[i] = -1;
     };
     for (int k = 0; k < regions; ++k) {
       RegionState& r = map.regions[k];
@@ -445,36 +466,34 @@ class GameDraw {
         info.resources.SetRecruits(between(0, 20));
         info.defense = between(-2, 10);
       }
-      const int stackCount = chance(5) ? kMaxStacksPerRegion : below(4);
-      for (int i = 0; i < stackCount; ++i) {
-        r.units[i] = newStack(between(1, 60));
-        UnitStack& s = units.stacks[r.units[i]];
-        s.movable = below(s.amount + 1);
-      }
-      r.units[stackCount] = -1;
-      const int cardCount = chance(5) ? kMaxCardsPerRegion : below(3);
-      for (int i = 0; i < cardCount; ++i) {
-        r.cards[i] = newCard(between(1, 4));
-        cards.instances[r.cards[i]].selected = below(2) ? cards.instances[r.cards[i]].amount : 0;
-      }
-      r.cards[cardCount] = -1;
+      fill(r.units, crowded || chance(5) ? kMaxStacksPerRegion : below(4), [&](int) {
+        const int id = newStack(between(1, 60));
+        if (id >= 0) units.stacks[id].movable = below(units.stacks[id].amount + 1);
+        return id;
+      });
+      fill(r.cards, crowded || chance(5) ? kMaxCardsPerRegion : below(3), [&](int) {
+        const int id = newCard(between(1, 4));
+        if (id >= 0) cards.instances[id].selected = below(2) ? cards.instances[id].amount : 0;
+        return id;
+      });
     }
     for (int p = 0; p < kMaxPlayers; ++p) {
-      const int waiting = p < n ? (chance(5) ? kWaitingCapacity : below(5)) : 0;
+      const int waiting = p < n ? (crowded || chance(5) ? kWaitingCapacity : below(5)) : 0;
       const int chosen = below(waiting + 1);
-      for (int i = 0; i < waiting; ++i) {
-        units.pendingUnits[p][i] = newStack(1);
-        units.stacks[units.pendingUnits[p][i]].movable = i == chosen;
-      }
-      units.pendingUnits[p][waiting] = -1;
-      const int stored = p < n ? (chance(5) ? kWaitingCapacity : below(5)) : 0;
-      for (int i = 0; i < stored; ++i) {
-        cards.warehouses[p][i] = newCard(1);
-        cards.instances[cards.warehouses[p][i]].selected = i == chosen;
-      }
-      cards.warehouses[p][stored] = -1;
+      fill(units.pendingUnits[p], waiting, [&](int i) {
+        const int id = newStack(1);
+        if (id >= 0) units.stacks[id].movable = i == chosen;
+        return id;
+      });
+      const int stored = p < n ? (crowded || chance(5) ? kWaitingCapacity : below(5)) : 0;
+      fill(cards.warehouses[p], stored, [&](int i) {
+        const int id = newCard(1);
+        if (id >= 0) cards.instances[id].selected = i == chosen;
+        return id;
+      });
     }
-    while (chance(20)) units.stacks[units.stackCount++] = UnitStack{0, 0, 0, 1, 0, 0, 0};  // free slots at the end
+    // Free slots at the end.
+    while (units.stackCount < kMaxUnitStacks && chance(20)) units.stacks[units.stackCount++] = UnitStack{0, 0, 0, 1, 0, 0, 0};
 
     // Players and their colours.
     for (int p = 0; p < n; ++p) {
@@ -636,7 +655,11 @@ class SaveRoundTrip : public ::testing::Test {
   bool roundTrip(uint32_t seed) {
     fs::remove_all(root.full("save\\QuickBattle"));  // what a failed seed before left
     GameDraw draw(seed);
-    draw.game(kNow);
+    // Saved at any time of the run, early in it too, and loaded any time later.
+    const uint32_t saveTick = static_cast<uint32_t>(seed % 5 == 0 ? draw.between(1, 1000) : draw.between(1000, 2000000000));
+    const uint32_t later = static_cast<uint32_t>(draw.below(1 << 24));
+    SetGameTickOverride(true, saveTick);
+    draw.game(saveTick);
     int32_t number = -1;
     gametest::LogCapture log;
     if (draw.chance(15)) draw.delivery();
@@ -660,8 +683,9 @@ class SaveRoundTrip : public ::testing::Test {
       ADD_FAILURE() << "seed " << seed << ": the first save was not made in save0: " << lastLine(log);
       return false;
     }
+    SetGameTickOverride(true, saveTick + later);
     loadSave(0);
-    const std::string difference = compareGames(asLoaded(before), snapGame());
+    const std::string difference = compareGames(asLoaded(before, later), snapGame());
     if (!difference.empty()) {
       ADD_FAILURE() << "seed " << seed << ": " << difference;
       return false;
@@ -703,11 +727,16 @@ TEST_F(SaveRoundTrip, RandomQuickBattlesOnEveryDefaultMapComeBackWhole) {
 }
 
 TEST_F(SaveRoundTrip, TheSeedThatFoundEntrenchmentsLost) {
-  // Seed 1 on map 0 entrenches region 0; the loaded game had it Normal.
+  // Seed 1 on map 0 entrenches regions; the loaded game had them Normal.
   gametest::selectQuickBattle(0);
   startGame();
   GameDraw(1).game(kNow);
-  ASSERT_EQ(GetMapManager()->regions[0].moveMode, MoveMode::EntrenchedThisTurn);
+  const MapManager& map = *GetMapManager();
+  int entrenched = 0;
+  for (int k = 0; k < map.RegionCount(); ++k) {
+    entrenched += map.regions[k].moveMode == MoveMode::Entrenched || map.regions[k].moveMode == MoveMode::EntrenchedThisTurn;
+  }
+  ASSERT_GT(entrenched, 0);
   EXPECT_TRUE(roundTrip(1));
 }
 
