@@ -705,6 +705,8 @@ class SaveRoundTrip : public ::testing::Test {
     return true;
   }
 
+  void runQuickBattleMap(int number);
+
   int refusedDuringDelivery = 0;
   gametest::SelectionGuard selection;
   gametest::TempRoot root;
@@ -712,19 +714,19 @@ class SaveRoundTrip : public ::testing::Test {
   gametest::TestHost host;
 };
 
-TEST_F(SaveRoundTrip, RandomQuickBattlesOnEveryDefaultMapComeBackWhole) {
-  const std::vector<gametest::DataMap> maps = gametest::mapsOf(gametest::testDataFolder());
-  int quickBattles = 0;
-  for (const gametest::DataMap& map : maps) {
-    if (map.mode != 0) continue;
-    ++quickBattles;
-    SCOPED_TRACE(map.name);
-    map.select();
-    EXPECT_EQ(runSeeds(1000u * static_cast<uint32_t>(map.number) + 1, 200), 0u);
-  }
-  EXPECT_GE(quickBattles, 1);
-  EXPECT_GT(refusedDuringDelivery, 10);  // the seeds do reach games with a delivery under way
+/** 200 seeds on quick battle map `number` of the default data. */
+void SaveRoundTrip::runQuickBattleMap(int number) {
+  const std::string folder = "QuickBattle/map" + std::to_string(number);
+  ASSERT_TRUE(fs::exists(fs::path(gametest::testDataFolder()) / folder / "regions.txt")) << folder;
+  gametest::selectQuickBattle(number);
+  EXPECT_EQ(runSeeds(1000u * static_cast<uint32_t>(number) + 1, 200), 0u) << folder;
+  EXPECT_GT(refusedDuringDelivery, 5);  // the seeds do reach games with a delivery under way
 }
+
+// One test per map of the default data, so that they run side by side.
+TEST_F(SaveRoundTrip, RandomQuickBattlesOnMap0ComeBackWhole) { runQuickBattleMap(0); }
+TEST_F(SaveRoundTrip, RandomQuickBattlesOnMap1ComeBackWhole) { runQuickBattleMap(1); }
+TEST_F(SaveRoundTrip, RandomQuickBattlesOnMap2ComeBackWhole) { runQuickBattleMap(2); }
 
 TEST_F(SaveRoundTrip, TheSeedThatFoundEntrenchmentsLost) {
   // Seed 1 on map 0 entrenches regions; the loaded game had them Normal.
