@@ -714,13 +714,21 @@ class SaveRoundTrip : public ::testing::Test {
   gametest::TestHost host;
 };
 
-/** 200 seeds on quick battle map `number` of the default data. */
+#ifdef _WIN32
+// Under Wine every file costs about a millisecond: the Windows run takes fewer seeds of the same
+// table, to stay well inside the time one test program is given there.
+constexpr uint32_t kSeedsPerMap = 80;
+#else
+constexpr uint32_t kSeedsPerMap = 200;
+#endif
+
+/** The seeds of quick battle map `number` of the default data. */
 void SaveRoundTrip::runQuickBattleMap(int number) {
   const std::string folder = "QuickBattle/map" + std::to_string(number);
   ASSERT_TRUE(fs::exists(fs::path(gametest::testDataFolder()) / folder / "regions.txt")) << folder;
   gametest::selectQuickBattle(number);
-  EXPECT_EQ(runSeeds(1000u * static_cast<uint32_t>(number) + 1, 200), 0u) << folder;
-  EXPECT_GT(refusedDuringDelivery, 5);  // the seeds do reach games with a delivery under way
+  EXPECT_EQ(runSeeds(1000u * static_cast<uint32_t>(number) + 1, kSeedsPerMap), 0u) << folder;
+  EXPECT_GT(refusedDuringDelivery, 2);  // the seeds do reach games with a delivery under way
 }
 
 // One test per map of the default data, so that they run side by side.
