@@ -4,9 +4,8 @@
 // state is the campaign's progress file, which an attempt to save must leave as it was.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -404,7 +403,8 @@ class GameDraw {
   int between(int lo, int hi) { return lo + below(hi - lo + 1); }
   bool chance(int percent) { return below(100) < percent; }
   std::string text(int maxLength) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,'!?-()";
+    // Keys, format marks and separators among the letters: a name is text, never read as more.
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,'!?-():%/\\\"";
     std::string out;
     const int length = below(maxLength + 1);
     for (int i = 0; i < length; ++i) out += kLetters[below(sizeof kLetters - 1)];
@@ -685,9 +685,21 @@ class SaveRoundTrip : public ::testing::Test {
     }
     SetGameTickOverride(true, saveTick + later);
     loadSave(0);
-    const std::string difference = compareGames(asLoaded(before, later), snapGame());
+    const GameSnap expected = asLoaded(before, later);
+    const std::string difference = compareGames(expected, snapGame());
     if (!difference.empty()) {
       ADD_FAILURE() << "seed " << seed << ": " << difference;
+      return false;
+    }
+    // The map's first frame goes on with the loaded game: it draws nothing anew. It does choose
+    // the active region, whose units and cards it shows as chosen.
+    GetMapManager()->StartGame();
+    GameSnap started = snapGame();
+    for (UnitStack& stack : started.units.stacks) stack.movable = 0;
+    for (CardInstance& card : started.cards.instances) card.selected = 0;
+    const std::string afterStart = compareGames(expected, started);
+    if (!afterStart.empty()) {
+      ADD_FAILURE() << "seed " << seed << ", after the map's first frame: " << afterStart;
       return false;
     }
     if (SaveQuickBattle("round trip", &number) != SaveOutcome::Saved || number != 1) {
