@@ -329,6 +329,8 @@ bool MapManager::SaveCurrentRegions() {
     out.line("Player:%d", regions[k].owner);
     out.idList("Units:", regions[k].units, kMaxStacksPerRegion);
     out.idList("Cards:", regions[k].cards, kMaxCardsPerRegion);
+    // An entrenchment lasts into the next round; older readers skip the line and take Normal.
+    out.line("MoveMode:%d", static_cast<int32_t>(regions[k].moveMode));
     out.line("---");
   }
   return out.finish();
@@ -392,6 +394,13 @@ void MapManager::ParseCurrentRegionLine(const char* line) {
     if (!readIdList(value, region.units, kMaxStacksPerRegion, kMaxUnitStacks, true, "unit stack")) region.units[0] = -1;
   } else if ((value = AfterKey(line, "Cards:"))) {
     if (!readIdList(value, region.cards, kMaxCardsPerRegion, kMaxCardInstances, true, "card")) region.cards[0] = -1;
+  } else if ((value = AfterKey(line, "MoveMode:"))) {
+    const int32_t mode = ParseDecimal(value);
+    if (mode < static_cast<int32_t>(MoveMode::Entrenched) || mode > static_cast<int32_t>(MoveMode::EntrenchedThisTurn)) {
+      logMessage("Map: saved region %d has the move mode %d outside 0..3, skipped FAILED", readingCurrentRegion, mode);
+      return;
+    }
+    region.moveMode = static_cast<MoveMode>(mode);
   }
 }
 

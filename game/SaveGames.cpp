@@ -16,6 +16,7 @@
 #include "PlayerManager.h"
 #include "PreviewFields.h"
 #include "TextFields.h"
+#include "TurnLinks.h"
 #include "TurnManager.h"
 #include "UnitManager.h"
 
@@ -171,6 +172,11 @@ SaveOutcome SaveQuickBattle(const char* saveName, int32_t* saveNumber) {
   if (GameMode != 0 || CampaignMap != -1 || CampaignMapChoice != -1) {
     logMessage("Save: only a quick battle is saved FAILED");
     return SaveOutcome::NotQuickBattle;
+  }
+  // What is left of a fight or a delivery would be lost: the game would load without it.
+  if (FightIsBusy() || EventsDelivering()) {
+    logMessage("Save: a fight or a delivery is under way, nothing saved FAILED");
+    return SaveOutcome::Busy;
   }
   // A save the load screen can never offer is refused rather than reported done.
   const int32_t number = FirstFreeSaveNumber();

@@ -63,6 +63,7 @@ int32_t ListSavePreviews(KeyValueReader& reader, SaveSlot* slots, int32_t capaci
 enum class SaveOutcome {
   Saved,           // every file and the preview written
   NotQuickBattle,  // only a quick battle is saved; nothing written
+  Busy,            // a fight or a delivery is under way, which no file holds; nothing written
   NoRoom,          // the new save's number could never be chosen on the load screen; nothing written
   WriteFailed,     // a file could not be written: no preview, so the save is not listed
 };

@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string>
 
 #include "GameMain.h"
 #include "GamePaths.h"
+#include "KFactory.h"
 #include "KImage.h"
+#include "opengl/KWindowGL.h"
 
 namespace shots {
 
@@ -22,7 +25,15 @@ int answerBox(void*, const char* caption, const char* text) {
   return IDOK;
 }
 
+const char* const kMenuTourNames[] = {"menu", "options", "quickbattle"};
+
 }  // namespace
+
+const std::vector<Stop>& menuTour() {
+  static const std::vector<Stop> tour = {
+      {ScreenId::MainMenu, 7000}, {ScreenId::Options, 2500}, {ScreenId::QuickBattle, 3000}};
+  return tour;
+}
 
 std::vector<Frame>& taken() {
   static std::vector<Frame> frames;
@@ -46,6 +57,25 @@ Frame readOpenGLFrame(int width, int height) {
     }
   }
   return f;
+}
+
+Frame frameFromXrgb(int width, int height, const std::vector<uint32_t>& pixels) {
+  Frame f;
+  f.width = width;
+  f.height = height;
+  f.rgb.resize(size_t(width) * height * 3);
+  for (size_t i = 0; i < pixels.size() && i < size_t(width) * height; ++i) {
+    f.rgb[i * 3] = uint8_t(pixels[i] >> 16);
+    f.rgb[i * 3 + 1] = uint8_t(pixels[i] >> 8);
+    f.rgb[i * 3 + 2] = uint8_t(pixels[i]);
+  }
+  return f;
+}
+
+KWindow* makeOpenGLTourWindow(const std::vector<Stop>& tour) {
+  createWindow(K_RENDERER_OPENGL, false);  // records the kind for the pictures; this one is not used
+  return new TourWindow<KWindowGL>(
+      [](TourWindow<KWindowGL>* w) { return readOpenGLFrame(w->getWidth(), w->getHeight()); }, tour);
 }
 
 std::vector<Frame> runGame(KWindow* (*make)(int)) {
@@ -103,6 +133,18 @@ void expectLikeOpenGL(const Frame& seen, const Frame& openGL, const char* render
   const size_t differing = differingPixels(seen, openGL, 8);
   EXPECT_LT(differing, seen.rgb.size() / 3 / 100)
       << rendererName << ", " << screenName << ": " << differing << " pixels differ from OpenGL's";
+}
+
+void expectMenuTourLikeOpenGL(const std::vector<Frame>& seen, const std::vector<Frame>& openGL,
+                              const char* filePrefix, const char* rendererName) {
+  const size_t stops = menuTour().size();
+  ASSERT_EQ(openGL.size(), stops);
+  ASSERT_EQ(seen.size(), stops) << rendererName;
+  for (size_t i = 0; i < stops; ++i) {
+    save(seen[i], (std::string(SHOT_DIR "/") + filePrefix + "-" + kMenuTourNames[i] + ".png").c_str());
+    save(openGL[i], (std::string(SHOT_DIR "/opengl-") + kMenuTourNames[i] + ".png").c_str());
+    expectLikeOpenGL(seen[i], openGL[i], rendererName, kMenuTourNames[i]);
+  }
 }
 
 }  // namespace shots

@@ -25,11 +25,17 @@ struct Frame {
 /** The back buffer of the current OpenGL context. */
 Frame readOpenGLFrame(int width, int height);
 
+/** A frame from `width` x `height` pixels of 0xXXRRGGBB, rows from the top (the Direct3D back buffers). */
+Frame frameFromXrgb(int width, int height, const std::vector<uint32_t>& pixels);
+
 /** A screen of the tour and how long it is shown before its frame is taken. */
 struct Stop {
   ScreenId screen;
   uint32_t afterMs;
 };
+
+/** The tour of the menus: the main menu, the options screen and the quick battle menu. */
+const std::vector<Stop>& menuTour();
 
 /** The frames the tour's window took, one per stop (cleared by runGame). */
 std::vector<Frame>& taken();
@@ -69,6 +75,9 @@ class TourWindow : public Base {
 /** Runs the whole program from GAME_FOLDER with the window `make` gives; the frames it took. */
 std::vector<Frame> runGame(KWindow* (*make)(int));
 
+/** The OpenGL window of a tour, the frames to compare with (the factories are set for OpenGL). */
+KWindow* makeOpenGLTourWindow(const std::vector<Stop>& tour);
+
 /** Saves the frame as a PNG. */
 void save(const Frame& f, const char* fileName);
 
@@ -83,5 +92,12 @@ size_t colourCount(const Frame& f);
  * more than 8 in a channel, since edges of turned or scaled pieces may fall a pixel apart.
  */
 void expectLikeOpenGL(const Frame& seen, const Frame& openGL, const char* rendererName, const char* screenName);
+
+/**
+ * The menu tour's frames of one renderer against OpenGL's: both saved in SHOT_DIR
+ * (<filePrefix>-<screen>.png and opengl-<screen>.png), then each compared by expectLikeOpenGL.
+ */
+void expectMenuTourLikeOpenGL(const std::vector<Frame>& seen, const std::vector<Frame>& openGL,
+                              const char* filePrefix, const char* rendererName);
 
 }  // namespace shots

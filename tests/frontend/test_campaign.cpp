@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -498,6 +499,28 @@ TEST_F(CampaignTest, AWonMapOpensTheNextOneNeverBeyondTheLastOrTheMaxMap) {
     EXPECT_EQ(progress(0), c.after);
     CampaignMap = -1;
   }
+}
+
+TEST_F(CampaignTest, TheProgressComesBackAsItWasSavedAndSavesTheSameAgain) {
+  writeMaps(0, 3);
+  open();
+  chooseCampaign(0);
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    std::mt19937 draw(seed);
+    const int32_t current = static_cast<int32_t>(draw() % 25), max = static_cast<int32_t>(draw() % 25);
+    CampaignMap = static_cast<int>(draw() % 3);  // the map being played, whichever
+    menu->currentMap = current;
+    menu->maxMap = max;
+    ASSERT_TRUE(menu->SaveProgress()) << "seed " << seed;
+    const std::string first = progress(0);
+    menu->currentMap = menu->maxMap = -9;
+    menu->LoadProgress();
+    EXPECT_EQ(menu->currentMap, current) << "seed " << seed;
+    EXPECT_EQ(menu->maxMap, max) << "seed " << seed;
+    ASSERT_TRUE(menu->SaveProgress()) << "seed " << seed;
+    EXPECT_EQ(progress(0), first) << "seed " << seed;
+  }
+  CampaignMap = -1;
 }
 
 /** Plays campaign 0's map 0 to its end: every region to player `owner`, then OK on the end window. */

@@ -9,31 +9,15 @@
 
 #include "KFactory.h"
 #include "d3d7_test_support.h"
-#include "opengl/KWindowGL.h"
 #include "renderer_shots.h"
 #include "renderers/direct3d7/KWindowD3D7.h"
 
 namespace {
 
-using shots::Frame;
-
-const std::vector<shots::Stop> kTour = {
-    {ScreenId::MainMenu, 7000}, {ScreenId::Options, 2500}, {ScreenId::QuickBattle, 3000}};
-const char* const kScreenNames[] = {"menu", "options", "quickbattle"};
-
-Frame readD3D7Frame() {
-  Frame f;
+shots::Frame readD3D7Frame() {
   d3d7test::SurfacePixels back;
-  if (!d3d7test::readBackBuffer(&back)) return f;
-  f.width = back.width;
-  f.height = back.height;
-  f.rgb.resize(size_t(f.width) * f.height * 3);
-  for (size_t i = 0; i < back.argb.size(); ++i) {
-    f.rgb[i * 3] = uint8_t(back.argb[i] >> 16);
-    f.rgb[i * 3 + 1] = uint8_t(back.argb[i] >> 8);
-    f.rgb[i * 3 + 2] = uint8_t(back.argb[i]);
-  }
-  return f;
+  if (!d3d7test::readBackBuffer(&back)) return shots::Frame{};
+  return shots::frameFromXrgb(back.width, back.height, back.argb);
 }
 
 // The options file of the program folder names the renderer for the run and is put back after.
@@ -74,15 +58,12 @@ class OptionsFile {
 int chosenKind = -1;
 
 TEST(D3D7Screens, TheMenusOnDirect3D7LookAsOnOpenGL) {
-  std::vector<Frame> openGL, d3d7;
+  std::vector<shots::Frame> openGL, d3d7;
   {
     OptionsFile options("OPENGL");
     openGL = shots::runGame([](int kind) -> KWindow* {
       chosenKind = kind;
-      createWindow(K_RENDERER_OPENGL, false);  // records the kind for the pictures; this one is not used
-      return new shots::TourWindow<KWindowGL>(
-          [](shots::TourWindow<KWindowGL>* w) { return shots::readOpenGLFrame(w->getWidth(), w->getHeight()); },
-          kTour);
+      return shots::makeOpenGLTourWindow(shots::menuTour());
     });
     EXPECT_EQ(chosenKind, K_RENDERER_OPENGL);
   }
@@ -92,17 +73,11 @@ TEST(D3D7Screens, TheMenusOnDirect3D7LookAsOnOpenGL) {
       chosenKind = kind;
       createWindow(kind, false);
       return new shots::TourWindow<KWindowD3D7>([](shots::TourWindow<KWindowD3D7>*) { return readD3D7Frame(); },
-                                                kTour);
+                                                shots::menuTour());
     });
     EXPECT_EQ(chosenKind, K_RENDERER_D3D7) << "the options file's DIRECTX picks Direct3D 7";
   }
-  ASSERT_EQ(openGL.size(), kTour.size());
-  ASSERT_EQ(d3d7.size(), kTour.size());
-  for (size_t i = 0; i < kTour.size(); ++i) {
-    shots::save(d3d7[i], (std::string(SHOT_DIR "/d3d7-") + kScreenNames[i] + ".png").c_str());
-    shots::save(openGL[i], (std::string(SHOT_DIR "/opengl-") + kScreenNames[i] + ".png").c_str());
-    shots::expectLikeOpenGL(d3d7[i], openGL[i], "Direct3D 7", kScreenNames[i]);
-  }
+  shots::expectMenuTourLikeOpenGL(d3d7, openGL, "d3d7", "Direct3D 7");
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "KFactory.h"
 #include "KGraphicSoftware.h"
 #include "KWindowSoftware.h"
-#include "opengl/KWindowGL.h"
 #include "renderer_shots.h"
 
 namespace {
@@ -29,12 +28,7 @@ Frame readSoftwareFrame() {
 }
 
 TEST(SoftwareMenu, TheMainMenuThroughSkarnelLooksAsThroughOpenGL) {
-  const std::vector<Frame> openGL = shots::runGame([](int) -> KWindow* {
-    createWindow(K_RENDERER_OPENGL, false);  // records the kind for the pictures; this one is not used
-    return new shots::TourWindow<KWindowGL>(
-        [](shots::TourWindow<KWindowGL>* w) { return shots::readOpenGLFrame(w->getWidth(), w->getHeight()); },
-        kMenuOnly);
-  });
+  const std::vector<Frame> openGL = shots::runGame([](int) -> KWindow* { return shots::makeOpenGLTourWindow(kMenuOnly); });
   const std::vector<Frame> software = shots::runGame([](int) -> KWindow* {
     createWindow(K_RENDERER_SOFTWARE, false);
     auto* window = new shots::TourWindow<KWindowSoftware>(

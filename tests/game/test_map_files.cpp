@@ -331,6 +331,7 @@ TEST_F(MapFiles, SaveOfFortyTwoRegionsReadsBackWhole) {
     RegionState& r = saved.regions[k];
     RegionInfo& info = saved.regionInfos[k];
     r.owner = k % 7 - 1;  // -1 .. 5
+    r.moveMode = static_cast<MoveMode>(k % 4);
     const int stacks = k % 11, cards = (k * 3) % 11;
     for (int i = 0; i < stacks; ++i) r.units[i] = 500 - k * 10 - i;
     r.units[stacks] = -1;
@@ -352,9 +353,9 @@ TEST_F(MapFiles, SaveOfFortyTwoRegionsReadsBackWhole) {
   EXPECT_GT(current.size(), 2048u);
   EXPECT_GT(regions.size(), 2048u);
   EXPECT_EQ(current.find('\n'), std::string::npos);  // lines end with a carriage return alone
-  EXPECT_NE(current.find("Region:3\rPlayer:2\rUnits:470,469,468,\rCards:36,37,38,39,40,41,42,43,44,\r---\r"),
+  EXPECT_NE(current.find("Region:3\rPlayer:2\rUnits:470,469,468,\rCards:36,37,38,39,40,41,42,43,44,\rMoveMode:3\r---\r"),
             std::string::npos);
-  EXPECT_NE(current.find("Region:0\rPlayer:-1\r---\r"), std::string::npos);  // no empty lists written
+  EXPECT_NE(current.find("Region:0\rPlayer:-1\rMoveMode:0\r---\r"), std::string::npos);  // no empty lists written
   EXPECT_EQ(regions.substr(0, 62), "MapName:The Known World\rresource0:Timber\rresource1:Ore\rresourc");
 
   // A fresh map from its data folder, then the save read over it.
@@ -370,6 +371,7 @@ TEST_F(MapFiles, SaveOfFortyTwoRegionsReadsBackWhole) {
     const RegionState& a = saved.regions[k];
     const RegionState& b = loaded.regions[k];
     EXPECT_EQ(b.owner, a.owner) << k;
+    EXPECT_EQ(b.moveMode, a.moveMode) << k;  // an entrenchment lasts into the next round
     EXPECT_EQ(ids(b.units, kMaxStacksPerRegion), ids(a.units, kMaxStacksPerRegion)) << k;
     EXPECT_EQ(ids(b.cards, kMaxCardsPerRegion), ids(a.cards, kMaxCardsPerRegion)) << k;
     const RegionInfo& x = saved.regionInfos[k];
@@ -397,8 +399,8 @@ TEST_F(MapFiles, SavedRegionsWithBadEntries) {
   for (int i = 0; i < 12; ++i) twelve += std::to_string(i) + ",";
   root.write("save\\QuickBattle\\save2\\current_regions.txt",
              crLines({"Player:3", "Units:1,", "Region:9", "Player:1", "Units:4,", "Region:0", "Player:8",
-                      "Units:600,3,-7,2,", "Cards:510,509,", "Region:2", twelve, "Cards:", "Region:3", "Player:4",
-                      "Units:7,8"}));
+                      "Units:600,3,-7,2,", "Cards:510,509,", "MoveMode:2", "Region:2", twelve, "Cards:", "Region:3",
+                      "Player:4", "MoveMode:4", "Units:7,8"}));
   LogCapture log;
   EXPECT_TRUE(m.LoadCurrentRegions());
   EXPECT_EQ(m.regions[0].owner, -1);
@@ -409,6 +411,11 @@ TEST_F(MapFiles, SavedRegionsWithBadEntries) {
   EXPECT_EQ(m.regions[2].units[10], -1);
   EXPECT_EQ(m.regions[3].owner, 4);
   EXPECT_EQ(ids(m.regions[3].units, kMaxStacksPerRegion), std::vector<int>{7});
+  // A save written before the move modes were kept leaves them Normal; a mode 0..3 is read.
+  EXPECT_EQ(m.regions[0].moveMode, MoveMode::ForcedMarch);
+  EXPECT_EQ(m.regions[2].moveMode, MoveMode::Normal);
+  EXPECT_EQ(m.regions[3].moveMode, MoveMode::Normal);
+  EXPECT_TRUE(log.contains("move mode 4"));
   EXPECT_TRUE(log.contains("region 9"));
   EXPECT_TRUE(log.contains("owner 8"));
   EXPECT_TRUE(log.contains("id 600"));
