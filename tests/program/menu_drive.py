@@ -1722,7 +1722,7 @@ def main():
         return 2
     if a.scenario == "quickbattle":
         scenario_quickbattle(prog, pics, a)
-    elif a.scenario.startswith("campaign"):
+    elif a.scenario in ("campaign0", "campaign1", "campaign2"):
         scenario_campaign(prog, pics, a, int(a.scenario[-1]))
     elif a.scenario == "ingame":
         scenario_ingame(prog, pics, a)
