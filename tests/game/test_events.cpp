@@ -3,6 +3,7 @@
 // read back through the session's load.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "EventManager.h"
 #include "GameClock.h"
 #include "GameSession.h"
+#include "KLog.h"
 #include "RulesFixture.h"
 #include "TextFields.h"
 #include "TurnLinks.h"
@@ -707,6 +709,62 @@ TEST(Reinforcements, ResourcesComeOneAFrameWithTheirMessages) {
   EXPECT_FALSE(ev.IsDelivering());
   EXPECT_EQ(ev.resourcesTotal, -1);
   EXPECT_FALSE(GetTurnLinks().resourceDelivery(remaining));
+}
+
+// The program tests follow the deliveries by these lines of the log.
+TEST(Reinforcements, EachStartAndEndOfADeliveryIsLogged) {
+  static std::vector<std::string> lines;
+  struct Capture {
+    Capture() : file(std::tmpfile()) {
+      lines.clear();
+      setLogOutput(file, [](void*, const char* line) { lines.push_back(line); }, nullptr);
+    }
+    ~Capture() {
+      setLogOutput(nullptr);
+      if (file) std::fclose(file);
+    }
+    std::FILE* file;
+    int count(const std::string& text) const {
+      int n = 0;
+      for (const std::string& l : lines) n += l.find(text) != std::string::npos ? 1 : 0;
+      return n;
+    }
+  };
+  ReinforcementRecord resources = reinforcement(kResourcesReinforcement, kDeliverToWarehouse);
+  resources.amounts[0] = 2;
+  resources.amounts[2] = 1;
+  resources.amounts[3] = 1;
+  struct Case {
+    const char* what;
+    ReinforcementRecord f;
+    int32_t phase;
+    const char* started;
+    bool delivers;
+  };
+  const Case cases[] = {
+      {"resources", resources, kPlacementPhase, "player 0's reinforcement 1 is delivered: resources 2.0.1, recruits 1",
+       true},
+      {"units to the warehouse", reinforcement(kUnitsReinforcement, kDeliverToWarehouse, {0, 0}), kPlacementPhase,
+       "player 0's reinforcement 1 is delivered: units into the warehouse", true},
+      {"cards onto a region", reinforcement(kCardsReinforcement, kDeliverToRegion, {0}, 0), kMovePhase,
+       "player 0's reinforcement 1 is delivered: cards onto region 0", true},
+      {"units onto a lost region", reinforcement(kUnitsReinforcement, kDeliverToRegion, {0}, 2), kMovePhase,
+       "player 0's reinforcement 1 delivers nothing", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EventWorld world;
+    world.load();
+    world.record.phase = c.phase;
+    world.add(0, TURN_REINFORCEMENT, c.f).state = kEventReached;
+    Capture log;
+    ASSERT_TRUE(world.events().ApplyReinforcements());
+    EXPECT_EQ(log.count(c.started), 1);
+    EXPECT_EQ(log.count("is delivered") + log.count("delivers nothing"), 1);
+    for (int f = 0; f < 40; ++f) world.events().Update();
+    EXPECT_FALSE(world.events().IsDelivering());
+    EXPECT_EQ(log.count("Events: the delivery is complete"), c.delivers ? 1 : 0);
+  }
 }
 
 TEST(Reinforcements, AmountsSummingToMinusOneStillRunTheirDelivery) {
