@@ -3,7 +3,6 @@
 // read back through the session's load.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,7 +10,7 @@
 #include "EventManager.h"
 #include "GameClock.h"
 #include "GameSession.h"
-#include "KLog.h"
+#include "GameTestSupport.h"
 #include "RulesFixture.h"
 #include "TextFields.h"
 #include "TurnLinks.h"
@@ -713,22 +712,10 @@ TEST(Reinforcements, ResourcesComeOneAFrameWithTheirMessages) {
 
 // The program tests follow the deliveries by these lines of the log.
 TEST(Reinforcements, EachStartAndEndOfADeliveryIsLogged) {
-  static std::vector<std::string> lines;
-  struct Capture {
-    Capture() : file(std::tmpfile()) {
-      lines.clear();
-      setLogOutput(file, [](void*, const char* line) { lines.push_back(line); }, nullptr);
-    }
-    ~Capture() {
-      setLogOutput(nullptr);
-      if (file) std::fclose(file);
-    }
-    std::FILE* file;
-    int count(const std::string& text) const {
-      int n = 0;
-      for (const std::string& l : lines) n += l.find(text) != std::string::npos ? 1 : 0;
-      return n;
-    }
+  auto count = [](const gametest::LogCapture& log, const std::string& text) {
+    int n = 0;
+    for (const std::string& l : log.lines()) n += l.find(text) != std::string::npos ? 1 : 0;
+    return n;
   };
   ReinforcementRecord resources = reinforcement(kResourcesReinforcement, kDeliverToWarehouse);
   resources.amounts[0] = 2;
@@ -757,13 +744,13 @@ TEST(Reinforcements, EachStartAndEndOfADeliveryIsLogged) {
     world.load();
     world.record.phase = c.phase;
     world.add(0, TURN_REINFORCEMENT, c.f).state = kEventReached;
-    Capture log;
+    gametest::LogCapture log;
     ASSERT_TRUE(world.events().ApplyReinforcements());
-    EXPECT_EQ(log.count(c.started), 1);
-    EXPECT_EQ(log.count("is delivered") + log.count("delivers nothing"), 1);
+    EXPECT_EQ(count(log, c.started), 1);
+    EXPECT_EQ(count(log, "is delivered") + count(log, "delivers nothing"), 1);
     for (int f = 0; f < 40; ++f) world.events().Update();
     EXPECT_FALSE(world.events().IsDelivering());
-    EXPECT_EQ(log.count("Events: the delivery is complete"), c.delivers ? 1 : 0);
+    EXPECT_EQ(count(log, "Events: the delivery is complete"), c.delivers ? 1 : 0);
   }
 }
 
