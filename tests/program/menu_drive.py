@@ -1271,19 +1271,34 @@ def scenario_battle(prog, pics, a):
 
 
 def key_press(prog, key):
-    """A player's key press to the focused window: down, held over a few frames, up."""
+    """A player's key press to the focused window: down, held over several frames (also on a
+    loaded machine), up."""
     prog.xdo("windowfocus", prog.window)
     prog.xdo("keydown", key)
-    time.sleep(0.15)
+    time.sleep(0.3)
     prog.xdo("keyup", key)
 
 
 def click_at(prog, pos):
-    """A press at pos after a short dwell, the mouse then back at rest."""
+    """A press at pos after a short dwell, held over several frames, the mouse then back at rest."""
     prog.move(pos)
     time.sleep(0.3)
-    prog.press()
+    prog.xdo("mousedown", 1)
+    time.sleep(0.3)
+    prog.xdo("mouseup", 1)
     prog.move(NEUTRAL)
+
+
+def press_for_line(prog, work, pos, pattern, after, tries=3, limit=4):
+    """Presses at pos, held over several frames, until a line of the log beyond its first `after`
+    lines holds the pattern: a loaded machine may draw so few frames that a press falls between
+    two. Returns the lines up to that one ([] when none came) and the number of presses."""
+    for n in range(1, tries + 1):
+        click_at(prog, pos)
+        lines, _ = wait_log(work, pattern, limit, prog, after)
+        if lines:
+            return lines, n
+    return [], tries
 
 
 def pass_round0_placement(prog, work):
@@ -1410,11 +1425,11 @@ def scenario_fightwindow(prog, pics, a):
     # Next until the fight has ended (each press applies the shown round and computes the next).
     ended, presses = None, 0
     while ended is None and presses < 40 and prog.alive():
-        click_at(prog, (DETAIL_NEXT[0] + 15, DETAIL_NEXT[1] + 10))
+        lines, n = press_for_line(prog, work, (DETAIL_NEXT[0] + 15, DETAIL_NEXT[1] + 10),
+                                  r"FightDetails: (round \d+ computed|the fight has ended)", mark)
         presses += 1
-        lines, t = wait_log(work, r"FightDetails: (round \d+ computed|the fight has ended)", 5, prog, mark)
         if not lines:
-            report(False, "fight window: press %d on Next gave no round" % presses)
+            report(False, "fight window: %d presses on Next gave no round" % n)
             break
         mark += len(lines)
         if "ended" in lines[-1]:
@@ -1431,13 +1446,13 @@ def scenario_fightwindow(prog, pics, a):
         green = button_colour_pixels(shot, DETAIL_END, (0, 255, 0))
         report(green >= 100, "fight window: End Sequence is drawn on green once the fight has ended",
                ["green pixels %d" % green])
-        click_at(prog, (DETAIL_END[0] + 15, DETAIL_END[1] + 10))
-        settled, t = wait_log(work, r"FightDetails: settled by End Sequence", 5, prog, mark)
+        settled, n = press_for_line(prog, work, (DETAIL_END[0] + 15, DETAIL_END[1] + 10),
+                                    r"FightDetails: settled by End Sequence", mark)
     else:
-        click_at(prog, (DETAIL_VALID[0] + 15, DETAIL_VALID[1] + 10))
-        settled, t = wait_log(work, r"FightDetails: settled by Valid", 5, prog, mark)
+        settled, n = press_for_line(prog, work, (DETAIL_VALID[0] + 15, DETAIL_VALID[1] + 10),
+                                    r"FightDetails: settled by Valid", mark)
     report(bool(settled), "fight window: the press settles the fight and closes the window",
-           settled[-1:] or ["no line after %.1f s" % t])
+           settled[-1:] or ["no line after %d presses" % n])
     outcome, t = wait_log(work, r"FightManager: region %d (held|is player \d+'s)$" % target, 15, prog, mark)
     losses = [l for l in outcome if "is settled" in l]
     report(bool(outcome) and bool(losses), "fight window: the settled fight is played out on the map to its end",
