@@ -451,6 +451,23 @@ bool EventManager::BuildReinforcements() {
   return true;
 }
 
+namespace {
+/** One line per reinforcement that starts: whose, which, what and where to. */
+void logDelivery(int32_t p, int32_t index, const ReinforcementRecord& f) {
+  const char* what = f.type == kUnitsReinforcement   ? "units"
+                     : f.type == kCardsReinforcement ? "cards"
+                                                     : "resources";
+  if (f.type == kResourcesReinforcement) {
+    logMessage("Events: player %d's reinforcement %d is delivered: resources %d.%d.%d, recruits %d", p, index,
+               f.amounts[0], f.amounts[1], f.amounts[2], f.amounts[3]);
+  } else if (f.where == kDeliverToRegion) {
+    logMessage("Events: player %d's reinforcement %d is delivered: %s onto region %d", p, index, what, f.region);
+  } else {
+    logMessage("Events: player %d's reinforcement %d is delivered: %s into the warehouse", p, index, what);
+  }
+}
+}  // namespace
+
 // --- Every frame -------------------------------------------------------------------------------
 
 void EventManager::evaluate(int32_t p, EventRecord& e, const int32_t* owned, int32_t regions) {
@@ -541,6 +558,7 @@ void EventManager::stepResources() {
 }
 
 bool EventManager::Update() {
+  const bool wasDelivering = IsDelivering();
   const int32_t n = playerCount();
   const int32_t regions = regionCount();
   int32_t owned[kMaxPlayers] = {};
@@ -574,6 +592,7 @@ bool EventManager::Update() {
   advance(cardsToWarehouse, cards != nullptr, [&](DeliveryChannel& c) { cards->DeliverToWarehouse(deliveryPlayer, c); });
   advance(cardsToRegion, cards != nullptr, [&](DeliveryChannel& c) { cards->DeliverToRegion(deliveryRegion, c); });
   stepResources();
+  if (wasDelivering && !IsDelivering()) logMessage("Events: the delivery is complete");
   return false;
 }
 
@@ -640,8 +659,14 @@ bool EventManager::StartDelivery(int32_t p, int32_t index) {
     resourcesDelivering = true;
     PlayRuleSound(true);
     PostGameMessage(kMsgExtraResources, kInfoMessage, p);
+  } else {
+    // Reported as started all the same: a delivery onto a region no longer the player's is dropped.
+    f.applied = 1;
+    logMessage("Events: player %d's reinforcement %d delivers nothing", p, index);
+    return true;
   }
   f.applied = 1;
+  logDelivery(p, index, f);
   return true;
 }
 

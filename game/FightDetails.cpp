@@ -9,6 +9,7 @@
 #include "GamePictures.h"
 #include "KFont.h"
 #include "KInput.h"
+#include "KLog.h"
 #include "MapManager.h"
 #include "UnitManager.h"
 
@@ -94,7 +95,9 @@ bool FightDetails::OpenDetails(FightDetailsSubject& fight) {
   detailLogScroll = 75;
   openedFor = CurrentPlayer();
   fight.SetUpFight();
-  fight.ComputeRound();
+  const bool computed = fight.ComputeRound();
+  logMessage("FightDetails: opened on region %d against region %d, %s", fight.SourceRegion(), fight.TargetRegion(),
+             computed ? "round 1 computed" : "no round to compute");
   return true;
 }
 
@@ -122,15 +125,22 @@ void FightDetails::HandleDetailsInput(FightDetailsSubject& fight) {
     switch (order[i]) {
       case DetailButton::Next:
         fight.ApplyRound();
-        if (!fight.ComputeRound()) detailFightEnded = 1;
+        if (fight.ComputeRound()) {
+          logMessage("FightDetails: round %d computed", fight.RoundCount());
+        } else {
+          detailFightEnded = 1;
+          logMessage("FightDetails: the fight has ended after %d rounds: %s", fight.RoundCount(), fight.EndReason());
+        }
         break;
       case DetailButton::Valid:
       case DetailButton::EndSequence:
         fight.SettleFight();
         detailWindowOpen = 0;
+        logMessage("FightDetails: settled by %s", order[i] == DetailButton::Valid ? "Valid" : "End Sequence");
         break;
       case DetailButton::Stop:
         detailWindowOpen = 0;
+        logMessage("FightDetails: closed by Stop, nothing settled");
         break;
     }
     return;

@@ -587,6 +587,8 @@ bool FightManager::SettleFight() {
   attackerLosses = {ns, sourceLost, static_cast<float>(sourceLost)};
   defenderLosses = {nt, targetLost, static_cast<float>(targetLost)};
   conquered = targetLeft == 0 ? 1 : 0;
+  logMessage("FightManager: the fight on region %d is settled: the attacker loses %d, the defender %d%s", targetRegion,
+             sourceLost, targetLost, conquered ? ", none of whom is left" : "");
   killQueue.insert(killQueue.end(), killPairs.begin(), killPairs.end());
   killPairs.clear();
   if (conquered) transfer = {ns, moving, static_cast<float>(moving)};

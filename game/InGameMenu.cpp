@@ -25,6 +25,7 @@ enum MenuButton { kBriefing = 0, kReinforcements, kObjectives, kClose, kQuit, kS
 constexpr int32_t kLastReinforcementCondition = 9;
 constexpr int32_t kFirstObjectiveCondition = 9, kLastObjectiveCondition = 12;
 constexpr int32_t kPendingEvent = 0;
+constexpr int32_t kTurnReinforcement = 1;  // TURN_REINFORCEMENT: with no delay, the game's opening gift
 
 /** The box centred on the screen and the label strips of its buttons. */
 struct MenuBox {
@@ -94,9 +95,15 @@ void drawPlayerNames(const MenuBox& box) {
   }
 }
 
+/** An event as the two panels list it. */
+struct ListedEvent {
+  int32_t player = -1, index = -1, condition = -1, state = kPendingEvent;
+  const char* brief = "";
+};
+
 /**
  * Each player's events that `listed` takes by their condition, in list order, one line of 30
- * pixels each under the player's name: draw(brief, state, x, y).
+ * pixels each under the player's name: draw(event, x, y).
  */
 template <typename Listed, typename Draw>
 void forEachListedEvent(const MenuBox& box, Listed listed, Draw draw) {
@@ -105,10 +112,13 @@ void forEachListedEvent(const MenuBox& box, Listed listed, Draw draw) {
     int x0 = 0, y0 = 0, n = 1;
     cellOf(box, p, &x0, &y0);
     for (int32_t i = 0; i < links.eventCount(p); ++i) {
-      int32_t condition = -1, state = kPendingEvent;
-      if (!links.eventAt(p, i, &condition, &state) || !listed(condition)) continue;
+      ListedEvent event;
+      event.player = p;
+      event.index = i;
+      if (!links.eventAt(p, i, &event.condition, &event.state) || !listed(event.condition)) continue;
       const char* brief = links.eventBrief(p, i);
-      draw(brief ? brief : "", state, x0, y0 + 30 * n);
+      event.brief = brief ? brief : "";
+      draw(event, x0, y0 + 30 * n);
       ++n;
     }
   }
@@ -221,10 +231,16 @@ bool GameInterface::DrawReinforcementsPanel() {
   drawPlayerNames(box);
   forEachListedEvent(
       box, [](int32_t condition) { return condition <= kLastReinforcementCondition; },
-      [](const char* brief, int32_t state, int x, int y) {
-        // An event whose reinforcement came is shown faded in red.
-        KFont* font = state == kPendingEvent ? fontIn(0, 0, 0, 1) : fontIn(1, 0, 0, 0.5f);
-        if (font) font->drawLeft(brief, x, y, 0);
+      [](const ListedEvent& event, int x, int y) {
+        int32_t delayTurn = -1;
+        bool applied = false;
+        GetTurnLinks().eventDelivery(event.player, event.index, &delayTurn, &applied);
+        const bool initial = event.condition == kTurnReinforcement && delayTurn == 0;
+        // Faded in red once the event is decided and its reinforcement has come; a reached event
+        // whose reinforcement is still to be delivered stays black.
+        const bool done = event.state != kPendingEvent && applied;
+        KFont* font = done ? fontIn(1, 0, 0, 0.5f) : fontIn(0, 0, 0, 1);
+        if (font) font->drawLeft(initial ? "initial reinforcement" : event.brief, x, y, 0);
       });
   return true;
 }
@@ -236,9 +252,9 @@ bool GameInterface::DrawObjectivesPanel() {
   forEachListedEvent(
       box,
       [](int32_t condition) { return condition >= kFirstObjectiveCondition && condition <= kLastObjectiveCondition; },
-      [](const char* brief, int32_t state, int x, int y) {
-        if (KFont* font = fontIn(0, 0, 0, 1)) font->drawLeft(brief, x, y, 0);
-        if (state == kPendingEvent) return;
+      [](const ListedEvent& event, int x, int y) {
+        if (KFont* font = fontIn(0, 0, 0, 1)) font->drawLeft(event.brief, x, y, 0);
+        if (event.state == kPendingEvent) return;
         if (KFont* font = fontIn(1, 0, 0, 0.5f)) font->drawLeft("completed", x, y, 0);
       });
   return true;

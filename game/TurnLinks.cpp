@@ -114,6 +114,15 @@ const char* standInEventBrief(int32_t player, int32_t index) {
   const EventRecord* event = events != nullptr ? events->EventAt(player, index) : nullptr;
   return event != nullptr ? event->brief : "";
 }
+bool standInEventDelivery(int32_t player, int32_t index, int32_t* delayTurn, bool* applied) {
+  const EventManager* events = GetEventManager();
+  const EventRecord* event = events != nullptr ? events->EventAt(player, index) : nullptr;
+  if (event == nullptr) return false;
+  const auto& list = events->reinforcements[player];
+  if (delayTurn) *delayTurn = event->delayTurn;
+  if (applied) *applied = static_cast<size_t>(index) < list.size() && list[static_cast<size_t>(index)].applied != 0;
+  return true;
+}
 bool standInResourceDelivery(int32_t* remaining) {
   const EventManager* events = GetEventManager();
   if (events == nullptr || !events->resourcesDelivering) return false;
@@ -163,7 +172,7 @@ const TurnLinks kStandIns = {
     standInAskBomb,          standInArmBomb,           standInFightDetailsOpen,     standInOpenFightDetails,
     standInGiveOrder,        standInUpdateEvents,      standInApplyReinforcements,  standInDelivering,
     standInTurnClockStart,   standInSetTurnClockStart, standInEventCount,           standInEventAt,
-    standInEventBrief,       standInResourceDelivery,
+    standInEventBrief,       standInEventDelivery,     standInResourceDelivery,
     standInRandomizeEvents,  standInBuildReinforcements, standInSetSidePanelMode,   standInWarehouseTab,
     standInSetWarehouseTab,  standInMenuOpen,          standInOverlayOpen,          standInPanelSlide,
     standInSetPanelSlideStep, standInPlayersPanelState, standInSetGameStarted,      standInPicture,
@@ -202,6 +211,7 @@ void SetTurnLinks(const TurnLinks* links) {
   TakeLink(installed.eventCount, links->eventCount);
   TakeLink(installed.eventAt, links->eventAt);
   TakeLink(installed.eventBrief, links->eventBrief);
+  TakeLink(installed.eventDelivery, links->eventDelivery);
   TakeLink(installed.resourceDelivery, links->resourceDelivery);
   TakeLink(installed.randomizeEvents, links->randomizeEvents);
   TakeLink(installed.buildReinforcements, links->buildReinforcements);

@@ -68,6 +68,11 @@ struct TurnLinks {
   /** The brief of `player`'s event `index` ("" when there is none). Never null. */
   const char* (*eventBrief)(int32_t player, int32_t index);
   /**
+   * Of `player`'s event `index`: its delay in turns, and whether the reinforcement of the same
+   * index has been applied (none there: not applied). False when there is no such event.
+   */
+  bool (*eventDelivery)(int32_t player, int32_t index, int32_t* delayTurn, bool* applied);
+  /**
    * While the resources delivery runs: true, with the amounts still to come of the three
    * resources and the recruits in `remaining`; false otherwise.
    */

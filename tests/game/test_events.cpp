@@ -10,6 +10,7 @@
 #include "EventManager.h"
 #include "GameClock.h"
 #include "GameSession.h"
+#include "GameTestSupport.h"
 #include "RulesFixture.h"
 #include "TextFields.h"
 #include "TurnLinks.h"
@@ -707,6 +708,50 @@ TEST(Reinforcements, ResourcesComeOneAFrameWithTheirMessages) {
   EXPECT_FALSE(ev.IsDelivering());
   EXPECT_EQ(ev.resourcesTotal, -1);
   EXPECT_FALSE(GetTurnLinks().resourceDelivery(remaining));
+}
+
+// The program tests follow the deliveries by these lines of the log.
+TEST(Reinforcements, EachStartAndEndOfADeliveryIsLogged) {
+  auto count = [](const gametest::LogCapture& log, const std::string& text) {
+    int n = 0;
+    for (const std::string& l : log.lines()) n += l.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  };
+  ReinforcementRecord resources = reinforcement(kResourcesReinforcement, kDeliverToWarehouse);
+  resources.amounts[0] = 2;
+  resources.amounts[2] = 1;
+  resources.amounts[3] = 1;
+  struct Case {
+    const char* what;
+    ReinforcementRecord f;
+    int32_t phase;
+    const char* started;
+    bool delivers;
+  };
+  const Case cases[] = {
+      {"resources", resources, kPlacementPhase, "player 0's reinforcement 1 is delivered: resources 2.0.1, recruits 1",
+       true},
+      {"units to the warehouse", reinforcement(kUnitsReinforcement, kDeliverToWarehouse, {0, 0}), kPlacementPhase,
+       "player 0's reinforcement 1 is delivered: units into the warehouse", true},
+      {"cards onto a region", reinforcement(kCardsReinforcement, kDeliverToRegion, {0}, 0), kMovePhase,
+       "player 0's reinforcement 1 is delivered: cards onto region 0", true},
+      {"units onto a lost region", reinforcement(kUnitsReinforcement, kDeliverToRegion, {0}, 2), kMovePhase,
+       "player 0's reinforcement 1 delivers nothing", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EventWorld world;
+    world.load();
+    world.record.phase = c.phase;
+    world.add(0, TURN_REINFORCEMENT, c.f).state = kEventReached;
+    gametest::LogCapture log;
+    ASSERT_TRUE(world.events().ApplyReinforcements());
+    EXPECT_EQ(count(log, c.started), 1);
+    EXPECT_EQ(count(log, "is delivered") + count(log, "delivers nothing"), 1);
+    for (int f = 0; f < 40; ++f) world.events().Update();
+    EXPECT_FALSE(world.events().IsDelivering());
+    EXPECT_EQ(count(log, "Events: the delivery is complete"), c.delivers ? 1 : 0);
+  }
 }
 
 TEST(Reinforcements, AmountsSummingToMinusOneStillRunTheirDelivery) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FightDetails.h"
+#include "GameTestSupport.h"
 #include "InterfaceFixture.h"
 
 using uitest::input;
@@ -140,6 +141,27 @@ TEST_F(FightWindow, NextAppliesTheShownRoundUntilNoneIsLeftThenEndSequenceSettle
   EXPECT_EQ(fight.calls, (std::vector<std::string>{"SettleFight"}));
   EXPECT_EQ(window.detailWindowOpen, 0);
   EXPECT_TRUE(input().latch);
+}
+
+// The program tests follow the window by these lines of the log.
+TEST_F(FightWindow, EachOpeningRoundEndAndButtonIsLogged) {
+  gametest::LogCapture log;
+  window.OpenDetails(fight);
+  EXPECT_TRUE(log.contains("FightDetails: opened on region 0 against region 2, round 1 computed"));
+  press(DetailButton::Next);
+  EXPECT_TRUE(log.contains("FightDetails: round 2 computed"));
+  press(DetailButton::Next);
+  press(DetailButton::Next);
+  EXPECT_TRUE(log.contains("FightDetails: the fight has ended after 3 rounds: no defender"));
+  press(DetailButton::EndSequence);
+  EXPECT_TRUE(log.contains("FightDetails: settled by End Sequence"));
+  window.OpenDetails(fight);  // nothing left to compute now
+  EXPECT_TRUE(log.contains("FightDetails: opened on region 0 against region 2, no round to compute"));
+  press(DetailButton::Valid);
+  EXPECT_TRUE(log.contains("FightDetails: settled by Valid"));
+  window.OpenDetails(fight);
+  press(DetailButton::Stop);
+  EXPECT_TRUE(log.contains("FightDetails: closed by Stop, nothing settled"));
 }
 
 TEST_F(FightWindow, ValidSettlesAtOnceStopAbandonsAndEndSequenceWaitsForTheEnd) {

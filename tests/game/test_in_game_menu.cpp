@@ -25,6 +25,8 @@ void recordLeave(bool toCampaign) { leftFor.push_back(toCampaign ? 1 : 0); }
 struct Event {
   int32_t condition, state;
   const char* brief;
+  int32_t delayTurn = 1;
+  bool applied = false;  // the reinforcement of the same index
 };
 std::vector<Event> playerEvents;
 
@@ -53,6 +55,12 @@ class InGameMenu : public testing::Test {
       return true;
     };
     links.eventBrief = [](int32_t, int32_t i) { return playerEvents[i].brief; };
+    links.eventDelivery = [](int32_t player, int32_t i, int32_t* delayTurn, bool* applied) {
+      if (player != 0 || i < 0 || i >= static_cast<int32_t>(playerEvents.size())) return false;
+      *delayTurn = playerEvents[i].delayTurn;
+      *applied = playerEvents[i].applied;
+      return true;
+    };
     SetTurnLinks(&links);
     GameMode = 0;
     CampaignMap = -1;
@@ -241,6 +249,70 @@ TEST_F(InGameMenu, ThePanelsListTheirEventsUnderEachPlayersName) {
   EXPECT_EQ(fresh[0].r, 0.0f);
   EXPECT_TRUE(uitest::find(world.fontLog, "Hold the north").empty());
   EXPECT_TRUE(uitest::find(world.fontLog, "Clock").empty());
+}
+
+TEST_F(InGameMenu, TheReinforcementsPanelNamesTheInitialOneAndFadesOnlyWhatCame) {
+  // condition 1: TURN_REINFORCEMENT, 0: CONQUIERT_REGION_REINFORCEMENT; states 0 pending,
+  // 1 reached, 2 failed.
+  struct Case {
+    Event event;
+    const char* shown;
+    bool faded;
+  };
+  const Case cases[] = {
+      {{1, 0, "0/0 turn", 0, false}, "initial reinforcement", false},
+      {{1, 1, "turn eclapsed", 0, true}, "initial reinforcement", true},
+      {{1, 1, "turn eclapsed", 3, false}, "turn eclapsed", false},  // reached, not yet delivered
+      {{1, 0, "1/3 turn", 3, false}, "1/3 turn", false},
+      {{0, 1, "conquer Ashmoor", 0, true}, "conquer Ashmoor", true},  // no delay, but not a turn one
+      {{0, 2, "conquer Brannock", 0, true}, "conquer Brannock", true},
+      {{0, 0, "conquer Tidewater", 0, true}, "conquer Tidewater", false},
+  };
+  GameInterface& ui = world.ui();
+  escape();
+  ui.briefingShown = false;
+  ui.reinforcementsShown = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.event.brief) + " -> " + c.shown);
+    playerEvents = {c.event};
+    world.clearDraws();
+    ui.DrawOverlayPanels();
+    const auto lines = uitest::find(world.fontLog, c.shown);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].x, 462);
+    EXPECT_EQ(lines[0].y, 344);
+    EXPECT_EQ(lines[0].r, c.faded ? 1.0f : 0.0f);
+    EXPECT_EQ(lines[0].a, c.faded ? 0.5f : 1.0f);
+    if (std::string(c.shown) != c.event.brief) {
+      EXPECT_TRUE(uitest::find(world.fontLog, c.event.brief).empty());
+    }
+  }
+}
+
+// The game's own links: the delay of the event and the reinforcement of the same index.
+TEST_F(InGameMenu, TheEventManagersDeliveryLinkReadsTheDelayAndTheReinforcementOfTheSameIndex) {
+  SetTurnLinks(nullptr);
+  EventManager* events = GetEventManager();
+  events->events[0].resize(3);
+  events->events[0][1].delayTurn = 4;
+  events->events[0][2].delayTurn = 0;
+  events->reinforcements[0].resize(2);  // a list cut short: event 2 has none
+  events->reinforcements[0][1].applied = 1;
+  const TurnLinks& links = GetTurnLinks();
+  int32_t delay = -1;
+  bool applied = true;
+  ASSERT_TRUE(links.eventDelivery(0, 0, &delay, &applied));
+  EXPECT_FALSE(applied);
+  ASSERT_TRUE(links.eventDelivery(0, 1, &delay, &applied));
+  EXPECT_EQ(delay, 4);
+  EXPECT_TRUE(applied);
+  applied = true;
+  ASSERT_TRUE(links.eventDelivery(0, 2, &delay, &applied));
+  EXPECT_EQ(delay, 0);
+  EXPECT_FALSE(applied);
+  EXPECT_FALSE(links.eventDelivery(0, 3, &delay, &applied));
+  EXPECT_FALSE(links.eventDelivery(-1, 0, &delay, &applied));
+  EXPECT_FALSE(links.eventDelivery(6, 0, &delay, &applied));
 }
 
 }  // namespace

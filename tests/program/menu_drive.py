@@ -35,6 +35,16 @@ SCENARIO is one of
   battle   Quick battle, Start on map 0, the human's turns ended by the end-turn button and the
            computer left to play: its attacks played out with the explosion drawn over the attacked
            region, and a region it takes drawn in its colour. The caller closes it.
+  fightwindow  Quick battle, Start on map 0, an attack given with Shift + double click: the
+           step-by-step fight window over the map, Next through its rounds, End Sequence (or
+           Valid) settling it, the window gone and the fight played out. The caller closes it.
+  briefs   Quick battle, Start on map 0: the in-game menu's briefing, reinforcements and
+           objectives panels with the events' briefs, the human's resources reinforcement
+           delivered after ending its turns, then shown faded in the panel. The caller closes it.
+  campaignwin  Campaign, the first campaign without progress, Start on its first map: its
+           objectives in the in-game menu, the human's turns ended until the turn victory, the
+           end-of-game window, its OK back to the list with the second map open. The caller
+           closes it.
 
 The pictures on the screen are compared with the data pictures themselves, composited over the
 background where they have alpha, on the interior pixels of each rectangle (a margin is left out,
@@ -831,6 +841,18 @@ def scenario_campaign(prog, pics, a, c):
     report(caption(a.window) == maps[1], "campaign %d: the window caption is still %r" % (c, maps[1]),
            ["caption %r" % caption(a.window)])
 
+def region_units(data, k):
+    """How many units each region of quick battle map k starts with (its units: list)."""
+    units, region = {}, None
+    text = open(os.path.join(data, "QuickBattle", "map%d" % k, "regions.txt"), "rb").read().decode("latin-1")
+    for line in text.replace("\r", "\n").split("\n"):
+        if line.startswith("Region:"):
+            region = int(line[7:])
+        elif line.startswith("units:") and region is not None:
+            units[region] = len([v for v in line[6:].split(",") if v.strip()])
+    return units
+
+
 def read_map(data, k, folder=None):
     """Map k of the quick battle (or the map in `folder`, a campaign's): each region's picture
     rectangle on the 1024 x 768 drawing, its owner (-1: none) and the regions its own connection
@@ -1418,12 +1440,457 @@ def scenario_regionview(prog, pics, a, small=False):
     ok, det = closer("the entrenched button", after, buttons(0), buttons(1), "the normal one lit", two,
                      prog.cursor_mask())
     report(ok, "region view: after a press on the entrenched button the region shows it lit", det)
+def key_press(prog, key):
+    """A player's key press to the focused window: down, held over several frames (also on a
+    loaded machine), up."""
+    prog.xdo("windowfocus", prog.window)
+    prog.xdo("keydown", key)
+    time.sleep(0.3)
+    prog.xdo("keyup", key)
+
+
+def click_at(prog, pos):
+    """A press at pos after a short dwell, held over several frames, the mouse then back at rest."""
+    prog.move(pos)
+    time.sleep(0.3)
+    prog.xdo("mousedown", 1)
+    time.sleep(0.3)
+    prog.xdo("mouseup", 1)
+    prog.move(NEUTRAL)
+
+
+def press_for_line(prog, work, pos, pattern, after, tries=3, limit=4):
+    """Presses at pos, held over several frames, until a line of the log beyond its first `after`
+    lines holds the pattern: a loaded machine may draw so few frames that a press falls between
+    two. Returns the lines up to that one ([] when none came) and the number of presses."""
+    for n in range(1, tries + 1):
+        click_at(prog, pos)
+        lines, _ = wait_log(work, pattern, limit, prog, after)
+        if lines:
+            return lines, n
+    return [], tries
+
+
+def pass_round0_placement(prog, work):
+    """Round 0's placement turns pass at once (the stocks start empty): the human's move turn."""
+    lines, t = wait_log(work, r"Turns: player 0's turn \(round 0, move phase\)", 15, prog)
+    return report(bool(lines), "turns: round 0's placement turns pass at once, to the human's move turn",
+                  lines[-1:] or ["no line after %.1f s" % t])
+
+
+def end_human_turns(prog, work, done, limit, what):
+    """Ends each of the human's turns with the end-turn button (the computers play theirs by their
+    pace) until done(lines, seen) gives a value other than None or the time runs out; returns that
+    value (None on time out)."""
+    deadline = time.monotonic() + limit
+    seen, turn, pressed_at, press_time = 0, 0, -1, 0.0
+    while time.monotonic() < deadline and prog.alive():
+        lines = log_lines(work)
+        result = done(lines, seen)
+        if result is not None:
+            return result
+        for line in lines[seen:]:
+            m = re.search(r"Turns: player (\d+)'s turn", line)
+            if m:
+                turn = int(m.group(1))
+        # One press per turn of the human's: a turn kept by a starting delivery needs one more.
+        if turn == 0 and (pressed_at != len(lines) or time.monotonic() - press_time > 3):
+            end_turn_press(prog, ((END_TURN[0] + END_TURN[2]) // 2, (END_TURN[1] + END_TURN[3]) // 2))
+            pressed_at, press_time = len(lines), time.monotonic()
+        seen = len(lines)
+        time.sleep(0.1)
+    report(False, "%s: not within %.0f s of ending the human's turns" % (what, limit))
+    return None
+
+
+# The step-by-step fight window at 1024 x 768: the grey backdrop over (0, 0)-(1000, 750), the
+# buttons' labels on their red (green: End Sequence) rectangles from y 34 to 54.
+DETAIL_TOP = 768 // 2 - 350
+DETAIL_NEXT, DETAIL_VALID, DETAIL_END, DETAIL_STOP = (262, DETAIL_TOP), (362, DETAIL_TOP), (562, DETAIL_TOP), \
+    (462, DETAIL_TOP)
+
+
+def backdrop_share(frame, under, mask):
+    """The share of pixels (x < 760, y 60..740, outside mask) that show the window's backdrop, grey
+    (0.5) at 0.75 over what was under it."""
+    want = 0.25 * under + 0.75 * 127.5
+    d = np.abs(frame - want).max(axis=2)
+    keep = np.zeros((H, W), bool)
+    keep[60:740, 0:760] = True
+    keep &= ~mask
+    return float((d[keep] < 14).mean())
+
+
+def button_colour_pixels(frame, at, colour):
+    """Pixels of the button's rectangle (its first 30 x 20) in the pure colour."""
+    x, y = at
+    area = frame[y + 1:y + 19, x + 1:x + 30]
+    return int((np.abs(area - np.array(colour, float)).max(axis=2) < 30).sum())
+
+
+def scenario_fightwindow(prog, pics, a):
+    """A quick battle on map 0: the human attacks with Shift + double click, the step-by-step window
+    opens over the map, Next plays its rounds until the fight ends, End Sequence (or Valid)
+    settles it, the window closes and the fight's outcome is played out on the map."""
+    work = os.path.dirname(os.path.abspath(a.data))
+    rects, owners, links = read_map(a.data, 0)
+    centre = lambda k: (rects[k][0] + rects[k][2] // 2, rects[k][1] + rects[k][3] // 2)
+    if not start_quick_battle(prog, pics, a):
+        return
+    if not pass_round0_placement(prog, work):
+        return
+    human = sorted(k for k in rects if owners.get(k, -1) == 0)
+    units = region_units(a.data, 0)
+    # The source: the human's region with the most units; the target: the weakest region of
+    # another owner (or none) that lists it.
+    source = max(human, key=lambda k: (units.get(k, 0), -k))
+    targets = sorted((k for k in rects if owners.get(k, -1) != 0 and source in links.get(k, [])),
+                     key=lambda k: (units.get(k, 0), k))
+    if not targets:
+        return report(False, "map 0 has no region that lists the human's region %d" % source)
+    target = targets[0]
+    # A press on the source makes it the order's source once its single click fires.
+    time.sleep(1.0)
+    click_at(prog, centre(source))
+    time.sleep(1.0)  # the single click's delay, then the side panel at rest
+    before = prog.grab()
+
+    # Shift held through a real double click on the target.
+    prog.xdo("windowfocus", prog.window)
+    prog.move(centre(target))
+    time.sleep(0.4)
+    prog.xdo("keydown", "shift")
+    time.sleep(0.1)
+    for step in ("mousedown", "mouseup", "mousedown", "mouseup"):
+        prog.xdo(step, 1)
+        time.sleep(0.06)
+    time.sleep(0.1)
+    prog.xdo("keyup", "shift")
+    prog.move(NEUTRAL)
+    lines, t = wait_log(work, r"FightDetails: opened on region %d against region %d" % (source, target), 5, prog)
+    report(bool(lines), "fight window: a press on region %d, then Shift + double click on region %d opens the "
+           "step-by-step window on the fight between them" % (source, target),
+           lines[-1:] or ["no line after %.1f s" % t] + log_lines(work, "FightDetails")[-1:])
+    if not lines:
+        prog.save(prog.grab(), "fightwindow_not_open.png")
+        return
+    mark = len(log_lines(work))
+    time.sleep(0.6)
+    opened = prog.grab()
+    print("      the step-by-step window; screenshot %s" % prog.save(opened, "fightwindow_open.png"))
+    share = backdrop_share(opened, before, prog.cursor_mask())
+    report(share > 0.5, "fight window: its grey backdrop lies over the map", ["%.0f%% of the pixels left of x 760 show "
+           "the grey at 0.75 over the map (need 50%%)" % (100 * share)])
+    reds = {name: button_colour_pixels(opened, at, (255, 0, 0)) for name, at in
+            (("Next", DETAIL_NEXT), ("Valid", DETAIL_VALID), ("Stop", DETAIL_STOP))}
+    green = button_colour_pixels(opened, DETAIL_END, (0, 255, 0))
+    report(all(n >= 100 for n in reds.values()) and green < 20, "fight window: Next, Valid and Stop on red at y %d, "
+           "no End Sequence while the fight runs" % DETAIL_TOP,
+           ["red pixels %s, green pixels at End Sequence %d" % (reds, green)])
+    # The two columns' titles on white: "attacking" at x 30 and "defender" at x 780, y 50 to 70.
+    whites = [int((opened[52:68, x + 2:x + 40].min(axis=2) > 235).sum()) for x in (30, 780)]
+    report(all(n >= 60 for n in whites), "fight window: the attacker's and the defender's columns are drawn",
+           ["white title pixels at x 30 and x 780: %s" % whites])
+
+    # Next until the fight has ended (each press applies the shown round and computes the next).
+    ended, presses = None, 0
+    while ended is None and presses < 40 and prog.alive():
+        lines, n = press_for_line(prog, work, (DETAIL_NEXT[0] + 15, DETAIL_NEXT[1] + 10),
+                                  r"FightDetails: (round \d+ computed|the fight has ended)", mark)
+        presses += 1
+        if not lines:
+            report(False, "fight window: %d presses on Next gave no round" % n)
+            break
+        mark += len(lines)
+        if "ended" in lines[-1]:
+            ended = lines[-1]
+        elif presses == 1:
+            time.sleep(0.4)
+            print("      after a press on Next; screenshot %s" % prog.save(prog.grab(), "fightwindow_round2.png"))
+    report(ended is not None, "fight window: Next plays the rounds until the fight ends (%d presses)" % presses,
+           [ended] if ended else [])
+    if ended is not None:
+        time.sleep(0.5)
+        shot = prog.grab()
+        print("      the fight ended in the window; screenshot %s" % prog.save(shot, "fightwindow_ended.png"))
+        green = button_colour_pixels(shot, DETAIL_END, (0, 255, 0))
+        report(green >= 100, "fight window: End Sequence is drawn on green once the fight has ended",
+               ["green pixels %d" % green])
+        settled, n = press_for_line(prog, work, (DETAIL_END[0] + 15, DETAIL_END[1] + 10),
+                                    r"FightDetails: settled by End Sequence", mark)
+    else:
+        settled, n = press_for_line(prog, work, (DETAIL_VALID[0] + 15, DETAIL_VALID[1] + 10),
+                                    r"FightDetails: settled by Valid", mark)
+    report(bool(settled), "fight window: the press settles the fight and closes the window",
+           settled[-1:] or ["no line after %d presses" % n])
+    outcome, t = wait_log(work, r"FightManager: region %d (held|is player \d+'s)$" % target, 15, prog, mark)
+    losses = [l for l in outcome if "is settled" in l]
+    report(bool(outcome) and bool(losses), "fight window: the settled fight is played out on the map to its end",
+           (losses + outcome[-1:]) or ["no end of the fight after %.1f s" % t])
+    time.sleep(0.8)
+    after = prog.grab()
+    print("      after the fight; screenshot %s" % prog.save(after, "fightwindow_after.png"))
+    share = backdrop_share(after, before, prog.cursor_mask())
+    report(share < 0.2, "fight window: closed, the map shows again", ["%.0f%% of the pixels still look like its "
+           "backdrop" % (100 * share)])
+    if outcome and "is player 0's" in outcome[-1]:
+        change = region_change(before, after, rects[target])
+        report(change > 3.0, "fight window: region %d, taken, is drawn in the human's colour" % target,
+               ["mean change of its rectangle %.1f" % change])
+    elif outcome:
+        report(True, "fight window: region %d held; the attack used up the source's order" % target)
+
+
+# The in-game menu at 1024 x 768: data/maxi_msg_box.png (900 x 650) centred, six labels of
+# data/messbox_text.png (200 x 40 each) from (bx + 45, by + 130); player p's cell of the event
+# panels at (bx + 250 + 200 (p % 3), by + 130 + 300 (p / 3)), one line per event 30 pixels apart.
+def menu_geometry(a):
+    box = load_rgba(os.path.join(a.data, "maxi_msg_box.png"))
+    labels = load_rgba(os.path.join(a.data, "messbox_text.png"))
+    bh, bw = box.shape[:2]
+    bx, by = (W - bw) // 2, (H - bh) // 2
+    lw, lh = labels.shape[1], labels.shape[0] // 6
+    button = lambda k: (bx + 45 + lw // 2, by + 130 + lh * k + lh // 2)
+    cell = lambda p: (bx + 250 + 200 * (p % 3), by + 130 + 300 * (p // 3))
+    return box, (bx, by), button, cell
+
+
+def text_pixels(frame, bare, x, y, width=180, height=18):
+    """Pixels of the band from (x, y) that differ clearly from the bare box: its text."""
+    band = (slice(y, y + height), slice(x, x + width))
+    return int((np.abs(frame[band] - bare[band]).max(axis=2) > 60).sum())
+
+
+def red_text_pixels(frame, x, y, width=180, height=18):
+    area = frame[y:y + height, x:x + width]
+    r, g, b = area[:, :, 0], area[:, :, 1], area[:, :, 2]
+    return int(((r - g > 50) & (r - b > 50)).sum())
+
+
+def panel_lines(frame, bare, cell, players, rows=4):
+    """The number of text pixels of each player's cell, line by line (0 the name)."""
+    return {p: [text_pixels(frame, bare, cell(p)[0], cell(p)[1] + 30 * n) for n in range(rows)] for p in players}
+
+
+def open_menu_panel(prog, button, k, name, what):
+    click_at(prog, button(k))
+    time.sleep(0.6)
+    shot = prog.grab()
+    print("      %s; screenshot %s" % (what, prog.save(shot, name)))
+    return shot
+
+
+def scenario_briefs(prog, pics, a):
+    """A quick battle on map 0: Escape opens the in-game menu on the map briefing; its
+    reinforcements panel lists each player's two turn reinforcements under the player's name, the
+    objectives panel only the names (the map has no victory event); the human's turns are ended
+    until its first reinforcement, resources, is delivered (the players panel's figures and the
+    status bar change meanwhile); then the reinforcements panel shows that event faded."""
+    work = os.path.dirname(os.path.abspath(a.data))
+    if not start_quick_battle(prog, pics, a):
+        return
+    if not pass_round0_placement(prog, work):
+        return
+    box, (bx, by), button, cell = menu_geometry(a)
+    time.sleep(1.0)
+    game = prog.grab()
+    bare = composite(game, box, (bx, by))
+    key_press(prog, "Escape")
+    time.sleep(0.8)
+    shot = briefing = prog.grab()
+    print("      the in-game menu; screenshot %s" % prog.save(shot, "briefs_menu.png"))
+    bh, bw = box.shape[:2]
+    ok, det = check_rect("data/maxi_msg_box.png", shot, bare, (bx + 250, by + 300, bx + 850, by + 600),
+                         prog.cursor_mask(), [("the map", game)])
+    report(ok, "menu: Escape opens the in-game menu's box at (%d,%d)" % (bx, by), det)
+    name_px = text_pixels(shot, bare, bx + 250, by + 130, 400)
+    brief_px = sum(text_pixels(shot, bare, bx + 250, by + 180 + 20 * i, 600) for i in range(3))
+    report(name_px >= 80 and brief_px >= 400, "menu: the briefing shows the map's name and its brief",
+           ["text pixels: name %d, brief %d" % (name_px, brief_px)])
+
+    players = (0, 1)
+    shot = open_menu_panel(prog, button, 1, "briefs_reinforcements.png", "the reinforcements panel")
+    lines = panel_lines(shot, bare, cell, players)
+    report(all(lines[p][0] >= 60 and lines[p][1] >= 40 and lines[p][2] >= 40 and lines[p][3] < 10 for p in players),
+           "reinforcements: each player's name and its two turn reinforcements' briefs, nothing more",
+           ["text pixels per line (name first): %s" % lines])
+    # The brief's lines reach beyond the two players' cells: what lies there is the brief's.
+    brief_right = lambda f: sum(text_pixels(f, bare, bx + 650, by + 180 + 18 * i, 200) for i in range(2))
+    report(brief_right(shot) < 20 <= brief_right(briefing), "reinforcements: the briefing is no longer shown",
+           ["text pixels right of the cells where the brief's lines run: %d, on the briefing %d"
+            % (brief_right(shot), brief_right(briefing))])
+    shot = open_menu_panel(prog, button, 2, "briefs_objectives.png", "the objectives panel")
+    lines = panel_lines(shot, bare, cell, players, 2)
+    report(all(lines[p][0] >= 60 and lines[p][1] < 10 for p in players),
+           "objectives: only the players' names (map 0 has no victory event)", ["text pixels per line: %s" % lines])
+    click_at(prog, button(3))
+    time.sleep(0.6)
+    shot = prog.grab()
+    closed = rect_stats(shot, bare, (bx + 250, by + 300, bx + 850, by + 600), prog.cursor_mask())[0]
+    report(closed > MEAN_LIMIT, "menu: close takes the box away", ["mean difference from the box %.1f" % closed])
+
+    # The players panel (the resources' figures) and the status bar, before and while delivering.
+    panel = (0, 0, W, 37)
+    status = (0, H - 3 * 37, 680, H)
+    quiet = prog.grab()
+
+    def delivered(lines, seen):
+        for i, line in enumerate(lines[seen:]):
+            if re.search(r"Events: player 0's reinforcement \d+ is delivered: resources", line):
+                return seen + i, line, prog.grab()
+        return None
+
+    found = end_human_turns(prog, work, delivered, 200, "delivery: the human's resources reinforcement")
+    if found is None:
+        return
+    at, line, during = found
+    print("      while the reinforcement is delivered; screenshot %s" % prog.save(during, "briefs_delivering.png"))
+    report(True, "delivery: the human's turn reinforcement of resources starts", [line])
+    done, t = wait_log(work, r"Events: the delivery is complete", 10, prog, at)
+    report(bool(done), "delivery: the resources arrive one by one and the delivery ends",
+           done[-1:] or ["no end after %.1f s" % t])
+    time.sleep(0.3)
+    after = prog.grab()
+    print("      after the delivery; screenshot %s" % prog.save(after, "briefs_delivered.png"))
+    changed = lambda f, g, r: float(np.abs(f[r[1]:r[3], r[0]:r[2]] - g[r[1]:r[3], r[0]:r[2]]).mean())
+    # The resources arrive while it runs: the players panel's figures move on from the frame taken
+    # as it started; the status bar tells of the extra resources.
+    report(changed(after, during, panel) > 0.3, "delivery: the players panel's figures count the resources in",
+           ["mean change of the players panel from the delivery's start to its end %.2f; of the status bar "
+            "since the menu closed %.2f" % (changed(after, during, panel), changed(during, quiet, status))])
+
+    # The event is decided and its reinforcement came: the panel shows it faded in red.
+    lines_now = log_lines(work)
+    turn_now = 0
+    for l in lines_now:
+        m = re.search(r"Turns: player (\d+)'s turn", l)
+        if m:
+            turn_now = int(m.group(1))
+    if turn_now != 0:
+        return report(False, "delivery: the human no longer has the turn after its delivery")
+    key_press(prog, "Escape")
+    time.sleep(0.6)
+    shot = open_menu_panel(prog, button, 1, "briefs_reinforcements_after.png", "the reinforcements panel again")
+    x0, y0 = cell(0)
+    reds = [red_text_pixels(shot, x0, y0 + 30 * n) for n in (1, 2)]
+    report(reds[0] >= 20 and reds[1] < 5, "reinforcements: the delivered event is drawn faded in red, the one to "
+           "come still in black", ["red pixels: line 1 %d, line 2 %d" % tuple(reds)])
+    # The computer's event of the same turn is reached too, but its reinforcement comes only at the
+    # end of its own turn: still black.
+    x1, y1 = cell(1)
+    other = (red_text_pixels(shot, x1, y1 + 30), text_pixels(shot, bare, x1, y1 + 30))
+    report(other[0] < 5 and other[1] >= 40, "reinforcements: the computer's reached event, its reinforcement "
+           "still to come, stays black", ["player 1's line 1: %d red pixels of %d text pixels" % other])
+    click_at(prog, button(3))
+
+
+def message_text(data, key):
+    text = open(os.path.join(data, "msgbox.txt"), "rb").read().decode("latin-1")
+    for line in text.replace("\r", "\n").split("\n"):
+        if line.startswith(key + ":"):
+            return line[len(key) + 1:]
+    return None
+
+
+def scenario_campaignwin(prog, pics, a):
+    """The first campaign from the campaign screen with no progress yet: its first map started from
+    the list, the human's turns ended by the end-turn button until the map's turn victory; the
+    end-of-game window shows the victory, its OK goes back to the campaign's list, where the second
+    map is now open."""
+    work = os.path.dirname(os.path.abspath(a.data))
+    p = lambda name: os.path.join(a.data, "Campaign", name)
+    maps = read_campaign_maps(a.data, 0)
+    if len(maps) < 2:
+        return report(False, "campaign 0: the data has %d maps of it, the scenario needs two" % len(maps))
+    if not press_main_menu_button(prog, pics, CAMPAIGN_BUTTON, 1, "campaign"):
+        return
+    time.sleep(2.0)  # the faction map and its banner slide in
+    prog.move(REALM_ANCHORS[0])
+    time.sleep(0.5)
+    prog.press()
+    prog.move(NEUTRAL)
+    picture = load_rgba(p("campaign0.png"))[:, :, :3]
+    phase = prog.wait("map phase", lambda f: rect_stats(f, picture, CAMPAIGN_BACK)[0] < MEAN_LIMIT
+                      and pixel_near(f, campaign_row_pixel(0), (51, 51, 51))[0], limit=30)
+    shot = phase if phase is not None else prog.grab()
+    print("      map phase; screenshot %s" % prog.save(shot, "campaignwin_maps.png"))
+    if phase is None:
+        return report(False, "campaign 0: the map phase did not show within 30 s of the press")
+    ok, det = pixel_near(phase, campaign_row_pixel(1), picture[campaign_row_pixel(1)[1], campaign_row_pixel(1)[0]], 8)
+    report(ok, "campaign 0: without progress only map 0 is listed (row 1 not drawn)", [det])
+    if prog.dwell((650, 720), CAMPAIGN_START, phase) is None:
+        report(False, "campaign 0: the start button did not react to the mouse within 10 s")
+    prog.press()
+    prog.move(NEUTRAL)
+    rects = read_map(a.data, 0, p("menu0_map0"))[0]
+    game = np.asarray(Image.open(p("menu0_map0/1024x768/background.jpg")).convert("RGB"), dtype=np.float64)
+    frame = prog.wait("the game's frame", lambda f: looks_like_background(f, game, outside_regions(rects)),
+                      still=False, limit=30)
+    shot = frame if frame is not None else prog.grab()
+    print("      the first campaign map; screenshot %s" % prog.save(shot, "campaignwin_game.png"))
+    if not report(frame is not None, "campaign 0: start reaches the game on map 0 %r" % maps[0]):
+        return
+
+    # Its objectives, the hold-out victory among them, in the in-game menu.
+    if pass_round0_placement(prog, work):
+        box, (bx, by), button, cell = menu_geometry(a)
+        time.sleep(1.0)
+        bare = composite(prog.grab(), box, (bx, by))
+        key_press(prog, "Escape")
+        time.sleep(0.6)
+        shot = open_menu_panel(prog, button, 2, "campaignwin_objectives.png", "the objectives panel")
+        lines = panel_lines(shot, bare, cell, (0, 1, 2), 4)
+        # Player 0: conquer Thornbury, the turn victory; player 1: conquer its goal and the turn
+        # victory of 30 turns; player 2 none.
+        report(lines[0][1] >= 40 and lines[0][2] >= 40 and lines[0][3] < 10 and lines[1][1] >= 40 and
+               lines[1][2] >= 40 and lines[2][1] < 10, "objectives: each player's victory objectives under its name",
+               ["text pixels per line (name first): %s" % lines])
+        click_at(prog, button(3))
+        time.sleep(0.4)
+
+    winner, victory = message_text(a.data, "WINNER"), message_text(a.data, "TURN_ECLAPSED_VICTORY")
+    over = end_human_turns(prog, work, lambda lines, seen: next(
+        (l for l in lines if "Turns: the game is over" in l), None), 240, "campaign 0: the end of the map")
+    if over is None:
+        prog.save(prog.grab(), "campaignwin_timeout.png")
+        return
+    report('over: "%s" "%s"' % (winner, victory) in over, "game over: map 0 is won on its turn victory", [over])
+
+    bh, bw = pics.box.shape[:2]
+    oh, ow = pics.ok.shape[:2]
+    bx, by = (W - bw) // 2, (H - 2 * bh) // 2
+    okx, oky = bx + 30, by + 200
+    ok_rect = (okx, oky, okx + ow, oky + oh)
+    prog.move(NEUTRAL)
+    time.sleep(0.8)
+    frame = prog.grab()
+    print("      the end-of-game window; screenshot %s" % prog.save(frame, "campaignwin_window.png"))
+    bare = composite(frame, pics.box, (bx, by))
+    ok, det = check_rect("data/buttonOK.png", frame, composite(bare, pics.ok, (okx, oky)), ok_rect,
+                         prog.cursor_mask(), [("the bare box", bare)])
+    report(ok, "end-of-game window: its OK button is drawn at (%d,%d)-(%d,%d)" % ok_rect, det)
+    band = (slice(H // 4 - 4, H // 4 + 60), slice(bx + 8, bx + bw - 8))
+    gold = np.abs(frame[band] - TINT * 255).max(axis=2) < 40
+    report(int(gold.sum()) >= 60, "end-of-game window: the victory's lines in the end text colour",
+           ["%d pixels in (%.0f, %.0f, %.0f)" % (int(gold.sum()), *(TINT * 255))])
+
+    click = (okx + ow // 2, oky + oh // 2)
+    report(prog.dwell(click, ok_rect, frame) is not None, "end-of-game window: its OK lights under the mouse")
+    prog.press()
+    prog.move(NEUTRAL)
+    back = prog.wait("the campaign's list", lambda f: rect_stats(f, picture, CAMPAIGN_BACK)[0] < MEAN_LIMIT
+                     and pixel_near(f, campaign_row_pixel(1), (127.5,) * 3)[0], limit=30)
+    shot = back if back is not None else prog.grab()
+    print("      back at the campaign's list; screenshot %s" % prog.save(shot, "campaignwin_list.png"))
+    report(back is not None, "campaign 0: OK goes back to the campaign's list, with map 1 %r now listed" % maps[1],
+           [pixel_near(shot, campaign_row_pixel(1), (127.5,) * 3)[1]])
+
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("scenario", choices=["menu", "options", "quickbattle", "campaign0", "campaign1", "campaign2",
                                          "ingame", "ingame800", "gameover", "battle", "regionview", "regionview800",
-                                         "shops"])
+                                         "shops", "fightwindow", "briefs", "campaignwin"])
     ap.add_argument("--origin", required=True)
     ap.add_argument("--data", required=True)
     ap.add_argument("--out", required=True)
@@ -1440,7 +1907,7 @@ def main():
         return 2
     if a.scenario == "quickbattle":
         scenario_quickbattle(prog, pics, a)
-    elif a.scenario.startswith("campaign"):
+    elif a.scenario in ("campaign0", "campaign1", "campaign2"):
         scenario_campaign(prog, pics, a, int(a.scenario[-1]))
     elif a.scenario == "ingame":
         scenario_ingame(prog, pics, a)
@@ -1454,6 +1921,9 @@ def main():
         scenario_regionview(prog, pics, a, a.scenario == "regionview800")
     elif a.scenario == "shops":
         scenario_shops(prog, pics, a)
+    elif a.scenario in ("fightwindow", "briefs", "campaignwin"):
+        {"fightwindow": scenario_fightwindow, "briefs": scenario_briefs,
+         "campaignwin": scenario_campaignwin}[a.scenario](prog, pics, a)
     else:
         {"menu": scenario_menu, "options": scenario_options}[a.scenario](prog, pics)
     return 0 if failures == 0 else 1

@@ -2,9 +2,10 @@
 #
 # The sourcing script sets run_sh, state, exe_src, data_src and work (the arguments every such test
 # takes: RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR), then calls, in this order:
-#   require_tools, make_program_folder, attach_fixture, start_program LIMIT RUN_LIMIT,
-#   client_origin, ... its own checks ..., wait_program_end LIMIT WHAT, check_options_untouched or
-#   its own options check, check_leftovers, finish.
+#   require_tools, make_program_folder, attach_fixture, open_program LIMIT RUN_LIMIT (or
+#   start_program and client_origin), ... its own checks, often run_driver ...,
+#   wait_program_end LIMIT WHAT (or close_by_alt_f4 WHAT), check_options_untouched or its own
+#   options check, check_leftovers, finish.
 # Results are printed as PASS/FAIL lines; `finish` exits non-zero when any check failed.
 # After sourcing: exe, options (paths in the private program folder), display, screen_file, runner,
 # pid, win, cx, cy (client origin on the screen), rc (exit code from wait_program_end).
@@ -151,6 +152,43 @@ client_origin() {
     return 1
   fi
   cx=$((X + border)) cy=$((Y + border + caption_h))
+}
+
+# open_program LIMIT RUN_LIMIT: start_program, then the client area found (a window that cannot hold
+# it is a failed check and the end of the test) and the mouse button released.
+open_program() {
+  start_program "$1" "$2"
+  pass "start: window 0x$(printf %x "$win") appeared $(since "$started") s after the start"
+  if ! client_origin; then
+    fail "start: the window is $win_geometry; that does not hold a ${client_w:-1024} x ${client_h:-768} client area"
+    finish
+  fi
+  release_mouse_button
+}
+
+# run_driver SCRIPT LIMIT [ARGS...]: runs the Python driver SCRIPT of this folder on the program
+# (ARGS first, then the program's place, data, output folder, pid, screen and window), bounded to
+# LIMIT seconds, its output in drive.log and on stdout. Each FAIL line is one failed check; an exit
+# code above 1, or 1 without a FAIL line, is one more.
+run_driver() {
+  local script=$1 limit=$2 drc
+  shift 2
+  timeout "$limit" "$py" "$program_dir/$script" "$@" --origin "$cx,$cy" \
+    --data "$work/data" --out "$work" --pid "$pid" ${screen_file:+--screen "$screen_file"} --display "$display" \
+    --timeout "$menu_limit" --window "$win" >"$work/drive.log" 2>&1
+  drc=$?
+  cat "$work/drive.log"
+  failures=$((failures + $(grep -c '^FAIL' "$work/drive.log")))
+  if [ $drc -gt 1 ] || { [ $drc -eq 1 ] && ! grep -q '^FAIL' "$work/drive.log"; }; then
+    fail "driver: $script ended with exit code $drc"
+  fi
+}
+
+# close_by_alt_f4 WHERE: Alt+F4 to the window, as a player closes it, then wait_program_end.
+close_by_alt_f4() {
+  focused_key alt+F4
+  [ -z "$key_errors" ] || note "xdotool: $key_errors"
+  wait_program_end "$close_limit" "Alt+F4 $1"
 }
 
 # A press and release at a place of the client area where no screen has anything to press (near

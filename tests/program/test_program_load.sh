@@ -23,26 +23,8 @@ require_tools
 make_program_folder
 attach_fixture
 
-start_program "$start_limit" $((start_limit + 3 * menu_limit + close_limit + 180))
-pass "start: window 0x$(printf %x "$win") appeared $(since "$started") s after the start"
-if ! client_origin; then
-  fail "start: the window is $win_geometry; that does not hold a 1024 x 768 client area"
-  finish
-fi
-release_mouse_button
-
-timeout $((3 * menu_limit + 150)) "$py" "$program_dir/load_drive.py" --origin "$cx,$cy" \
-  --data "$work/data" --out "$work" --pid "$pid" ${screen_file:+--screen "$screen_file"} --display "$display" \
-  --timeout "$menu_limit" --window "$win" >"$work/drive.log" 2>&1
-drc=$?
-cat "$work/drive.log"
-failures=$((failures + $(grep -c '^FAIL' "$work/drive.log")))
-if [ $drc -gt 1 ] || { [ $drc -eq 1 ] && ! grep -q '^FAIL' "$work/drive.log"; }; then
-  fail "driver: load_drive.py ended with exit code $drc"
-fi
-
-focused_key alt+F4
-[ -z "$key_errors" ] || note "xdotool: $key_errors"
-wait_program_end "$close_limit" "Alt+F4 on the load screen"
+open_program "$start_limit" $((start_limit + 3 * menu_limit + close_limit + 180))
+run_driver load_drive.py $((3 * menu_limit + 150))
+close_by_alt_f4 "on the load screen"
 check_leftovers
 finish

@@ -37,10 +37,27 @@
 #     Quick battle -> Start on map 0, the human's turns ended by the end-turn button and the
 #     computer left to play: its attacks played out with the explosion drawn over the attacked
 #     region, a region it takes drawn in its colour; then Alt+F4 ends the program with exit code 0.
+#   test_program_menus.sh regionview|regionview800 RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
+#     Quick battle -> Start on map 0 (at 800 x 600 for regionview800): a press on one of the
+#     human's regions shows its page in the side panel with the normal move mode lit; the
+#     entrenched button pressed, the region pressed again shows entrenched lit; then Alt+F4.
 #   test_program_menus.sh shops   RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
 #     Quick battle -> Start on map 0, played to the human's first placement turn: a unit bought
 #     by a double click on the shop's first icon, the cards tab shown and hovered, the waiting
 #     unit placed by a press (both seen in the log); then Alt+F4 ends the program.
+#   test_program_menus.sh fightwindow RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
+#     Quick battle -> Start on map 0, Shift + double click on a region next to the human's: the
+#     step-by-step fight window, Next through its rounds, End Sequence settling the fight, the
+#     window closed and the fight's end in the log; then Alt+F4.
+#   test_program_menus.sh briefs RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
+#     Quick battle -> Start on map 0, Escape: the map briefing, the reinforcements and the
+#     objectives panels; the human's turns ended until its resources reinforcement is delivered
+#     (log and players panel), then that event faded in the reinforcements panel; then Alt+F4.
+#   test_program_menus.sh campaignwin RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
+#     No campaign progress: Campaign -> the first campaign -> Start on its first map, its
+#     objectives panel, the human's turns ended until the map's turn victory, the end-of-game
+#     window's OK -> the campaign's list with the second map open, and the progress file saying
+#     so; then Alt+F4.
 #
 # The screen checks and the mouse are driven by menu_drive.py; the program folder, the fixture,
 # the start and the end are the shared pieces of program_lib.sh. Screenshots (PNG) are left in
@@ -50,9 +67,11 @@
 # (the main menu comes to rest, default 60), KELVARN_CLOSE_TIMEOUT (default 30).
 set -uo pipefail
 
-case ${1:-} in menu | options | quickbattle | campaign[012] | ingame | ingame800 | gameover | battle | regionview | regionview800 | shops) known=1 ;; *) known=0 ;; esac
+in_game="ingame ingame800 gameover battle regionview regionview800 shops fightwindow briefs campaignwin"
+case ${1:-} in menu | options | quickbattle | campaign[012] | ingame | ingame800 | gameover | battle | regionview | regionview800 | \
+  shops | fightwindow | briefs | campaignwin) known=1 ;; *) known=0 ;; esac
 if [ $# -ne 6 ] || [ $known = 0 ]; then
-  echo "usage: $0 menu|options|quickbattle|campaign0|campaign1|campaign2|ingame|ingame800|gameover|battle|regionview|regionview800|shops RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
+  echo "usage: $0 menu|options|quickbattle|campaign0|campaign1|campaign2|ingame|ingame800|gameover|battle|regionview|regionview800|shops|fightwindow|briefs|campaignwin RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
   exit 2
 fi
 scenario=$1 run_sh=$2 state=$3 exe_src=$4 data_src=$5 work=$6
@@ -74,10 +93,7 @@ case $scenario in
 esac
 
 # The in-game scenarios read the program's log (the turns, the orders) from test.log.
-if [ "$scenario" = ingame ] || [ "$scenario" = ingame800 ] || [ "$scenario" = gameover ] || [ "$scenario" = battle ] || [ "${scenario%800}" = regionview ] ||
-   [ "$scenario" = shops ]; then
-  export KELVARN_TEST_LOG="Z:$work/test.log"
-fi
+case " $in_game " in *" $scenario "*) export KELVARN_TEST_LOG="Z:$work/test.log" ;; esac
 # The small layout: the options ask for 800 x 600, and that file is then the one left alone.
 if [ "$scenario" = ingame800 ] || [ "$scenario" = regionview800 ]; then
   client_w=800 client_h=600
@@ -103,41 +119,22 @@ open(path, "wb").write("---".join(out).encode("latin-1"))
 EOF
 fi
 
-# The runner bounds the whole run: start, menu, the driver's own bounded waits, the close.
-start_program "$start_limit" $((start_limit + 2 * menu_limit + close_limit + 120))
-pass "start: window 0x$(printf %x "$win") appeared $(since "$started") s after the start"
-if ! client_origin; then
-  fail "start: the window is $win_geometry; that does not hold a ${client_w:-1024} x ${client_h:-768} client area"
-  finish
-fi
-release_mouse_button
-
 # The driver ends with the press on the quit box's OK button, or in the game after Start (or
 # earlier, on a failure that leaves nothing more to do); its own waits are bounded, and so is the
-# driver as a whole.
-timeout $((2 * menu_limit + 90)) "$py" "$program_dir/menu_drive.py" "$scenario" --origin "$cx,$cy" \
-  --data "$work/data" --out "$work" --pid "$pid" ${screen_file:+--screen "$screen_file"} --display "$display" \
-  --timeout "$menu_limit" --window "$win" >"$work/drive.log" 2>&1
-drc=$?
-cat "$work/drive.log"
-# Each FAIL line of the driver is one failed check.
-failures=$((failures + $(grep -c '^FAIL' "$work/drive.log")))
-if [ $drc -gt 1 ] || { [ $drc -eq 1 ] && ! grep -q '^FAIL' "$work/drive.log"; }; then
-  fail "driver: menu_drive.py ended with exit code $drc"
-fi
+# driver as a whole: longer where turns are played until something comes.
+driver_limit=$((2 * menu_limit + 90))
+case $scenario in briefs | campaignwin) driver_limit=$((2 * menu_limit + 330)) ;; esac
+# The runner bounds the whole run: start, menu, the driver, the close.
+open_program "$start_limit" $((start_limit + driver_limit + close_limit + 30))
+run_driver menu_drive.py "$driver_limit" "$scenario"
 
-if [ "$scenario" = quickbattle ] || [ "${scenario#campaign}" != "$scenario" ] || [ "$scenario" = ingame ] ||
-   [ "$scenario" = ingame800 ] || [ "$scenario" = battle ] || [ "${scenario%800}" = regionview ] ||
-   [ "$scenario" = shops ]; then
-  # The game has no way back to the menus yet: the window is closed as a player would.
-  focused_key alt+F4
-  [ -z "$key_errors" ] || note "xdotool: $key_errors"
-  wait_program_end "$close_limit" "Alt+F4 in the game"
-else
-  wait_program_end "$close_limit" "the press on the quit box's OK button"
-fi
+case $scenario in
+  menu | options | gameover) wait_program_end "$close_limit" "the press on the quit box's OK button" ;;
+  # The game (or the campaign screen it went back to) is closed as a player would.
+  *) close_by_alt_f4 "in the game" ;;
+esac
 
-if [ "${scenario#campaign}" != "$scenario" ]; then
+if [ -n "${progress_dir:-}" ]; then
   check_options_untouched
   if [ "$(cat "$progress_dir/preview.txt" 2>/dev/null)" = "$progress_text" ]; then
     pass "progress: save/Campaign/menu${scenario#campaign}/preview.txt is as the player's wins left it"
@@ -146,8 +143,16 @@ if [ "${scenario#campaign}" != "$scenario" ]; then
   fi
 elif [ "$scenario" = menu ]; then
   check_options_untouched
-elif [ "$scenario" = ingame ] || [ "$scenario" = ingame800 ] || [ "$scenario" = gameover ] || [ "$scenario" = battle ] || [ "${scenario%800}" = regionview ] ||
-   [ "$scenario" = shops ]; then
+elif [ "$scenario" = campaignwin ]; then
+  check_options_untouched
+  progress="$work/save/Campaign/menu0/preview.txt"
+  if [ "$(head -c 13 "$progress" 2>/dev/null)" = $'current_map:1' ]; then
+    pass "progress: save/Campaign/menu0/preview.txt opens the campaign's second map"
+  else
+    fail "progress: save/Campaign/menu0/preview.txt does not open the second map after the first was won"
+    note "content: $(od -c "$progress" 2>/dev/null | head -n 2 | tr '\n' ' ')"
+  fi
+elif case " $in_game " in *" $scenario "*) true ;; *) false ;; esac; then
   check_options_untouched
 elif [ "$scenario" = quickbattle ]; then
   if cmp -s "$work/options.before" "$options"; then

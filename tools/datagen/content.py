@@ -12,7 +12,7 @@ class PlayerSpec:
 class MapSpec:
     def __init__(self, folder, title, brief, seed, blobs, counts, players, region_names,
                  land_fraction=0.42, noise=0.55, warp=18.0, capitals=None, objectives="quick",
-                 levels=("Normal", "Normal", "Normal"), capital_hint=None):
+                 levels=("Normal", "Normal", "Normal"), capital_hint=None, hold_turns=None):
         self.folder = folder          # e.g. "QuickBattle/map0"
         self.title = title
         self.brief = brief
@@ -28,6 +28,8 @@ class MapSpec:
         self.levels = levels
         # where each player's capital should lie, as canvas fractions (None: spread out)
         self.capital_hint = capital_hint
+        # a campaign map the player also wins by holding out this many turns (None: no such goal)
+        self.hold_turns = hold_turns
         # region names that the briefing mentions, given to a player's starting capital
         self.capital_names = {}
 
@@ -115,9 +117,10 @@ CAMPAIGNS = [
      "maps": [
          MapSpec("Campaign/menu0_map0", "The Border Marches",
                  "The marcher lords of Thornbury have risen against the crown. Ride west, "
-                 "take their stronghold at Thornbury and restore the king's peace.",
+                 "take their stronghold at Thornbury, or hold the marches for three turns "
+                 "until the king's host arrives.",
                  seed=411, blobs=[(0.5, 0.48, 0.34, 0.30, 1.0)], counts=[10],
-                 land_fraction=0.44, objectives="campaign",
+                 land_fraction=0.44, objectives="campaign", hold_turns=3,
                  players=[PlayerSpec("Aldmark", BLUE, True, 2),
                           PlayerSpec("Thornbury Rebels", RED, False, 2),
                           PlayerSpec("Hill Tribes", ORANGE, False, 1)],

@@ -178,6 +178,11 @@ def event_lines(spec, owners, capitals):
         lines.append("player:0,region:%d,delay_turn:0,type:UNITS,where:WARE_HOUSE,"
                      "units_count:2,units:3.3.," % _nearest_neutral(owners, capitals[0]))
         lines.append("---")
+        if spec.hold_turns is not None:
+            # an opening map also falls to the player who simply holds out
+            lines += ["id:6", "condition:TURN_VICTORY",
+                      "player:0,delay_turn:%d,type:RESOURCES,where:WARE_HOUSE,"
+                      "amount:5.5.5.2.," % spec.hold_turns, "---"]
     return lines
 
 
