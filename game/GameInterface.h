@@ -82,11 +82,28 @@ class GameInterface {
   static int32_t TerritoryCellWidth(int32_t regions);
 
   // --- The panel's contents, the menu and the overlays (drawn and handled elsewhere) ---------
-  bool HandleRegionOrders() { return true; }
   bool HandleWarehouse() { return true; }
-  bool DrawRegionView() { return true; }
   bool DrawDescription() { return true; }
   bool DrawWarehouse() { return true; }
+
+  // --- region view (GameRegionView.cpp) ---------------------------------------------------------
+  /** The selected region's page: name, productions, stacks, cards and the move-mode buttons. */
+  bool DrawRegionView();
+  /** The page's input: the move-mode buttons, then the unit rows and the region cards. */
+  bool HandleRegionOrders();
+  /** Move-mode button k (0 entrenched, 1 normal, 2 forced march): its hit rectangle, strict bounds. */
+  ScreenRect MoveModeButtonRect(int k) const;
+  /** Unit row j of the region view; strict bounds. */
+  ScreenRect UnitRowRect(int j) const;
+  /** Region card cell j as it is clicked: the card icon's 40 x 58 pixels; strict bounds. */
+  ScreenRect RegionCardRect(int j) const;
+  /**
+   * A forced march needs an own neighbour of `region` that reaches on a region which `region`
+   * itself does not reach.
+   */
+  static bool ForcedMarchPossible(int32_t region);
+  /** What move-mode button k does to the map's selected region. */
+  void PressMoveModeButton(int k);
 
   // --- The in-game menu (InGameMenu.cpp) ------------------------------------------------------
   /** Escape opens and closes the menu (a human player's, while nothing is under way). */

@@ -46,9 +46,9 @@
 # (the main menu comes to rest, default 60), KELVARN_CLOSE_TIMEOUT (default 30).
 set -uo pipefail
 
-case ${1:-} in menu | options | quickbattle | campaign[012] | ingame | ingame800 | gameover | battle) known=1 ;; *) known=0 ;; esac
+case ${1:-} in menu | options | quickbattle | campaign[012] | ingame | ingame800 | gameover | battle | regionview | regionview800) known=1 ;; *) known=0 ;; esac
 if [ $# -ne 6 ] || [ $known = 0 ]; then
-  echo "usage: $0 menu|options|quickbattle|campaign0|campaign1|campaign2|ingame|ingame800|gameover|battle RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
+  echo "usage: $0 menu|options|quickbattle|campaign0|campaign1|campaign2|ingame|ingame800|gameover|battle|regionview|regionview800 RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
   exit 2
 fi
 scenario=$1 run_sh=$2 state=$3 exe_src=$4 data_src=$5 work=$6
@@ -70,11 +70,11 @@ case $scenario in
 esac
 
 # The in-game scenarios read the program's log (the turns, the orders) from test.log.
-if [ "$scenario" = ingame ] || [ "$scenario" = ingame800 ] || [ "$scenario" = gameover ] || [ "$scenario" = battle ]; then
+if [ "$scenario" = ingame ] || [ "$scenario" = ingame800 ] || [ "$scenario" = gameover ] || [ "$scenario" = battle ] || [ "${scenario%800}" = regionview ]; then
   export KELVARN_TEST_LOG="Z:$work/test.log"
 fi
 # The small layout: the options ask for 800 x 600, and that file is then the one left alone.
-if [ "$scenario" = ingame800 ]; then
+if [ "$scenario" = ingame800 ] || [ "$scenario" = regionview800 ]; then
   client_w=800 client_h=600
   sed -i 's/width:1024/width:800/; s/height:768/height:600/' "$options"
   touch -d '2001-02-03 04:05:06' "$options"
@@ -122,7 +122,7 @@ if [ $drc -gt 1 ] || { [ $drc -eq 1 ] && ! grep -q '^FAIL' "$work/drive.log"; };
 fi
 
 if [ "$scenario" = quickbattle ] || [ "${scenario#campaign}" != "$scenario" ] || [ "$scenario" = ingame ] ||
-   [ "$scenario" = ingame800 ] || [ "$scenario" = battle ]; then
+   [ "$scenario" = ingame800 ] || [ "$scenario" = battle ] || [ "${scenario%800}" = regionview ]; then
   # The game has no way back to the menus yet: the window is closed as a player would.
   focused_key alt+F4
   [ -z "$key_errors" ] || note "xdotool: $key_errors"
@@ -140,7 +140,7 @@ if [ "${scenario#campaign}" != "$scenario" ]; then
   fi
 elif [ "$scenario" = menu ]; then
   check_options_untouched
-elif [ "$scenario" = ingame ] || [ "$scenario" = ingame800 ] || [ "$scenario" = gameover ] || [ "$scenario" = battle ]; then
+elif [ "$scenario" = ingame ] || [ "$scenario" = ingame800 ] || [ "$scenario" = gameover ] || [ "$scenario" = battle ] || [ "${scenario%800}" = regionview ]; then
   check_options_untouched
 elif [ "$scenario" = quickbattle ]; then
   if cmp -s "$work/options.before" "$options"; then
