@@ -138,22 +138,6 @@ void UpdateMusic(AppController* app) {
   else SwitchMusic(app, nullptr, 0);
 }
 
-}  // namespace
-
-void SetGameWindowMaker(KWindow* (*maker)(int rendererKind)) { windowMaker = maker; }
-
-void SetMusicSwitchHook(MusicSwitchHook hook, void* user) {
-  musicSwitchHook = hook;
-  musicSwitchUser = user;
-}
-
-bool OpenGameWindow(short width, short height, short depth, bool windowed, const char* title) {
-  KWindow* window = GetGameWindow();
-  return window && window->createGameWindow(width, height, depth, windowed, title, 0, 0) == K_WINDOW_OK;
-}
-
-namespace {
-
 /** Reports every start-up picture to `check` for its life; pictures loaded later are not watched. */
 class StartupPictureWatch {
  public:
@@ -185,6 +169,18 @@ void ShutDown(AppController* app) {
 }
 
 }  // namespace
+
+void SetGameWindowMaker(KWindow* (*maker)(int rendererKind)) { windowMaker = maker; }
+
+void SetMusicSwitchHook(MusicSwitchHook hook, void* user) {
+  musicSwitchHook = hook;
+  musicSwitchUser = user;
+}
+
+bool OpenGameWindow(short width, short height, short depth, bool windowed, const char* title) {
+  KWindow* window = GetGameWindow();
+  return window && window->createGameWindow(width, height, depth, windowed, title, 0, 0) == K_WINDOW_OK;
+}
 
 int RunGame() {
   const TestLogFile testLog;
