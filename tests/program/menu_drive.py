@@ -1181,6 +1181,101 @@ def scenario_ingame800(prog, pics, a):
     print("      after the end of the turn; screenshot %s" % prog.save(prog.grab(), "ingame800_turn.png"))
 
 
+# The warehouse page of the 1024 x 768 layout with the side panel shown: the first shop icon, the
+# first waiting item's cell, the two halves of the shop tabs, where a description is drawn.
+SHOP_ICON = (833 + 22, 346 + 30)
+WAITING_ITEM = (826 + 7 + 27, 20 + 17 + 21)
+WAITING_CELL = (826 + 5, 30, 55, 55)           # x, y, w, h of the first waiting unit's icon
+UNITS_TAB_HALF = (1024 - 50, 297 + 13)           # a press here, on the units tab, shows the cards
+CARDS_TAB_HALF = (1024 - 150, 297 + 13)          # and here, on the cards tab, the units again
+DESCRIPTION = (850, 470, 1010, 630)
+
+
+def real_double_click(prog, at):
+    """Two quick presses at `at`, as a player's double click."""
+    prog.move(at)
+    time.sleep(0.4)
+    for step in ("mousedown", "mouseup", "mousedown", "mouseup"):
+        prog.xdo(step, 1)
+        time.sleep(0.06)
+
+
+def hover_shot(prog, at, before, name, what):
+    """The mouse on `at` until the description area changes from `before`; the frame then, saved as
+    `name`, or None when it did not change."""
+    hovered = prog.dwell(at, DESCRIPTION, before)
+    if hovered is not None:
+        time.sleep(0.3)
+        hovered = prog.grab()
+    print("      mouse on %s; screenshot %s" % (what, prog.save(hovered if hovered is not None else prog.grab(), name)))
+    return hovered
+
+
+def press_at(prog, at):
+    """A player's press at `at`, the mouse then back at rest."""
+    prog.move(at)
+    time.sleep(0.3)
+    prog.press()
+    prog.move(NEUTRAL)
+    time.sleep(0.5)
+
+
+def scenario_shops(prog, pics, a):
+    """A started quick battle on map 0 played to the human's first placement turn with something
+    to spend: the unit shop's first icon hovered (its description drawn), bought by a real double
+    click (seen in the log) and shown waiting in the warehouse; the cards tab shown by a press on
+    the shop tabs, its first icon hovered; the units tab back, and a press on the waiting unit
+    placing it on the selected region (seen in the log)."""
+    work = os.path.dirname(os.path.abspath(a.data))
+    if not start_quick_battle(prog, pics, a):
+        return
+    lines, t = wait_log(work, r"Turns: player 0's turn \(round 0, move phase\)", 20, prog)
+    report(bool(lines), "turns: the game starts and reaches the human's move turn", lines[-1:] or
+           ["no line after %.1f s" % t])
+    if not lines:
+        return
+    computer_turn(prog, work, 0, "move", "placement", 1)
+    if not log_lines(work, r"Turns: player 0's turn \(round 1, placement phase\)"):
+        return
+    time.sleep(1.0)  # the panel shows the warehouse for the placement phase
+    prog.move(NEUTRAL)
+    time.sleep(0.5)
+    idle = prog.grab()
+    print("      the human's placement turn; screenshot %s" % prog.save(idle, "shops_idle.png"))
+    hovered = hover_shot(prog, SHOP_ICON, idle, "shops_units.png", "the first unit icon")
+    report(hovered is not None, "unit shop: the first icon's description is drawn while the mouse is on it at %d,%d"
+           % SHOP_ICON)
+
+    mark = len(log_lines(work))
+    real_double_click(prog, SHOP_ICON)
+    lines, t = wait_log(work, r"Shop: player 0 (buys|is refused) unit type 0$", 5, prog, mark)
+    report(bool(lines) and "buys" in lines[-1], "unit shop: a double click on the first icon buys that type",
+           lines[-1:] or ["no purchase line after %.1f s" % t])
+    prog.move(NEUTRAL)
+    time.sleep(0.5)
+    bought = prog.grab()
+    print("      after the purchase; screenshot %s" % prog.save(bought, "shops_bought.png"))
+    report(region_change(idle, bought, WAITING_CELL) > 6.0, "warehouse: the bought unit waits in the first cell",
+           ["difference %.1f" % region_change(idle, bought, WAITING_CELL)])
+
+    # The cards tab and back.
+    press_at(prog, UNITS_TAB_HALF)
+    cards = prog.grab()
+    report(region_change(bought, cards, (826, 20, 180, 600)) > 3.0, "warehouse: a press on the units tab shows the "
+           "cards tab", ["difference %.1f" % region_change(bought, cards, (826, 20, 180, 600))])
+    card_hover = hover_shot(prog, SHOP_ICON, cards, "shops_cards.png", "the first card icon")
+    report(card_hover is not None, "card shop: the first icon's description is drawn while the mouse is on it")
+    press_at(prog, CARDS_TAB_HALF)
+
+    mark = len(log_lines(work))
+    press_at(prog, WAITING_ITEM)
+    lines, t = wait_log(work, r"Warehouse: player 0 (places|may not place) waiting unit 0 on region -?\d+$", 5, prog,
+                        mark)
+    report(bool(lines) and "places" in lines[-1], "warehouse: a press on the waiting unit places it on the "
+           "selected region", lines[-1:] or ["no placement line after %.1f s" % t])
+    print("      after the placement; screenshot %s" % prog.save(prog.grab(), "shops_placed.png"))
+
+
 def orange_pixels(frame, box):
     """Pixels of the explosion's fire colours (bright orange) inside box (x1, y1, x2, y2)."""
     x1, y1, x2, y2 = (max(0, box[0]), max(0, box[1]), min(W, box[2]), min(H, box[3]))
@@ -1327,7 +1422,8 @@ def scenario_regionview(prog, pics, a, small=False):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("scenario", choices=["menu", "options", "quickbattle", "campaign0", "campaign1", "campaign2",
-                                         "ingame", "ingame800", "gameover", "battle", "regionview", "regionview800"])
+                                         "ingame", "ingame800", "gameover", "battle", "regionview", "regionview800",
+                                         "shops"])
     ap.add_argument("--origin", required=True)
     ap.add_argument("--data", required=True)
     ap.add_argument("--out", required=True)
@@ -1356,6 +1452,8 @@ def main():
         scenario_ingame800(prog, pics, a)
     elif a.scenario.startswith("regionview"):
         scenario_regionview(prog, pics, a, a.scenario == "regionview800")
+    elif a.scenario == "shops":
+        scenario_shops(prog, pics, a)
     else:
         {"menu": scenario_menu, "options": scenario_options}[a.scenario](prog, pics)
     return 0 if failures == 0 else 1
