@@ -141,4 +141,8 @@ bool createDirectory(const char* path) {
   return path != nullptr && path[0] != '\0' && kplatform::makeDirectory(path);
 }
 
+bool directoryExists(const char* path) {
+  return path != nullptr && path[0] != '\0' && kplatform::isDirectory(path);
+}
+
 const char* getWindowClassName() { return "KWindowClass"; }

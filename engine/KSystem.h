@@ -50,6 +50,8 @@ uint32_t getMilliseconds();
 
 /** Creates one folder; true when it was created (false when it exists or on any failure). */
 bool createDirectory(const char* path);
+/** `path` (a full path) names an existing folder; false for a file, nothing or an empty path. */
+bool directoryExists(const char* path);
 
 /** Name under which every engine window registers its Win32 window class. */
 const char* getWindowClassName();

@@ -20,6 +20,7 @@
 #include "ProgramObjects.h"
 #include "ScreenChain.h"
 #include "Screens.h"
+#include "StartupCheck.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ void RunFirstFrame(KWindow* window, AppController* app, uint32_t splashStart) {
 
   app->PollInput();
   BuildGameGlyphTable(gameGlyphs);
-  SetGameFont(new KFont(GameFilePath("data\\font.png"), gameGlyphs));
+  SetGameFont(new KFont(LoadScreenPicture("data\\font.png"), gameGlyphs));
   SeedGameRandom(GameTickCount());
   InitScreens();
   session->ClearRequests();
@@ -137,6 +138,36 @@ void UpdateMusic(AppController* app) {
   else SwitchMusic(app, nullptr, 0);
 }
 
+/** Reports every start-up picture to `check` for its life; pictures loaded later are not watched. */
+class StartupPictureWatch {
+ public:
+  explicit StartupPictureWatch(StartupCheck& check) { SetPictureLoadWatch(&check); }
+  ~StartupPictureWatch() { End(); }
+  StartupPictureWatch(const StartupPictureWatch&) = delete;
+  StartupPictureWatch& operator=(const StartupPictureWatch&) = delete;
+  void End() { SetPictureLoadWatch(nullptr); }
+};
+
+/** Tells the player why the program cannot go on, with the pointer the controller hid. */
+void ShowStartupFailure(AppController* app, const char* text) {
+  app->ShowSystemCursor(true);
+  showMessageBox("Kelvarn", text);
+}
+
+/** The end of every run, in the fixed order; whatever was not made yet is passed over. */
+void ShutDown(AppController* app) {
+  if (GameSession* session = GetGameSession()) session->Shutdown();
+  DeleteGameWindow();
+  DeleteGameSession();
+  DeleteScreens();
+  delete app->music;
+  app->music = nullptr;
+  app->SaveOptions();
+  DeleteAppController();
+  delete GetGameFont();
+  SetGameFont(nullptr);
+}
+
 }  // namespace
 
 void SetGameWindowMaker(KWindow* (*maker)(int rendererKind)) { windowMaker = maker; }
@@ -157,6 +188,14 @@ int RunGame() {
   NewAppController();
   AppController* app = GetAppController();
 
+  StartupCheck startup;
+  if (!startup.CheckDataFolder()) {
+    // Before any window: there is nothing it could show.
+    ShowStartupFailure(app, startup.Message().c_str());
+    DeleteAppController();
+    return 1;
+  }
+
   SetGameWindow(windowMaker ? windowMaker(app->rendererKind) : createWindow(app->rendererKind, false));
   // The boxes that a failure to open the window brings up, the engine's and ours, need the
   // pointer that the controller hid.
@@ -174,38 +213,36 @@ int RunGame() {
   app->ShowSystemCursor(false);
   KWindow* window = GetGameWindow();
 
+  StartupPictureWatch watch(startup);
   ShowFirstSplash(window);
-  const uint32_t splashStart = GameTickCount();
+  if (!startup.Failed()) {
+    const uint32_t splashStart = GameTickCount();
 
-  // The start-up music streams silently until the first menu frame switches to the menu track.
-  app->wantedMenuVolume = app->wantedCampaignVolume = 0;
-  SwitchMusic(app, "data\\mainmenu.ogg", 0);
+    // The start-up music streams silently until the first menu frame switches to the menu track.
+    app->wantedMenuVolume = app->wantedCampaignVolume = 0;
+    SwitchMusic(app, "data\\mainmenu.ogg", 0);
 
-  app->LoadCursorsAndSounds();
-  app->ResetFps();
+    app->LoadCursorsAndSounds();
+    app->ResetFps();
 
-  bool firstFrame = true;
-  do {
+    // The first frame always runs; closing the window during it ends the loop after it.
     window->setDefaultView();
-    if (firstFrame) {
-      RunFirstFrame(window, app, splashStart);
-      firstFrame = false;
-      continue;
-    }
-    RunScreenChain(app);
-    UpdateMusic(app);
-    window->flipBackBuffer(true, true);
-  } while (!window->isQuit());
+    RunFirstFrame(window, app, splashStart);
+  }
+  watch.End();
 
-  GetGameSession()->Shutdown();
-  DeleteGameWindow();
-  DeleteGameSession();
-  DeleteScreens();
-  delete app->music;
-  app->music = nullptr;
-  app->SaveOptions();
-  DeleteAppController();
-  delete GetGameFont();
-  SetGameFont(nullptr);
-  return 0;
+  if (!startup.Failed()) {
+    while (!window->isQuit()) {
+      window->setDefaultView();
+      RunScreenChain(app);
+      UpdateMusic(app);
+      window->flipBackBuffer(true, true);
+    }
+  } else {
+    ShowStartupFailure(app, startup.Message().c_str());
+  }
+
+  const int result = startup.Failed() ? 1 : 0;
+  ShutDown(app);
+  return result;
 }

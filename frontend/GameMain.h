@@ -4,7 +4,10 @@
 // on the do-nothing renderer.
 #pragma once
 
-/** Runs the game; 0 after a normal end, 1 when the window could not be opened. */
+/**
+ * Runs the game; 0 after a normal end, 1 when it could not start: the window did not open, or
+ * the data folder or a picture that the start-up loads is missing or unreadable (a box says which).
+ */
 int RunGame();
 
 /** Opens the game window; true when the window reported success. */

@@ -26,6 +26,7 @@ struct ScreenEntry {
 ScreenEntry screens[kScreenCount];
 int32_t* campaignChoice = nullptr;
 KGraphic* (*pictureMaker)(const char*) = nullptr;
+PictureLoadWatch* loadWatch = nullptr;
 
 ScreenEntry& entry(ScreenId id) { return screens[static_cast<int>(id)]; }
 
@@ -123,8 +124,13 @@ KGraphic* LoadScreenPicture(const char* relative) {
   if (pictureMaker) return pictureMaker(relative);
   KGraphic* picture = createGraphic();
   if (!picture) return new KGraphicNull();
-  picture->loadImageFile(GameFilePath(relative), true, true, false, 0, nullptr);
+  // A file that decodes to no pixels loads "successfully" as an empty picture: that is a failure too.
+  const bool loaded = picture->loadImageFile(GameFilePath(relative), true, true, false, 0, nullptr) &&
+                      picture->imageWidth() > 0 && picture->imageHeight() > 0;
+  if (loadWatch) loadWatch->PictureLoaded(relative, loaded);
   return picture;
 }
 
 void SetScreenPictureMaker(KGraphic* (*maker)(const char* relative)) { pictureMaker = maker; }
+
+void SetPictureLoadWatch(PictureLoadWatch* watch) { loadWatch = watch; }

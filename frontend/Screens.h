@@ -86,3 +86,16 @@ void EndScreenFrame(AppController& app);
  */
 KGraphic* LoadScreenPicture(const char* relative);
 void SetScreenPictureMaker(KGraphic* (*maker)(const char* relative));
+
+/** Told of every picture that LoadScreenPicture loads from a file while it is installed. */
+class PictureLoadWatch {
+ public:
+  virtual ~PictureLoadWatch() = default;
+  /** `loaded` is false for a file that is missing or gave no picture (nothing, or 0 pixels). */
+  virtual void PictureLoaded(const char* relative, bool loaded) = 0;
+};
+/**
+ * Installs the watch (nullptr: none). A test's picture maker stands in for the files, so its
+ * pictures are not reported.
+ */
+void SetPictureLoadWatch(PictureLoadWatch* watch);

@@ -23,6 +23,8 @@ const char* coarseTimerName();
 void pumpOneMessage();
 int messageBox(const char* caption, const char* text);
 bool makeDirectory(const char* path);
+/** `path` names an existing folder (not a file). */
+bool isDirectory(const char* path);
 void localTime(int* hour, int* minute, int* second);
 
 /**

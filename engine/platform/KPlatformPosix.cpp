@@ -46,6 +46,11 @@ int messageBox(const char* caption, const char* text) {
 
 bool makeDirectory(const char* path) { return mkdir(path, 0777) == 0; }
 
+bool isDirectory(const char* path) {
+  struct stat info {};
+  return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 void localTime(int* hour, int* minute, int* second) {
   const time_t now = time(nullptr);
   tm t{};

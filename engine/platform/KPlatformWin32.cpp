@@ -47,6 +47,11 @@ int messageBox(const char* caption, const char* text) {
 
 bool makeDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
 
+bool isDirectory(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 void localTime(int* hour, int* minute, int* second) {
   SYSTEMTIME t;
   GetLocalTime(&t);

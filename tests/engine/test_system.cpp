@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "KSystem.h"
@@ -83,6 +85,27 @@ TEST(MakeFilePath, UsesTheProgramFolderAndOneSharedBuffer) {
 
   const std::string tooLong(400, 'n');
   EXPECT_STREQ(makeFilePath(tooLong.c_str()), "");
+}
+
+TEST(DirectoryExists, TellsAFolderFromAFileAndFromNothing) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("kelvarn-dir-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(folder);
+  ASSERT_TRUE(fs::create_directory(folder));
+  std::ofstream(folder / "file.txt") << "x";
+  struct Case {
+    std::string path;
+    bool folder;
+  } cases[] = {
+      {folder.string(), true},
+      {(folder / "file.txt").string(), false},  // a file of that name is not the folder asked for
+      {(folder / "missing").string(), false},
+      {(folder / "missing" / "deeper").string(), false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(directoryExists(c.path.c_str()), c.folder) << c.path;
+  EXPECT_FALSE(directoryExists(nullptr));
+  fs::remove_all(folder);
 }
 
 TEST(CountsToMilliseconds, ExactAndWithoutOverflow) {

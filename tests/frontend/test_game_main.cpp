@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "GameMain.h"
 #include "GameSession.h"
 #include "GameTestSupport.h"
+#include "KImage.h"
 #include "KNullRenderer.h"
 #include "KSound.h"
 #include "KSystem.h"
@@ -116,6 +119,8 @@ TEST(GameMain, TheMenusPlayTheMenuTrackTheGameNoneAndSoundOffSilencesIt) {
   };
   switches.clear();
   musicVolumes.clear();
+  // No renderer is at work and the folder has no pictures: the screens' pictures are empty ones.
+  SetScreenPictureMaker([](const char*) -> KGraphic* { return new KGraphicNull(); });
   SetGameWindowMaker([](int) -> KWindow* { return window; });
   SetMusicSwitchHook(recordSwitch, nullptr);
   int result = -1;
@@ -126,6 +131,7 @@ TEST(GameMain, TheMenusPlayTheMenuTrackTheGameNoneAndSoundOffSilencesIt) {
   const std::vector<int> volumes = musicVolumes;
   SetMusicSwitchHook(nullptr, nullptr);
   SetGameWindowMaker(nullptr);
+  SetScreenPictureMaker(nullptr);
   scripted = nullptr;
   window = nullptr;
 
@@ -151,6 +157,149 @@ TEST(GameMain, TheMenusPlayTheMenuTrackTheGameNoneAndSoundOffSilencesIt) {
   EXPECT_EQ(volumes[3 + 4], -1) << "no music in game";
   EXPECT_EQ(volumes[3 + 6], 50);
   EXPECT_EQ(volumes[3 + 7], 0) << "sound off: the stream stays, silent";
+}
+
+// --- A start without what the first screens need ------------------------------------------------
+
+/** A window that opens, counts what it presents and asks to quit at the first frame it presents. */
+class CountingWindow : public KWindowNull {
+ public:
+  int createGameWindow(short, short, short, bool, const char*, short, short) override { return K_WINDOW_OK; }
+  void flipBackBuffer(bool, bool) override {
+    ++flips;
+    if (flips >= 3) setQuit(true);  // two flips for the first splash, the third presents the first frame
+  }
+  ~CountingWindow() override { destroyedAfterFlips = flips; }
+
+  int flips = 0;
+  static int made;
+  static int destroyedAfterFlips;
+};
+int CountingWindow::made = 0;
+int CountingWindow::destroyedAfterFlips = -1;
+
+/**
+ * The default data with every picture made 8 x 8 in its own format: the start-up loads every one
+ * of them as it would the real ones, without the cost of their pixels.
+ */
+void copySmallData(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  fs::copy(from, to, fs::copy_options::recursive);
+  KImage small;
+  ASSERT_TRUE(small.create(8, 8, true));
+  small.clear(200);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(to)) {
+    const std::string name = entry.path().string();
+    const int type = imageTypeForName(name.c_str());
+    if (!entry.is_regular_file() || (type != K_IMAGE_PNG && type != K_IMAGE_JPG)) continue;
+    ASSERT_TRUE(small.save(name.c_str(), type)) << name;
+  }
+}
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/** The program run once, with the message-box hook, on the do-nothing renderer. */
+struct StartResult {
+  int result = -1;
+  std::string box;
+  bool cursorShown = false;
+};
+StartResult runGameOnce() {
+  CountingWindow::made = 0;
+  CountingWindow::destroyedAfterFlips = -1;
+  SetGameWindowMaker([](int) -> KWindow* {
+    ++CountingWindow::made;
+    return new CountingWindow();
+  });
+  StartResult run;
+  {
+    BoxHook hook;
+    run.result = RunGame();
+    run.box = shownBox.text;
+    run.cursorShown = shownBox.cursorShown;
+  }
+  SetGameWindowMaker(nullptr);
+  return run;
+}
+
+TEST(GameStart, WithoutItsDataFolderTheProgramNamesTheFolderAndEndsBeforeAnyWindow) {
+  gametest::TempRoot root;  // the program folder without its data
+  const StartResult run = runGameOnce();
+
+  EXPECT_EQ(run.result, 1);
+  EXPECT_EQ(run.box.rfind("Kelvarn|Kelvarn cannot start: its data folder is missing.", 0), 0u) << run.box;
+  EXPECT_NE(run.box.find("\n" + root.full("data") + "\n"), std::string::npos) << "where it looked: " << run.box;
+  EXPECT_TRUE(run.cursorShown);
+  EXPECT_EQ(CountingWindow::made, 0) << "no blank window comes first";
+  EXPECT_EQ(GetAppController(), nullptr);
+  EXPECT_FALSE(root.exists("data")) << "and nothing was written in its place";
+}
+
+TEST(GameStart, APictureOfTheFirstScreensMissingOrUnreadableIsNamedInABoxAndTheProgramEnds) {
+  const std::string data = gametest::testDataFolder();
+  ASSERT_FALSE(data.empty()) << "KELVARN_TEST_DATA is not set";
+  namespace fs = std::filesystem;
+  enum class Damage { None, Delete, Garbage, Empty, Truncate };
+  struct Case {
+    const char* picture;  // "" for the default data as it ships
+    Damage damage;
+    int flipsBeforeTheBox;  // 2: the first splash only; 3: the first frame too
+  } cases[] = {
+      {"", Damage::None, 3},
+      {"data\\splash1.jpg", Damage::Delete, 2},
+      {"data\\splash2.jpg", Damage::Garbage, 3},
+      {"data\\splash_screen.png", Damage::Truncate, 3},
+      {"data\\mainmenu.png", Damage::Garbage, 3},
+      {"data\\name.png", Damage::Empty, 3},
+      {"data\\font.png", Damage::Delete, 3},
+      {"data\\Cursor.png", Damage::Delete, 3},
+      {"data\\msgbox.png", Damage::Garbage, 3},
+      {"data\\options.png", Damage::Delete, 3},
+      {"data\\Campaign\\campaign1.png", Damage::Truncate, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.picture ? c.picture : "the default data");
+    gametest::TempRoot root;
+    copySmallData(data, root.full("data"));
+    // The splash's second of waiting is no part of what is tested.
+    std::string options = root.read("data\\options.txt");
+    const size_t delay = options.find("splash_delay:");
+    ASSERT_NE(delay, std::string::npos);
+    options.replace(delay, options.find('\r', delay) - delay, "splash_delay:0.000000");
+    root.write("data\\options.txt", options);
+    const std::string path = *c.picture ? root.full(c.picture) : "";
+    switch (c.damage) {
+      case Damage::None: break;
+      case Damage::Delete: ASSERT_TRUE(fs::remove(path)); break;
+      case Damage::Garbage: root.write(c.picture, std::string(4000, '\x5a')); break;
+      case Damage::Empty: root.write(c.picture, ""); break;
+      case Damage::Truncate:  // the shipped picture, cut short
+        root.write(c.picture, readWhole((fs::path(data) / gametest::platformName(c.picture).substr(5)).string()).substr(0, 200));
+        break;
+    }
+
+    const StartResult run = runGameOnce();
+
+    EXPECT_EQ(CountingWindow::made, 1);
+    EXPECT_EQ(CountingWindow::destroyedAfterFlips, c.flipsBeforeTheBox) << "no menu frame after the box";
+    EXPECT_EQ(GetGameWindow(), nullptr);
+    EXPECT_EQ(GetGameSession(), nullptr);
+    EXPECT_EQ(root.read("data\\options.txt"), options);
+    if (c.damage == Damage::None) {
+      EXPECT_EQ(run.result, 0);
+      EXPECT_EQ(run.box, "") << "the default data starts without a box";
+      continue;
+    }
+    EXPECT_EQ(run.result, 1);
+    const std::string said = c.damage == Damage::Delete ? " is missing." : " could not be read: the file is damaged";
+    EXPECT_EQ(run.box.rfind(std::string("Kelvarn|Kelvarn cannot start: the picture ") + c.picture + said, 0), 0u)
+        << run.box;
+    EXPECT_NE(run.box.find("\n" + path + "\n"), std::string::npos) << "where it looked: " << run.box;
+    EXPECT_TRUE(run.cursorShown);
+  }
 }
 
 }  // namespace

@@ -70,6 +70,18 @@ finish() {
   exit 1
 }
 
+# scenario_arguments "a|b" "$@": the arguments of a test with scenarios, SCENARIO RUN_SH STATE_DIR
+# KELVARN_EXE DATA_DIR WORK_DIR; sets scenario, run_sh, state, exe_src, data_src and work, or
+# prints the usage and exits 2 when they do not fit.
+scenario_arguments() {
+  local known=$1; shift
+  if [ $# -ne 6 ] || [[ "|$known|" != *"|$1|"* ]]; then
+    echo "usage: $0 $known RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
+    exit 2
+  fi
+  scenario=$1 run_sh=$2 state=$3 exe_src=$4 data_src=$5 work=$6
+}
+
 require_tools() {
   local tool
   for tool in xdotool xwd "$py" "$@"; do
