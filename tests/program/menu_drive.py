@@ -1248,10 +1248,9 @@ def scenario_battle(prog, pics, a):
         report(False, "battle: no computer attack took a region in the time given")
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("scenario", choices=["menu", "options", "quickbattle", "campaign0", "campaign1", "campaign2",
-                                         "ingame", "ingame800", "gameover", "battle"])
+def driver_arguments(ap):
+    """The options every driver of the program takes: where its client area is, its data and
+    output folders, its process, screen and window, and the time a screen may take to come."""
     ap.add_argument("--origin", required=True)
     ap.add_argument("--data", required=True)
     ap.add_argument("--out", required=True)
@@ -1260,7 +1259,14 @@ def main():
     ap.add_argument("--display")
     ap.add_argument("--timeout", type=float, default=60)
     ap.add_argument("--window", default="")
-    a = ap.parse_args()
+    return ap
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("scenario", choices=["menu", "options", "quickbattle", "campaign0", "campaign1", "campaign2",
+                                         "ingame", "ingame800", "gameover", "battle"])
+    a = driver_arguments(ap).parse_args()
     prog = Program(a)
     pics = Pictures(a.data)
     if pics.buttons.shape[:2] != (6 * ROW, 300):

@@ -1,0 +1,376 @@
+#!/usr/bin/python3
+"""Plays a whole quick battle in the game program against the computer, as a player would.
+
+  playthrough_drive.py --origin X,Y --data DIR --out DIR --pid PID [--screen FILE] --display :N
+                       [--timeout SECONDS] [--play SECONDS] [--window ID]
+
+From the main menu at rest: Quick battle, the smallest map (fewest regions) chosen by a press on
+its row after a press on another map's row, Start. Then turn after turn: in the human's move
+turns a press on one of its regions and a real double click on a neighbour not its own give the
+order (seen in the log, KELVARN_TEST_LOG), region after region, until none can act; the end-turn
+button ends the human's turns; the computer plays its turns by its pace. After the first round
+the game is saved with Escape and the in-game menu's save and quit button, loaded back from the
+main menu's load game screen by a press on its row, and played on, the owners of the loaded
+game as they were saved, until the game is over. The end-of-game window's OK brings the main
+menu back; its Quit and the box's OK end the program (the line QUIT PRESSED tells the caller).
+
+A screenshot of every stage goes to OUT (pt_*.png). Every wait is bounded; the whole game by
+--play. Prints PASS/FAIL lines; exits 0 when every check passed, 1 otherwise.
+"""
+import argparse
+import os
+import re
+import sys
+import time
+
+import numpy as np
+from PIL import Image
+
+import load_drive as ld
+import menu_drive as md
+
+TURN_LINE = re.compile(r"Turns: player (\d+)'s turn \(round (\d+), (placement|move) phase\)")
+OWNER_LINE = re.compile(r"FightManager: region (\d+) is player (\d+)'s$")
+OVER_LINE = r"Turns: the game is over"
+HUMAN = 0
+END_TURN_AT = ((md.END_TURN[0] + md.END_TURN[2]) // 2, (md.END_TURN[1] + md.END_TURN[3]) // 2)
+# The map view of the 1024 x 768 layout with the side panel shown: left of the panel, between the
+# players panel and the three status lines.
+VIEW = (0, 37, 1024 - 202, 768 - 3 * 37)
+
+
+def region_count(data, k):
+    text = open(os.path.join(data, "QuickBattle", "map%d" % k, "regions.txt"), "rb").read().decode("latin-1")
+    return len(re.findall(r"(?:^|\r|\n)Region:", text))
+
+
+def click_points(data, k, rects):
+    """A point well inside each region of map k (on its own picture's opaque pixels, a few pixels
+    from its edges) that lies in the map view, the one nearest the region's middle."""
+    points = {}
+    folder = os.path.join(data, "QuickBattle", "map%d" % k, "1024x768")
+    for r, (x, y, w, h) in rects.items():
+        alpha = np.asarray(Image.open(os.path.join(folder, "grey_%d.png" % r)).convert("RGBA"))[:, :, 3] > 128
+        inner = alpha.copy()
+        for _ in range(8):
+            shrunk = inner.copy()
+            shrunk[1:, :] &= inner[:-1, :]
+            shrunk[:-1, :] &= inner[1:, :]
+            shrunk[:, 1:] &= inner[:, :-1]
+            shrunk[:, :-1] &= inner[:, 1:]
+            inner = shrunk
+        ys, xs = np.nonzero(inner)
+        xs, ys = xs + x, ys + y
+        keep = (xs > VIEW[0] + 20) & (xs < VIEW[2] - 20) & (ys > VIEW[1] + 20) & (ys < VIEW[3] - 20)
+        if not keep.any():
+            continue
+        xs, ys = xs[keep], ys[keep]
+        i = int(np.argmin((xs - (x + w / 2)) ** 2 + (ys - (y + h / 2)) ** 2))
+        points[r] = (int(xs[i]), int(ys[i]))
+    return points
+
+
+class Game:
+    """What the log has told of the game: whose turn, which round and phase, who owns what."""
+
+    def __init__(self, prog, work, owners, links):
+        self.prog, self.work = prog, work
+        self.owners, self.links = dict(owners), links
+        self.seen = 0
+        self.turn = (HUMAN, 0, "placement")
+        self.over = False
+        self.orders = self.conquests = 0
+
+    def read(self):
+        lines = md.log_lines(self.work)
+        self.seen_until(lines, len(lines))
+        return lines
+
+    def wait_for(self, pattern, limit):
+        """The first line beyond those read so far that holds the pattern (or None), every line up to
+        it read into the game's state."""
+        start = time.monotonic()
+        while time.monotonic() - start < limit and self.prog.alive():
+            lines = md.log_lines(self.work)
+            for i in range(self.seen, len(lines)):
+                if re.search(pattern, lines[i]):
+                    self.seen_until(lines, i + 1)
+                    return lines[i]
+            time.sleep(0.05)
+        return None
+
+    def seen_until(self, lines, n):
+        for line in lines[self.seen:n]:
+            m = TURN_LINE.search(line)
+            if m:
+                self.turn = (int(m.group(1)), int(m.group(2)), m.group(3))
+            m = OWNER_LINE.search(line)
+            if m:
+                self.owners[int(m.group(1))] = int(m.group(2))
+            if re.search(OVER_LINE, line):
+                self.over = True
+        self.seen = n
+
+    def humans_turn(self, limit):
+        """Waits until it is the human's turn or the game is over; False when neither came."""
+        start = time.monotonic()
+        while time.monotonic() - start < limit and self.prog.alive():
+            self.read()
+            if self.over or self.turn[0] == HUMAN:
+                return True
+            time.sleep(0.05)
+        return False
+
+
+def double_click(prog, at):
+    prog.move(at)
+    time.sleep(0.3)
+    for step in ("mousedown", "mouseup", "mousedown", "mouseup"):
+        prog.xdo(step, 1)
+        time.sleep(0.06)
+
+
+def give_order(prog, game, points, source, target):
+    """A press on the human's region `source` (it becomes the order's source once the single click
+    fires), then a real double click on `target`. The order's line, or None when none came."""
+    prog.move(points[source])
+    time.sleep(0.3)
+    prog.press()
+    time.sleep(0.6)  # the single click fires 301 ms after the release
+    double_click(prog, points[target])
+    prog.move(md.NEUTRAL)
+    line = game.wait_for(r"FightManager: (attack|move) from region %d to region %d$" % (source, target), 3)
+    if line is None:
+        return None
+    game.orders += 1
+    if "attack" in line:
+        end = game.wait_for(r"FightManager: region %d (held|is player \d+'s)$" % target, 20)
+        if end is None:
+            md.report(False, "order: the attack from region %d on region %d was not played out within 20 s"
+                      % (source, target))
+        elif "is player %d's" % HUMAN in end:
+            game.conquests += 1
+    time.sleep(0.3)
+    return line
+
+
+def play_move_turn(prog, game, points):
+    """The human's move turn: from each of its regions that has a neighbour not its own, an order
+    on that neighbour (the computer's regions first), until the turn passes by itself (no region
+    can act any more) or no region is left to try; then the end-turn button if the turn is still
+    the human's."""
+    turn = game.turn
+    tried = set()
+    while not game.over and game.turn == turn and prog.alive():
+        own = [r for r in sorted(points) if game.owners.get(r) == HUMAN and r not in tried]
+        pairs = [(r, t) for r in own for t in game.links.get(r, []) if t in points and game.owners.get(t) != HUMAN]
+        if not pairs:
+            break
+        # The computer's regions before the unowned ones: taking them ends the game sooner.
+        pairs.sort(key=lambda p: (game.owners.get(p[1], -1) < 0, p[0]))
+        source, target = pairs[0]
+        tried.add(source)
+        give_order(prog, game, points, source, target)
+        game.read()
+    if not game.over and game.turn == turn:
+        end_turn(prog, game)
+
+
+def end_turn(prog, game, limit=30):
+    """Presses on the end-turn button until the human's turn passes: while a reinforcement is
+    delivered or a fight played out the button takes no press, as a player sees."""
+    turn = game.turn
+    start = time.monotonic()
+    while time.monotonic() - start < limit and prog.alive():
+        md.end_turn_press(prog, END_TURN_AT)
+        game.wait_for(r"Turns: player \d+'s turn", 3)
+        if game.over or game.turn != turn:
+            return True
+    md.report(False, "turns: the end-turn button did not end the human's turn %s within %d s" % (turn, limit))
+    return False
+
+
+def saved_owners(folder):
+    owners, region = {}, None
+    text = open(os.path.join(folder, "current_regions.txt"), "rb").read().decode("latin-1")
+    for line in text.replace("\r", "\n").split("\n"):
+        if line.startswith("Region:"):
+            region = int(line[7:])
+            owners[region] = -1
+        elif line.startswith("Player:") and region is not None:
+            owners[region] = int(line[7:])
+    return owners
+
+
+def choose_smallest_map(prog, pics, a):
+    """The quick battle menu from the main menu; the map with the fewest regions chosen by a press
+    on its row, after a press on another row. Its number, or None."""
+    maps = md.read_previews(a.data)
+    if len(maps) < 2:
+        md.report(False, "quick battle: the default data has fewer than two maps to choose from")
+        return None
+    sizes = [region_count(a.data, k) for k in range(len(maps))]
+    smallest = min(range(len(maps)), key=lambda k: sizes[k])
+    other = (smallest + 1) % len(maps)
+    screen = md.open_quick_battle(prog, pics, md.quick_battle_layout(a)[3])
+    if screen is None:
+        return None
+    os.replace(os.path.join(a.out, "quickbattle.png"), os.path.join(a.out, "pt_01_quickbattle.png"))
+    row_y = lambda k: 83 + max(0, 256 - 30 * len(maps)) + 30 * k
+    shot = screen
+    for k in (other, smallest):
+        pos, row = (700, row_y(k) + 13), (560, row_y(k), 945, row_y(k) + 26)
+        prog.dwell(pos, row, shot)
+        prog.press()
+        prog.move(md.NEUTRAL)
+        shot = prog.wait("map %d chosen" % k, lambda f: md.pixel_near(f, (820, row_y(k) + 3), (51, 51, 51))[0]
+                         and md.caption(a.window) == maps[k][0], limit=20)
+        if shot is None:
+            shot = prog.grab()
+            md.report(False, "quick battle: the press on the row of map %d did not choose it" % k,
+                      ["caption %r" % md.caption(a.window)])
+    print("      map %d chosen; screenshot %s" % (smallest, prog.save(shot, "pt_02_map_chosen.png")))
+    md.report(md.caption(a.window) == maps[smallest][0], "quick battle: the smallest map, %r (%d regions), is chosen "
+              "by a press on its row" % (maps[smallest][0], sizes[smallest]), ["caption %r" % md.caption(a.window)])
+    prog.dwell((600, 712), md.QB_BUTTONS["start"], shot)
+    prog.press()
+    prog.move(md.NEUTRAL)
+    return smallest
+
+
+def wait_map(prog, a, k, what, shot):
+    game = np.asarray(Image.open(os.path.join(a.data, "QuickBattle/map%d/1024x768/background.jpg" % k)).convert("RGB"),
+                      dtype=np.float64)
+    sea = md.outside_regions(md.read_map(a.data, k)[0])
+    frame = prog.wait(what, lambda f: md.looks_like_background(f, game, sea), still=False, limit=20)
+    print("      %s; screenshot %s" % (what, prog.save(frame if frame is not None else prog.grab(), shot)))
+    return frame is not None
+
+
+def save_and_load(prog, pics, a, game):
+    """Escape, save and quit: save 0 written; the load screen from the main menu; a press on the
+    save's row brings the game back, with the owners it was saved with. False when the game did
+    not come back."""
+    turn, owners = game.turn, dict(game.owners)
+    if not ld.save_in_game(prog, a, 0):
+        prog.save(prog.grab(), "pt_save_failed.png")
+        md.report(False, "save: no save/QuickBattle/save0/preview.txt after Escape and save and quit")
+        return False
+    os.replace(os.path.join(a.out, "menu_save0.png"), os.path.join(a.out, "pt_05_ingame_menu.png"))
+    folder = ld.save_folder(a, 0)
+    md.report(saved_owners(folder) == owners, "save: the save holds the owners of the game in round %d" % turn[1],
+              ["saved %s, played %s" % (saved_owners(folder), owners)])
+    backdrop = md.load_rgba(os.path.join(a.data, "loadscreen.png"))[:, :, :3]
+    shot = ld.open_load_screen(prog, pics, backdrop, "load")
+    if shot is None:
+        prog.save(prog.grab(), "pt_load_failed.png")
+        md.report(False, "load: the load screen did not show")
+        return False
+    print("      load screen; screenshot %s" % prog.save(shot, "pt_06_load_screen.png"))
+    row = (ld.ROW_BOX_X[0], ld.ROW_TOP(0), 945, ld.ROW_TOP(0) + 26)
+    prog.dwell((300, ld.ROW_TOP(0) + 13), row, shot)
+    prog.press()
+    prog.move(md.NEUTRAL)
+    return True
+
+
+def end_of_game(prog, pics, a):
+    """The end-of-game window, its OK, the main menu, Quit and the box's OK."""
+    bh, bw = pics.box.shape[:2]
+    oh, ow = pics.ok.shape[:2]
+    bx, by = (md.W - bw) // 2, (md.H - 2 * bh) // 2
+    okx, oky = bx + 30, by + 200
+    ok_rect = (okx, oky, okx + ow, oky + oh)
+    prog.move(md.NEUTRAL)
+    time.sleep(1.0)
+    frame = prog.grab()
+    print("      the end-of-game window; screenshot %s" % prog.save(frame, "pt_09_game_over.png"))
+    bare = md.composite(frame, pics.box, (bx, by))
+    ok, det = md.check_rect("data/buttonOK.png", frame, md.composite(bare, pics.ok, (okx, oky)), ok_rect,
+                            prog.cursor_mask(), [("the bare box", bare)])
+    md.report(ok, "end of game: the window with its OK button is on the screen", det)
+    click = (okx + ow // 2, oky + oh // 2)
+    prog.dwell(click, ok_rect, frame)
+    prog.press()
+    prog.move(md.NEUTRAL)
+    menu = md.menu_at_rest(prog, pics, limit=30)
+    if menu is None:
+        prog.save(prog.grab(), "pt_no_menu.png")
+        return md.report(False, "end of game: no main menu within 30 s of the press on OK")
+    print("      back at the main menu; screenshot %s" % prog.save(menu, "pt_10_menu.png"))
+    md.report(True, "end of game: its OK brings the main menu back")
+    if md.quit_with_box(prog, pics, menu, ["pt_11_quit_box.png"]):
+        print("QUIT PRESSED")
+
+
+def playthrough(prog, pics, a):
+    work = os.path.dirname(os.path.abspath(a.data))
+    prog.move(md.NEUTRAL)
+    menu = md.menu_at_rest(prog, pics)
+    if menu is None:
+        prog.save(prog.grab(), "pt_menu_timeout.png")
+        return md.report(False, "main menu: not at rest on the screen within %.0f s" % prog.timeout)
+    print("      main menu; screenshot %s" % prog.save(menu, "pt_00_menu.png"))
+    k = choose_smallest_map(prog, pics, a)
+    if k is None:
+        return
+    if not md.report(wait_map(prog, a, k, "the started game", "pt_03_started.png"),
+                     "start: the game's frame shows the chosen map"):
+        return
+    rects, owners, links = md.read_map(a.data, k)
+    points = click_points(a.data, k, rects)
+    md.report(len(points) == len(rects), "map: every region has a place to click in the map view",
+              ["regions %s, places %s" % (sorted(rects), points)])
+    game = Game(prog, work, owners, links)
+
+    deadline = time.monotonic() + a.play
+    saved = False
+    shots = 0
+    while not game.over and time.monotonic() < deadline and prog.alive():
+        if not game.humans_turn(max(1.0, min(90.0, deadline - time.monotonic()))):
+            break
+        if game.over:
+            break
+        player, round_, phase = game.turn
+        if phase == "move":
+            play_move_turn(prog, game, points)
+            if shots < 1:
+                print("      after the human's orders of round %d; screenshot %s"
+                      % (round_, prog.save(prog.grab(), "pt_04_orders.png")))
+                shots += 1
+        else:
+            if round_ >= 1 and not saved:
+                saved = True
+                if not save_and_load(prog, pics, a, game):
+                    return
+                loaded = wait_map(prog, a, k, "the loaded game", "pt_07_loaded.png")
+                md.report(loaded, "load: a press on the save's row brings the game back")
+                if not loaded:
+                    return
+                time.sleep(1.0)
+            end_turn(prog, game)
+        game.read()
+    if not game.over:
+        game.wait_for(OVER_LINE, 3)
+    print("      %d orders given, %d regions taken by the human; owners at the end %s"
+          % (game.orders, game.conquests, game.owners))
+    if not md.report(game.over, "game: played to its end within %.0f s (the log's game over line)" % a.play,
+                     ["last turn %s" % (game.turn,)]):
+        prog.save(prog.grab(), "pt_not_over.png")
+        return
+    md.report(saved, "game: saved and loaded on the way")
+    end_of_game(prog, pics, a)
+
+
+def main():
+    ap = md.driver_arguments(argparse.ArgumentParser())
+    ap.add_argument("--play", type=float, default=240)
+    a = ap.parse_args()
+    prog = md.Program(a)
+    pics = md.Pictures(a.data)
+    playthrough(prog, pics, a)
+    return 0 if md.failures == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
