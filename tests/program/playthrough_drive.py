@@ -348,6 +348,13 @@ def playthrough(prog, pics, a):
                 if not loaded:
                     return
                 time.sleep(1.0)
+                # The save keeps the round and whose turn it is; a loaded game goes on in the
+                # placement phase, so the human's end of turn hands the same round to the computer.
+                if end_turn(prog, game):
+                    md.report(game.turn == (1, round_, "placement"), "load: the loaded game goes on in round %d, "
+                              "the human's placement turn passing to the computer's" % round_,
+                              ["turn after the end of the human's: %s" % (game.turn,)])
+                continue
             end_turn(prog, game)
         game.read()
     if not game.over:
