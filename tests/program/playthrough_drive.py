@@ -34,6 +34,18 @@ OWNER_LINE = re.compile(r"FightManager: region (\d+) is player (\d+)'s$")
 OVER_LINE = r"Turns: the game is over"
 HUMAN = 0
 END_TURN_AT = ((md.END_TURN[0] + md.END_TURN[2]) // 2, (md.END_TURN[1] + md.END_TURN[3]) // 2)
+# The side panel of the 1024 x 768 layout, shown: its two page tabs (region view, warehouse); in
+# the warehouse page the shop's icon n at column n % 4 and row n / 4, the first waiting item, the
+# halves of the shop tabs (a press on the units half shows the cards, on the cards half the units);
+# in the region view the move-mode button k (entrenched, normal, forced march) and its label
+# picture's place.
+REGION_TAB, WAREHOUSE_TAB = (920, 703), (920, 743)
+SHOP_ICON = lambda n: (833 + 45 * (n % 4) + 22, 346 + 60 * (n // 4) + 30)
+WAITING_ITEM = (826 + 7 + 27, 20 + 17 + 21)
+UNITS_TAB_HALF, CARDS_TAB_HALF = (1024 - 50, 297 + 13), (1024 - 150, 297 + 13)
+MODE_BUTTON = lambda k: (826 + 60 * k + 35, 57)
+MODE_LABEL = lambda k: (826 + 61 * k + 11, 39)
+ENTRENCHED, NORMAL = 0, 1
 # The map view of the 1024 x 768 layout with the side panel shown: left of the panel, between the
 # players panel and the three status lines.
 VIEW = (0, 37, 1024 - 202, 768 - 3 * 37)
@@ -154,13 +166,155 @@ def give_order(prog, game, points, source, target):
     return line
 
 
-def play_move_turn(prog, game, points):
-    """The human's move turn: from each of its regions that has a neighbour not its own, an order
-    on that neighbour (the computer's regions first), until the turn passes by itself (no region
-    can act any more) or no region is left to try; then the end-turn button if the turn is still
-    the human's."""
+def press_at(prog, at, settle=0.5):
+    """A player's press at `at`, the mouse then back at rest for `settle` seconds."""
+    prog.move(at)
+    time.sleep(0.3)
+    prog.press()
+    prog.move(md.NEUTRAL)
+    time.sleep(settle)
+
+
+def card_kinds_by_price(data, k):
+    """The card kinds of map k, the cheapest (all three costs together) first."""
+    text = open(os.path.join(data, "QuickBattle", "map%d" % k, "cards_info.txt"), "rb").read().decode("latin-1")
+    kinds = []
+    for block in text.replace("\r", "\n").split("---"):
+        fields = dict(l.split(":", 1) for l in block.split("\n") if ":" in l)
+        if "id" in fields:
+            kinds.append((sum(int(fields.get(r, 0)) for r in ("Wood", "Iron", "Gold")), int(fields["id"])))
+    return [kind for _, kind in sorted(kinds)]
+
+
+def shop_turn(prog, game, points, cards):
+    """The human's placement turn: one of its regions selected by a press, the warehouse page by a
+    press on its tab; in the cards tab the cheapest card kind it can pay bought by a double click
+    and placed on that region by a press on it in the warehouse; in the units tab units of the
+    first type bought and placed, one after another, until the shop refuses one or the turn
+    passes by itself (nothing more to pay or to place)."""
     turn = game.turn
-    tried = set()
+    own = [r for r in sorted(points) if game.owners.get(r) == HUMAN]
+    if not own:
+        return
+    # A region on the front: one that has a neighbour not the human's.
+    region = next((r for r in own if any(game.owners.get(t) != HUMAN for t in game.links.get(r, []))), own[0])
+    press_at(prog, points[region], 0.8)  # selected; its single click shows the region view
+    press_at(prog, WAREHOUSE_TAB)
+    print("      region %d selected, the warehouse page; screenshot %s"
+          % (region, prog.save(prog.grab(), "pt_08_warehouse.png")))
+
+    def placed(what):
+        line = game.wait_for(r"Warehouse: player %d (places|may not place) %s 0 on region -?\d+$" % (HUMAN, what), 5)
+        return line is not None and line.endswith("places %s 0 on region %d" % (what, region)), line
+
+    press_at(prog, UNITS_TAB_HALF)
+    bought = None
+    for kind in cards:
+        double_click(prog, SHOP_ICON(kind))
+        prog.move(md.NEUTRAL)
+        line = game.wait_for(r"Shop: player %d (buys|is refused) card kind %d$" % (HUMAN, kind), 5)
+        if line is not None and "buys" in line:
+            bought = kind
+            break
+    if md.report(bought is not None, "card shop: a double click on a card the human can pay buys it",
+                 ["kinds tried, cheapest first: %s" % cards]):
+        print("      card kind %d bought; screenshot %s" % (bought, prog.save(prog.grab(), "pt_08_card_bought.png")))
+        press_at(prog, WAITING_ITEM)
+        ok, line = placed("warehouse card")
+        md.report(ok, "warehouse: a press on the bought card places it on the selected region %d" % region,
+                  [line or "no placement line"])
+    press_at(prog, CARDS_TAB_HALF)
+
+    units = 0
+    while game.turn == turn and not game.over and units < 6:
+        double_click(prog, SHOP_ICON(0))
+        prog.move(md.NEUTRAL)
+        line = game.wait_for(r"Shop: player %d (buys|is refused) unit type 0$" % HUMAN, 5)
+        if line is None or "refused" in line:
+            break
+        press_at(prog, WAITING_ITEM)
+        ok, line = placed("waiting unit")
+        if not md.report(ok, "warehouse: a press on the bought unit places it on the selected region %d" % region,
+                         [line or "no placement line"]):
+            break
+        units += 1
+        game.read()
+    md.report(units > 0, "unit shop: units bought by a double click on the first icon and placed (%d)" % units)
+    print("      after the purchases; screenshot %s" % prog.save(prog.grab(), "pt_08_units_placed.png"))
+
+
+def forced_march(game, points):
+    """A forced march the human can order: (source, via, target) with the via region its own and a
+    neighbour of the source, the target not its own, listing the via region and not next to the
+    source; None when the map offers none."""
+    for r in sorted(points):
+        if game.owners.get(r) != HUMAN:
+            continue
+        for via in game.links.get(r, []):
+            if game.owners.get(via) != HUMAN or r not in game.links.get(via, []):
+                continue
+            for t in game.links.get(via, []):
+                if (t != r and t in points and t not in game.links.get(r, []) and via in game.links.get(t, [])
+                        and game.owners.get(t) != HUMAN):
+                    return r, via, t
+    return None
+
+
+def move_mode_pictures(a):
+    """The region view's move-mode buttons as drawn with button k lit, k = 0, 1, 2, on the region
+    view's backdrop (x 10 + 2 * 380 of the interface picture, drawn 52 left of the panel)."""
+    panel = np.asarray(Image.open(os.path.join(a.data, "interface1024x768.png")).convert("RGB"), dtype=np.float64)
+    backdrop = np.zeros((md.H, md.W, 3))
+    backdrop[:, md.PANEL_LEFT:] = panel[:md.H, 770:770 + md.W - md.PANEL_LEFT]
+    enm = md.load_rgba(os.path.join(a.data, "ENM.png"))
+    cw, ch = enm.shape[1] // 3, enm.shape[0] // 2
+    plain = backdrop
+    for k in range(3):
+        plain = md.composite(plain, enm, MODE_LABEL(k), (cw * k, 0, cw * (k + 1), ch))
+    lit = [md.composite(plain, enm, MODE_LABEL(k), (cw * k, ch, cw * (k + 1), 2 * ch)) for k in range(3)]
+    rect = (MODE_LABEL(0)[0], MODE_LABEL(0)[1], MODE_LABEL(2)[0] + cw, MODE_LABEL(0)[1] + ch)
+    return lit, rect
+
+
+def order_forced_march(prog, a, game, points, march):
+    """In the region view of the march's source: the forced-march button pressed and drawn lit
+    instead of the normal one; then a double click on the via region and one on the target give
+    the order."""
+    source, via, target = march
+    lit, rect = move_mode_pictures(a)
+    press_at(prog, points[source], 0.8)  # the order's source; its single click shows the region view
+    before = prog.grab()
+    ok, det = md.closer("the normal button lit", before, lit[1], lit[2], "the forced-march one", rect,
+                        prog.cursor_mask())
+    md.report(ok, "region view: a press on region %d shows its page with the normal move mode lit" % source, det)
+    press_at(prog, MODE_BUTTON(2), 0.6)
+    after = prog.grab()
+    print("      forced march chosen for region %d; screenshot %s" % (source, prog.save(after, "pt_04_forced_march.png")))
+    ok, det = md.closer("the forced-march button lit", after, lit[2], lit[1], "the normal one", rect,
+                        prog.cursor_mask())
+    md.report(ok, "region view: after a press on the forced-march button it is drawn lit", det)
+    double_click(prog, points[via])
+    time.sleep(0.5)
+    double_click(prog, points[target])
+    prog.move(md.NEUTRAL)
+    line = game.wait_for(r"FightManager: (attack|move) from region %d to region %d$" % (source, target), 5)
+    md.report(line is not None, "order: a forced march from region %d through region %d reaches region %d, two "
+              "steps away" % march, [line or "no order line"])
+    if line is not None:
+        game.orders += 1
+        end = game.wait_for(r"FightManager: region %d (held|is player \d+'s)$" % target, 20)
+        game.conquests += end is not None and end.endswith("is player %d's" % HUMAN)
+        time.sleep(0.3)
+    return line is not None
+
+
+def play_move_turn(prog, game, points, first=None):
+    """The human's move turn: from each of its regions that has a neighbour not its own (but the
+    regions in `first`, which have given their order), an order on that neighbour (the computer's
+    regions first), until the turn passes by itself (no region can act any more) or no region is
+    left to try; then the end-turn button if the turn is still the human's."""
+    turn = game.turn
+    tried = set(first or ())
     while not game.over and game.turn == turn and prog.alive():
         own = [r for r in sorted(points) if game.owners.get(r) == HUMAN and r not in tried]
         pairs = [(r, t) for r in own for t in game.links.get(r, []) if t in points and game.owners.get(t) != HUMAN]
@@ -324,37 +478,48 @@ def playthrough(prog, pics, a):
     game = Game(prog, work, owners, links)
 
     deadline = time.monotonic() + a.play
-    saved = False
-    shots = 0
+    cards = card_kinds_by_price(a.data, k)
+    saved = shopped = marched = False
     while not game.over and time.monotonic() < deadline and prog.alive():
         if not game.humans_turn(max(1.0, min(90.0, deadline - time.monotonic()))):
             break
         if game.over:
             break
-        player, round_, phase = game.turn
+        turn = game.turn
+        round_, phase = turn[1], turn[2]
         if phase == "move":
-            play_move_turn(prog, game, points)
-            if shots < 1:
-                print("      after the human's orders of round %d; screenshot %s"
-                      % (round_, prog.save(prog.grab(), "pt_04_orders.png")))
-                shots += 1
-        else:
-            if round_ >= 1 and not saved:
-                saved = True
-                if not save_and_load(prog, pics, a, game):
-                    return
-                loaded = wait_map(prog, a, k, "the loaded game", "pt_07_loaded.png")
-                md.report(loaded, "load: a press on the save's row brings the game back")
-                if not loaded:
-                    return
-                time.sleep(1.0)
-                # The save keeps the round and whose turn it is; a loaded game goes on in the
-                # placement phase, so the human's end of turn hands the same round to the computer.
-                if end_turn(prog, game):
-                    md.report(game.turn == (1, round_, "placement"), "load: the loaded game goes on in round %d, "
-                              "the human's placement turn passing to the computer's" % round_,
-                              ["turn after the end of the human's: %s" % (game.turn,)])
-                continue
+            first = None
+            march = None if marched else forced_march(game, points)
+            if march is not None:
+                marched = True
+                order_forced_march(prog, a, game, points, march)
+                first = {march[0]}
+            if game.turn == turn:
+                play_move_turn(prog, game, points, first)
+            if round_ == 0:
+                print("      after the human's orders of round 0; screenshot %s"
+                      % prog.save(prog.grab(), "pt_04_orders.png"))
+            continue
+        if round_ >= 1 and not shopped:
+            shopped = True
+            shop_turn(prog, game, points, cards)
+        if game.turn == turn and round_ >= 1 and not saved:
+            saved = True
+            if not save_and_load(prog, pics, a, game):
+                return
+            loaded = wait_map(prog, a, k, "the loaded game", "pt_07_loaded.png")
+            md.report(loaded, "load: a press on the save's row brings the game back")
+            if not loaded:
+                return
+            time.sleep(1.0)
+            # The save keeps the round and whose turn it is; a loaded game goes on in the
+            # placement phase, so the human's end of turn hands the same round to the computer.
+            if end_turn(prog, game):
+                md.report(game.turn == (1, round_, "placement"), "load: the loaded game goes on in round %d, "
+                          "the human's placement turn passing to the computer's" % round_,
+                          ["turn after the end of the human's: %s" % (game.turn,)])
+            continue
+        if game.turn == turn:
             end_turn(prog, game)
         game.read()
     if not game.over:
@@ -366,6 +531,7 @@ def playthrough(prog, pics, a):
         prog.save(prog.grab(), "pt_not_over.png")
         return
     md.report(saved, "game: saved and loaded on the way")
+    md.report(shopped and marched, "game: units and a card bought and placed, a forced march ordered on the way")
     end_of_game(prog, pics, a)
 
 
