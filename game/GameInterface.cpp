@@ -555,6 +555,15 @@ void setSlideStep(int32_t step) { ui().panelSlideStep = step; }
 int32_t panelState() { return ui().playersPanelState; }
 void setStarted() { ui().gameStarted = true; }
 KGraphic* picture() { return ui().interfacePicture; }
+void shopArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+  const ScreenRect area = ui().ShopArea();
+  *x = area.x1;
+  *y = area.y1;
+  *width = area.x2 - area.x1;
+  *height = area.y2 - area.y1;
+}
+void buyUnit() { ui().BuyUnitUnderMouse(); }
+void buyCard() { ui().BuyCardUnderMouse(); }
 void viewScroll(float* x, float* y) {
   *x = static_cast<float>(ui().viewScrollX);
   *y = static_cast<float>(ui().viewScrollY);
@@ -573,6 +582,9 @@ void installLinks(bool own) {
   turn.playersPanelState = own ? panelState : nullptr;
   turn.setGameStarted = own ? setStarted : nullptr;
   turn.picture = own ? picture : nullptr;
+  turn.shopArea = own ? shopArea : nullptr;
+  turn.buyUnitUnderMouse = own ? buyUnit : nullptr;
+  turn.buyCardUnderMouse = own ? buyCard : nullptr;
   SetTurnLinks(&turn);
   MapLinks map = GetMapLinks();
   map.viewScroll = own ? viewScroll : nullptr;

@@ -2,9 +2,10 @@
 // (its slide, backdrop and two mode tabs), the horizontal scroll arrows and the map view's
 // scroll, the players panel at the top, the status bar, the territory bar and the end-turn bar
 // at the bottom. The map, the turn manager and the click dispatch read and write its fields.
-// The panel's contents (region view, warehouse and shops) are drawn and handled by the hooks
-// named below, which do nothing here; the in-game menu with its overlay panels is InGameMenu.cpp. Everything is
-// redrawn every frame from the managers; the interface keeps nothing but its pictures.
+// The region view is drawn and handled by the hooks named below, which do nothing here; the
+// warehouse and shops are GameWarehouse.cpp, the in-game menu with its overlay panels is
+// InGameMenu.cpp. Everything is redrawn every frame from the managers; the interface keeps
+// nothing but its pictures.
 #pragma once
 
 #include <cstdint>
@@ -82,11 +83,55 @@ class GameInterface {
   static int32_t TerritoryCellWidth(int32_t regions);
 
   // --- The panel's contents, the menu and the overlays (drawn and handled elsewhere) ---------
-  bool HandleRegionOrders() { return true; }
-  bool HandleWarehouse() { return true; }
-  bool DrawRegionView() { return true; }
-  bool DrawDescription() { return true; }
-  bool DrawWarehouse() { return true; }
+
+  // --- warehouse and shops (GameWarehouse.cpp) -------------------------------------------------
+  /** Every frame: the tab's input in the warehouse page, both shops refreshed, the shop tab switch. */
+  bool HandleWarehouse();
+  /** A click on a waiting unit places one on the selected region; a click on a shop icon chooses it. */
+  bool HandleUnitsTab();
+  /** A click on a warehouse card places one on the selected region; a click on a shop icon chooses it. */
+  bool HandleCardsTab();
+  /** The waiting items of the tab and the two tab pictures. */
+  bool DrawWarehouse();
+  bool DrawWarehouseUnits();
+  bool DrawWarehouseCards();
+  /** The shop of the tab with the hovered icon's description or the hint. */
+  bool DrawDescription();
+  bool DrawUnitShop();
+  bool DrawCardShop();
+  /** The double click on a unit shop icon: that type is bought, or refusal 17. */
+  bool BuyUnitUnderMouse();
+  /** The double click on a card shop icon: that kind is bought, or refusal 17. */
+  bool BuyCardUnderMouse();
+  /** Shop icon n of the tab shown (unit icons count only the types the player may buy); strict bounds. */
+  ScreenRect ShopIconRect(int n) const;
+  /** The icons the shop of the tab shows to the current player. */
+  int ShopIconCount() const;
+  /** Where the shop takes double clicks: the layout's shop rectangle, grown over every icon shown. */
+  ScreenRect ShopArea() const;
+  /** The shop tabs picture's place that switches the tab; strict bounds. */
+  ScreenRect ShopTabRect() const;
+  /** Waiting unit or card i (the tab's) as it is clicked; strict bounds. */
+  ScreenRect WaitingItemRect(int i) const;
+
+  // --- region view (GameRegionView.cpp) ---------------------------------------------------------
+  /** The selected region's page: name, productions, stacks, cards and the move-mode buttons. */
+  bool DrawRegionView();
+  /** The page's input: the move-mode buttons, then the unit rows and the region cards. */
+  bool HandleRegionOrders();
+  /** Move-mode button k (0 entrenched, 1 normal, 2 forced march): its hit rectangle, strict bounds. */
+  ScreenRect MoveModeButtonRect(int k) const;
+  /** Unit row j of the region view; strict bounds. */
+  ScreenRect UnitRowRect(int j) const;
+  /** Region card cell j as it is clicked: the card icon's 40 x 58 pixels; strict bounds. */
+  ScreenRect RegionCardRect(int j) const;
+  /**
+   * A forced march needs an own neighbour of `region` that reaches on a region which `region`
+   * itself does not reach.
+   */
+  static bool ForcedMarchPossible(int32_t region);
+  /** What move-mode button k does to the map's selected region. */
+  void PressMoveModeButton(int k);
 
   // --- The in-game menu (InGameMenu.cpp) ------------------------------------------------------
   /** Escape opens and closes the menu (a human player's, while nothing is under way). */

@@ -140,6 +140,11 @@ class MapManager {
   /** The status message and sound of a click on `region` (-1: the selected region). */
   bool ReportRegionClick(int32_t region);
   void PickActiveRegion();
+  /**
+   * A click on card `card` of region `region`: an ATOMIC card asks the bomb question, or tells in
+   * the fight manager's box why it cannot be used now; any other card does nothing.
+   */
+  void PressRegionCard(int32_t region, int32_t card);
 
   /** Two stacks or more, or one stack of at least 2 units. */
   bool HasMovableUnits(int32_t region) const;

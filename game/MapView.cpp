@@ -392,9 +392,14 @@ void MapManager::handleCardPress(int32_t region, int32_t card) {
   GetGameHost().mousePosition(&mx, &my);
   if (!IsHumanPlayer(current) || InterfaceOverlayOpen() || !IsInMapView(mx, my)) return;
   if (!GetGameHost().takeLeftClick()) return;
-  const CardKind* kind = GetCardManager()->KindOfInstance(card);
-  if (!kind || kind->effect != ATOMIC) return;
-  if (regions[region].owner != current) {
+  PressRegionCard(region, card);
+}
+
+void MapManager::PressRegionCard(int32_t region, int32_t card) {
+  const CardManager* cards = GetCardManager();
+  const CardKind* kind = cards ? cards->KindOfInstance(card) : nullptr;
+  if (!kind || kind->effect != ATOMIC || !IsValidRegion(region)) return;
+  if (regions[region].owner != CurrentPlayer()) {
     GetTurnLinks().showFightBox("DONT_BELONG");
   } else if (IsPlacementPhase()) {
     GetTurnLinks().showFightBox("ONLY_AVAILABLE");

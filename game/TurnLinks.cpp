@@ -144,8 +144,9 @@ void layoutShopArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
   *width = layout.shopWidth;
   *height = layout.shopHeight;
 }
-void standInBuyUnitUnderMouse() { ++standIns.ui.unitPurchases; }
-void standInBuyCardUnderMouse() { ++standIns.ui.cardPurchases; }
+// Without an interface there is no shop to buy from.
+void standInBuyUnitUnderMouse() {}
+void standInBuyCardUnderMouse() {}
 
 // Computer player.
 bool standInChooseAttack() {

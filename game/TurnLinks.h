@@ -13,7 +13,7 @@
 // - events: delivering as set in the state; no evaluation, no reinforcement, no victory event;
 //   the turn clocks' start ticks are kept; a new game's draws and reinforcements are counted;
 // - interface: the fields of the state; the layout entries follow the screen size (the
-//   800 x 600 layout, else the 1024 x 768 one); a purchase is counted;
+//   800 x 600 layout, else the 1024 x 768 one); there is no shop to buy from;
 // - computer player: the selected region of the current player, while it may act, spends its
 //   order (mayAct = 0) and the answer is true; otherwise false.
 #pragma once
@@ -96,7 +96,7 @@ struct TurnLinks {
   KGraphic* (*picture)();
   /** Layout entry panelWidth of the current screen layout. */
   int32_t (*panelWidth)();
-  /** The shop area of the current screen layout. */
+  /** The shop area of the current screen layout, grown over the shop's icons while an interface exists. */
   void (*shopArea)(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
   void (*buyUnitUnderMouse)();
   void (*buyCardUnderMouse)();
@@ -155,7 +155,6 @@ struct TurnStandInState {
     bool briefingShown = false, objectivesShown = false, reinforcementsShown = false, menuOpen = false;
     bool gameStarted = false;
     KGraphic* picture = nullptr;
-    int unitPurchases = 0, cardPurchases = 0;
   } ui;
 };
 TurnStandInState& TurnStandIns();

@@ -303,13 +303,22 @@ TEST_F(InGameClicks, AComputersTurnNoGameOrAMenuIgnoresClicks) {
 }
 
 TEST_F(InGameClicks, ShopDoubleClickBuysOnTheTabShown) {
+  static int unitPurchases, cardPurchases;
+  unitPurchases = cardPurchases = 0;
+  TurnLinks turn = GetTurnLinks();
+  turn.buyUnitUnderMouse = [] { ++unitPurchases; };
+  turn.buyCardUnderMouse = [] { ++cardPurchases; };
+  SetTurnLinks(&turn);
   world.mouse(900, 400, false);
   doubleClickAt(5000);
-  EXPECT_EQ(TurnStandIns().ui.unitPurchases, 1);
+  EXPECT_EQ(unitPurchases, 1);
+  EXPECT_EQ(cardPurchases, 0);
   TurnStandIns().ui.warehouseTab = 1;
   doubleClickAt(7000);
-  EXPECT_EQ(TurnStandIns().ui.cardPurchases, 1);
+  EXPECT_EQ(cardPurchases, 1);
+  EXPECT_EQ(unitPurchases, 1);
   EXPECT_EQ(TurnStandIns().fight.orders, 0);
+  SetTurnLinks(nullptr);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ inline Input& input() {
 /** Glyphs of 8 pixels; glyph i lies at (8 i, 0). */
 inline const std::string& characters() {
   static const std::string text =
-      " 0123456789()x/-%:,.=>;+ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+      " 0123456789()x/-%:,.=>;+ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz*";
   return text;
 }
 inline const GlyphRecord* glyphs() {

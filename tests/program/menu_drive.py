@@ -1115,18 +1115,17 @@ def scenario_gameover(prog, pics, a):
     quit_with_box(prog, pics, menu, ["gameover_quit.png"])
 
 
-def scenario_ingame800(prog, pics, a):
-    """The program at 800 x 600: Quick battle from the main menu, Start on map 0, the small
-    layout's interface on the screen, and the end-turn button passing the turn."""
+def start_quick_battle800(prog):
+    """At 800 x 600: Quick battle from the main menu and Start on map 0. Whether the menus came,
+    and the first frame of the game with its end-turn button white (None when it did not come)."""
     global W, H
     W, H = 800, 600
-    work = os.path.dirname(os.path.abspath(a.data))
     # The splash comes and goes first; the menu is judged once its slide-in has come to rest.
     time.sleep(4)
     menu = prog.wait("the main menu at 800 x 600", lambda f: True, still=True, limit=30)
     report(menu is not None, "main menu: at rest at 800 x 600")
     if menu is None:
-        return
+        return False, None
     print("      main menu; screenshot %s" % prog.save(menu, "menu800.png"))
     # The buttons' column at 800 x 600: x from 694/1024 of the width, rows of 80 from 225.
     prog.move((600, 265))
@@ -1137,7 +1136,7 @@ def scenario_ingame800(prog, pics, a):
                    limit=20)
     report(qb is not None, "quick battle: the menu shows after a press on its button")
     if qb is None:
-        return
+        return False, None
     print("      quick battle menu; screenshot %s" % prog.save(qb, "quickbattle800.png"))
     # Start Battle: x from 555/1024 and y from 705/1024 of the width, 200 x 32.
     prog.move((530, 566))
@@ -1146,7 +1145,17 @@ def scenario_ingame800(prog, pics, a):
     prog.move((20, 300))
     bar = 600 - 3 * 37 + 9
     button = lambda f: float(f[bar + 2:bar + 18, 697:709].mean()) > 235
-    game = prog.wait("the game at 800 x 600", button, still=False, limit=30)
+    return True, prog.wait("the game at 800 x 600", button, still=False, limit=30)
+
+
+def scenario_ingame800(prog, pics, a):
+    """The program at 800 x 600: Quick battle from the main menu, Start on map 0, the small
+    layout's interface on the screen, and the end-turn button passing the turn."""
+    work = os.path.dirname(os.path.abspath(a.data))
+    reached, game = start_quick_battle800(prog)
+    if not reached:
+        return
+    bar = 600 - 3 * 37 + 9
     time.sleep(1.0)  # the side panel's slide-in
     shot = prog.grab()
     print("      the started game; screenshot %s" % prog.save(shot, "ingame800_start.png"))
@@ -1170,6 +1179,101 @@ def scenario_ingame800(prog, pics, a):
            lines[-1:] or ["no line after %.1f s" % t])
     time.sleep(0.5)
     print("      after the end of the turn; screenshot %s" % prog.save(prog.grab(), "ingame800_turn.png"))
+
+
+# The warehouse page of the 1024 x 768 layout with the side panel shown: the first shop icon, the
+# first waiting item's cell, the two halves of the shop tabs, where a description is drawn.
+SHOP_ICON = (833 + 22, 346 + 30)
+WAITING_ITEM = (826 + 7 + 27, 20 + 17 + 21)
+WAITING_CELL = (826 + 5, 30, 55, 55)           # x, y, w, h of the first waiting unit's icon
+UNITS_TAB_HALF = (1024 - 50, 297 + 13)           # a press here, on the units tab, shows the cards
+CARDS_TAB_HALF = (1024 - 150, 297 + 13)          # and here, on the cards tab, the units again
+DESCRIPTION = (850, 470, 1010, 630)
+
+
+def real_double_click(prog, at):
+    """Two quick presses at `at`, as a player's double click."""
+    prog.move(at)
+    time.sleep(0.4)
+    for step in ("mousedown", "mouseup", "mousedown", "mouseup"):
+        prog.xdo(step, 1)
+        time.sleep(0.06)
+
+
+def hover_shot(prog, at, before, name, what):
+    """The mouse on `at` until the description area changes from `before`; the frame then, saved as
+    `name`, or None when it did not change."""
+    hovered = prog.dwell(at, DESCRIPTION, before)
+    if hovered is not None:
+        time.sleep(0.3)
+        hovered = prog.grab()
+    print("      mouse on %s; screenshot %s" % (what, prog.save(hovered if hovered is not None else prog.grab(), name)))
+    return hovered
+
+
+def press_at(prog, at):
+    """A player's press at `at`, the mouse then back at rest."""
+    prog.move(at)
+    time.sleep(0.3)
+    prog.press()
+    prog.move(NEUTRAL)
+    time.sleep(0.5)
+
+
+def scenario_shops(prog, pics, a):
+    """A started quick battle on map 0 played to the human's first placement turn with something
+    to spend: the unit shop's first icon hovered (its description drawn), bought by a real double
+    click (seen in the log) and shown waiting in the warehouse; the cards tab shown by a press on
+    the shop tabs, its first icon hovered; the units tab back, and a press on the waiting unit
+    placing it on the selected region (seen in the log)."""
+    work = os.path.dirname(os.path.abspath(a.data))
+    if not start_quick_battle(prog, pics, a):
+        return
+    lines, t = wait_log(work, r"Turns: player 0's turn \(round 0, move phase\)", 20, prog)
+    report(bool(lines), "turns: the game starts and reaches the human's move turn", lines[-1:] or
+           ["no line after %.1f s" % t])
+    if not lines:
+        return
+    computer_turn(prog, work, 0, "move", "placement", 1)
+    if not log_lines(work, r"Turns: player 0's turn \(round 1, placement phase\)"):
+        return
+    time.sleep(1.0)  # the panel shows the warehouse for the placement phase
+    prog.move(NEUTRAL)
+    time.sleep(0.5)
+    idle = prog.grab()
+    print("      the human's placement turn; screenshot %s" % prog.save(idle, "shops_idle.png"))
+    hovered = hover_shot(prog, SHOP_ICON, idle, "shops_units.png", "the first unit icon")
+    report(hovered is not None, "unit shop: the first icon's description is drawn while the mouse is on it at %d,%d"
+           % SHOP_ICON)
+
+    mark = len(log_lines(work))
+    real_double_click(prog, SHOP_ICON)
+    lines, t = wait_log(work, r"Shop: player 0 (buys|is refused) unit type 0$", 5, prog, mark)
+    report(bool(lines) and "buys" in lines[-1], "unit shop: a double click on the first icon buys that type",
+           lines[-1:] or ["no purchase line after %.1f s" % t])
+    prog.move(NEUTRAL)
+    time.sleep(0.5)
+    bought = prog.grab()
+    print("      after the purchase; screenshot %s" % prog.save(bought, "shops_bought.png"))
+    report(region_change(idle, bought, WAITING_CELL) > 6.0, "warehouse: the bought unit waits in the first cell",
+           ["difference %.1f" % region_change(idle, bought, WAITING_CELL)])
+
+    # The cards tab and back.
+    press_at(prog, UNITS_TAB_HALF)
+    cards = prog.grab()
+    report(region_change(bought, cards, (826, 20, 180, 600)) > 3.0, "warehouse: a press on the units tab shows the "
+           "cards tab", ["difference %.1f" % region_change(bought, cards, (826, 20, 180, 600))])
+    card_hover = hover_shot(prog, SHOP_ICON, cards, "shops_cards.png", "the first card icon")
+    report(card_hover is not None, "card shop: the first icon's description is drawn while the mouse is on it")
+    press_at(prog, CARDS_TAB_HALF)
+
+    mark = len(log_lines(work))
+    press_at(prog, WAITING_ITEM)
+    lines, t = wait_log(work, r"Warehouse: player 0 (places|may not place) waiting unit 0 on region -?\d+$", 5, prog,
+                        mark)
+    report(bool(lines) and "places" in lines[-1], "warehouse: a press on the waiting unit places it on the "
+           "selected region", lines[-1:] or ["no placement line after %.1f s" % t])
+    print("      after the placement; screenshot %s" % prog.save(prog.grab(), "shops_placed.png"))
 
 
 def orange_pixels(frame, box):
@@ -1248,6 +1352,74 @@ def scenario_battle(prog, pics, a):
         report(False, "battle: no computer attack took a region in the time given")
 
 
+def scenario_regionview(prog, pics, a, small=False):
+    """A started quick battle on map 0 in the human's move turn (at 1024 x 768, or 800 x 600 when
+    `small`): a press on one of the human's regions shows the region view in the side panel, on
+    its own backdrop with the move-mode buttons and the normal one lit; after a press on the
+    entrenched button the region, pressed again, shows that one lit instead."""
+    work = os.path.dirname(os.path.abspath(a.data))
+    rects, owners, links = read_map(a.data, 0)
+    if small:
+        if not start_quick_battle800(prog)[0]:
+            return
+    elif not start_quick_battle(prog, pics, a):
+        return
+    # The layout: x of the region view, its backdrop's x in the interface picture and where the
+    # backdrop is drawn; the map's drawing is the large one scaled.
+    x0, source, left, scale = (645, 7 + 2 * 297, 800 - 158 - 40, 800 / 1024) if small else \
+        (826, 10 + 2 * 380, PANEL_LEFT, 1.0)
+    centre = lambda k: (int((rects[k][0] + rects[k][2] // 2) * scale), int((rects[k][1] + rects[k][3] // 2) * scale))
+    lines, t = wait_log(work, r"Turns: player 0's turn \(round 0, move phase\)", 30, prog)
+    report(bool(lines), "turns: the human's move turn comes", lines[-1:] or ["no line after %.1f s" % t])
+    time.sleep(1.0)  # the side panel's slide-in
+    human = sorted(k for k in rects if owners.get(k, -1) == 0)
+    if not human:
+        return report(False, "map 0 gives the human player no region")
+    pick = human[0]
+    end_turn_press(prog, centre(pick))  # a plain press, as on the end-turn button
+    time.sleep(0.8)
+    shot = prog.grab()
+    name = "regionview800" if small else "regionview"
+    print("      region %d selected; screenshot %s" % (pick, prog.save(shot, name + ".png")))
+
+    picture = "interface800x600.png" if small else "interface1024x768.png"
+    panel = np.asarray(Image.open(os.path.join(a.data, picture)).convert("RGB"), dtype=np.float64)
+    backdrop = shot.copy()
+    backdrop[:, left:] = panel[:H, source:source + W - left]
+    area = (x0 + 20, 250, W - 10, 360)
+    ok, det = check_rect("the region view's backdrop", shot, backdrop, area, prog.cursor_mask())
+    report(ok, "region view: its backdrop fills the side panel at (%d,%d)-(%d,%d)" % area, det)
+
+    enm = load_rgba(os.path.join(a.data, "ENM.png"))
+    cw, ch = enm.shape[1] // 3, enm.shape[0] // 2
+    cell_x = lambda k: x0 + 61 * k + 11
+
+    def buttons(lit):
+        out = backdrop
+        for k in range(3):
+            if cell_x(k) + cw <= W:  # at 800 x 600 the forced-march button reaches past the screen
+                out = composite(out, enm, (cell_x(k), 39), (cw * k, 0, cw * (k + 1), ch))
+        return composite(out, enm, (cell_x(lit), 39), (cw * lit, ch, cw * (lit + 1), 2 * ch))
+
+    two = (cell_x(0), 39, cell_x(1) + cw, 39 + ch)
+    ok, det = closer("the normal button", shot, buttons(1), buttons(0), "the entrenched one lit", two,
+                     prog.cursor_mask())
+    report(ok, "region view: the move-mode buttons, the normal one lit", det)
+
+    # Entrenching spends the region's turn, and the map moves on to the player's next region:
+    # pressed again, the entrenched region shows its new mode.
+    end_turn_press(prog, (x0 + 25, (W * 25 // 800 + W * 65 // 800) // 2))
+    time.sleep(0.6)
+    end_turn_press(prog, centre(pick))
+    time.sleep(0.8)
+    after = prog.grab()
+    print("      entrenched pressed, region %d pressed again; screenshot %s" % (pick, prog.save(
+        after, name + "_entrenched.png")))
+    ok, det = closer("the entrenched button", after, buttons(0), buttons(1), "the normal one lit", two,
+                     prog.cursor_mask())
+    report(ok, "region view: after a press on the entrenched button the region shows it lit", det)
+
+
 def driver_arguments(ap):
     """The options every driver of the program takes: where its client area is, its data and
     output folders, its process, screen and window, and the time a screen may take to come."""
@@ -1265,7 +1437,8 @@ def driver_arguments(ap):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("scenario", choices=["menu", "options", "quickbattle", "campaign0", "campaign1", "campaign2",
-                                         "ingame", "ingame800", "gameover", "battle"])
+                                         "ingame", "ingame800", "gameover", "battle", "regionview", "regionview800",
+                                         "shops"])
     a = driver_arguments(ap).parse_args()
     prog = Program(a)
     pics = Pictures(a.data)
@@ -1284,6 +1457,10 @@ def main():
         scenario_battle(prog, pics, a)
     elif a.scenario == "ingame800":
         scenario_ingame800(prog, pics, a)
+    elif a.scenario.startswith("regionview"):
+        scenario_regionview(prog, pics, a, a.scenario == "regionview800")
+    elif a.scenario == "shops":
+        scenario_shops(prog, pics, a)
     else:
         {"menu": scenario_menu, "options": scenario_options}[a.scenario](prog, pics)
     return 0 if failures == 0 else 1

@@ -37,6 +37,10 @@
 #     Quick battle -> Start on map 0, the human's turns ended by the end-turn button and the
 #     computer left to play: its attacks played out with the explosion drawn over the attacked
 #     region, a region it takes drawn in its colour; then Alt+F4 ends the program with exit code 0.
+#   test_program_menus.sh shops   RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
+#     Quick battle -> Start on map 0, played to the human's first placement turn: a unit bought
+#     by a double click on the shop's first icon, the cards tab shown and hovered, the waiting
+#     unit placed by a press (both seen in the log); then Alt+F4 ends the program.
 #
 # The screen checks and the mouse are driven by menu_drive.py; the program folder, the fixture,
 # the start and the end are the shared pieces of program_lib.sh. Screenshots (PNG) are left in
@@ -46,9 +50,9 @@
 # (the main menu comes to rest, default 60), KELVARN_CLOSE_TIMEOUT (default 30).
 set -uo pipefail
 
-case ${1:-} in menu | options | quickbattle | campaign[012] | ingame | ingame800 | gameover | battle) known=1 ;; *) known=0 ;; esac
+case ${1:-} in menu | options | quickbattle | campaign[012] | ingame | ingame800 | gameover | battle | regionview | regionview800 | shops) known=1 ;; *) known=0 ;; esac
 if [ $# -ne 6 ] || [ $known = 0 ]; then
-  echo "usage: $0 menu|options|quickbattle|campaign0|campaign1|campaign2|ingame|ingame800|gameover|battle RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
+  echo "usage: $0 menu|options|quickbattle|campaign0|campaign1|campaign2|ingame|ingame800|gameover|battle|regionview|regionview800|shops RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
   exit 2
 fi
 scenario=$1 run_sh=$2 state=$3 exe_src=$4 data_src=$5 work=$6
@@ -70,11 +74,12 @@ case $scenario in
 esac
 
 # The in-game scenarios read the program's log (the turns, the orders) from test.log.
-if [ "$scenario" = ingame ] || [ "$scenario" = ingame800 ] || [ "$scenario" = gameover ] || [ "$scenario" = battle ]; then
+if [ "$scenario" = ingame ] || [ "$scenario" = ingame800 ] || [ "$scenario" = gameover ] || [ "$scenario" = battle ] || [ "${scenario%800}" = regionview ] ||
+   [ "$scenario" = shops ]; then
   export KELVARN_TEST_LOG="Z:$work/test.log"
 fi
 # The small layout: the options ask for 800 x 600, and that file is then the one left alone.
-if [ "$scenario" = ingame800 ]; then
+if [ "$scenario" = ingame800 ] || [ "$scenario" = regionview800 ]; then
   client_w=800 client_h=600
   sed -i 's/width:1024/width:800/; s/height:768/height:600/' "$options"
   touch -d '2001-02-03 04:05:06' "$options"
@@ -122,7 +127,8 @@ if [ $drc -gt 1 ] || { [ $drc -eq 1 ] && ! grep -q '^FAIL' "$work/drive.log"; };
 fi
 
 if [ "$scenario" = quickbattle ] || [ "${scenario#campaign}" != "$scenario" ] || [ "$scenario" = ingame ] ||
-   [ "$scenario" = ingame800 ] || [ "$scenario" = battle ]; then
+   [ "$scenario" = ingame800 ] || [ "$scenario" = battle ] || [ "${scenario%800}" = regionview ] ||
+   [ "$scenario" = shops ]; then
   # The game has no way back to the menus yet: the window is closed as a player would.
   focused_key alt+F4
   [ -z "$key_errors" ] || note "xdotool: $key_errors"
@@ -140,7 +146,8 @@ if [ "${scenario#campaign}" != "$scenario" ]; then
   fi
 elif [ "$scenario" = menu ]; then
   check_options_untouched
-elif [ "$scenario" = ingame ] || [ "$scenario" = ingame800 ] || [ "$scenario" = gameover ] || [ "$scenario" = battle ]; then
+elif [ "$scenario" = ingame ] || [ "$scenario" = ingame800 ] || [ "$scenario" = gameover ] || [ "$scenario" = battle ] || [ "${scenario%800}" = regionview ] ||
+   [ "$scenario" = shops ]; then
   check_options_untouched
 elif [ "$scenario" = quickbattle ]; then
   if cmp -s "$work/options.before" "$options"; then
