@@ -35,17 +35,13 @@ OVER_LINE = r"Turns: the game is over"
 HUMAN = 0
 END_TURN_AT = ((md.END_TURN[0] + md.END_TURN[2]) // 2, (md.END_TURN[1] + md.END_TURN[3]) // 2)
 # The side panel of the 1024 x 768 layout, shown: its two page tabs (region view, warehouse); in
-# the warehouse page the shop's icon n at column n % 4 and row n / 4, the first waiting item, the
-# halves of the shop tabs (a press on the units half shows the cards, on the cards half the units);
-# in the region view the move-mode button k (entrenched, normal, forced march) and its label
-# picture's place.
+# the warehouse page the shop's icon n at column n % 4 and row n / 4; in the region view the
+# move-mode button k (entrenched, normal, forced march) and its label picture's place.
 REGION_TAB, WAREHOUSE_TAB = (920, 703), (920, 743)
-SHOP_ICON = lambda n: (833 + 45 * (n % 4) + 22, 346 + 60 * (n // 4) + 30)
-WAITING_ITEM = (826 + 7 + 27, 20 + 17 + 21)
-UNITS_TAB_HALF, CARDS_TAB_HALF = (1024 - 50, 297 + 13), (1024 - 150, 297 + 13)
+SHOP_ICON = lambda n: (md.SHOP_ICON[0] + 45 * (n % 4), md.SHOP_ICON[1] + 60 * (n // 4))
 MODE_BUTTON = lambda k: (826 + 60 * k + 35, 57)
 MODE_LABEL = lambda k: (826 + 61 * k + 11, 39)
-ENTRENCHED, NORMAL = 0, 1
+NORMAL, FORCED_MARCH = 1, 2
 # The map view of the 1024 x 768 layout with the side panel shown: left of the panel, between the
 # players panel and the three status lines.
 VIEW = (0, 37, 1024 - 202, 768 - 3 * 37)
@@ -134,14 +130,6 @@ class Game:
         return False
 
 
-def double_click(prog, at):
-    prog.move(at)
-    time.sleep(0.3)
-    for step in ("mousedown", "mouseup", "mousedown", "mouseup"):
-        prog.xdo(step, 1)
-        time.sleep(0.06)
-
-
 def give_order(prog, game, points, source, target):
     """A press on the human's region `source` (it becomes the order's source once the single click
     fires), then a real double click on `target`. The order's line, or None when none came."""
@@ -149,7 +137,7 @@ def give_order(prog, game, points, source, target):
     time.sleep(0.3)
     prog.press()
     time.sleep(0.6)  # the single click fires 301 ms after the release
-    double_click(prog, points[target])
+    md.real_double_click(prog, points[target])
     prog.move(md.NEUTRAL)
     line = game.wait_for(r"FightManager: (attack|move) from region %d to region %d$" % (source, target), 3)
     if line is None:
@@ -168,11 +156,8 @@ def give_order(prog, game, points, source, target):
 
 def press_at(prog, at, settle=0.5):
     """A player's press at `at`, the mouse then back at rest for `settle` seconds."""
-    prog.move(at)
-    time.sleep(0.3)
-    prog.press()
-    prog.move(md.NEUTRAL)
-    time.sleep(settle)
+    md.press_at(prog, at)
+    time.sleep(max(0.0, settle - 0.5))
 
 
 def card_kinds_by_price(data, k):
@@ -207,10 +192,10 @@ def shop_turn(prog, game, points, cards):
         line = game.wait_for(r"Warehouse: player %d (places|may not place) %s 0 on region -?\d+$" % (HUMAN, what), 5)
         return line is not None and line.endswith("places %s 0 on region %d" % (what, region)), line
 
-    press_at(prog, UNITS_TAB_HALF)
+    press_at(prog, md.UNITS_TAB_HALF)
     bought = None
     for kind in cards:
-        double_click(prog, SHOP_ICON(kind))
+        md.real_double_click(prog, SHOP_ICON(kind))
         prog.move(md.NEUTRAL)
         line = game.wait_for(r"Shop: player %d (buys|is refused) card kind %d$" % (HUMAN, kind), 5)
         if line is not None and "buys" in line:
@@ -219,20 +204,20 @@ def shop_turn(prog, game, points, cards):
     if md.report(bought is not None, "card shop: a double click on a card the human can pay buys it",
                  ["kinds tried, cheapest first: %s" % cards]):
         print("      card kind %d bought; screenshot %s" % (bought, prog.save(prog.grab(), "pt_08_card_bought.png")))
-        press_at(prog, WAITING_ITEM)
+        press_at(prog, md.WAITING_ITEM)
         ok, line = placed("warehouse card")
         md.report(ok, "warehouse: a press on the bought card places it on the selected region %d" % region,
                   [line or "no placement line"])
-    press_at(prog, CARDS_TAB_HALF)
+    press_at(prog, md.CARDS_TAB_HALF)
 
     units = 0
     while game.turn == turn and not game.over and units < 6:
-        double_click(prog, SHOP_ICON(0))
+        md.real_double_click(prog, SHOP_ICON(0))
         prog.move(md.NEUTRAL)
         line = game.wait_for(r"Shop: player %d (buys|is refused) unit type 0$" % HUMAN, 5)
         if line is None or "refused" in line:
             break
-        press_at(prog, WAITING_ITEM)
+        press_at(prog, md.WAITING_ITEM)
         ok, line = placed("waiting unit")
         if not md.report(ok, "warehouse: a press on the bought unit places it on the selected region %d" % region,
                          [line or "no placement line"]):
@@ -284,18 +269,18 @@ def order_forced_march(prog, a, game, points, march):
     lit, rect = move_mode_pictures(a)
     press_at(prog, points[source], 0.8)  # the order's source; its single click shows the region view
     before = prog.grab()
-    ok, det = md.closer("the normal button lit", before, lit[1], lit[2], "the forced-march one", rect,
+    ok, det = md.closer("the normal button lit", before, lit[NORMAL], lit[FORCED_MARCH], "the forced-march one", rect,
                         prog.cursor_mask())
     md.report(ok, "region view: a press on region %d shows its page with the normal move mode lit" % source, det)
-    press_at(prog, MODE_BUTTON(2), 0.6)
+    press_at(prog, MODE_BUTTON(FORCED_MARCH), 0.6)
     after = prog.grab()
     print("      forced march chosen for region %d; screenshot %s" % (source, prog.save(after, "pt_04_forced_march.png")))
-    ok, det = md.closer("the forced-march button lit", after, lit[2], lit[1], "the normal one", rect,
+    ok, det = md.closer("the forced-march button lit", after, lit[FORCED_MARCH], lit[NORMAL], "the normal one", rect,
                         prog.cursor_mask())
     md.report(ok, "region view: after a press on the forced-march button it is drawn lit", det)
-    double_click(prog, points[via])
+    md.real_double_click(prog, points[via])
     time.sleep(0.5)
-    double_click(prog, points[target])
+    md.real_double_click(prog, points[target])
     prog.move(md.NEUTRAL)
     line = game.wait_for(r"FightManager: (attack|move) from region %d to region %d$" % (source, target), 5)
     md.report(line is not None, "order: a forced march from region %d through region %d reaches region %d, two "
