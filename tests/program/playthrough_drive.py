@@ -7,12 +7,16 @@
 From the main menu at rest: Quick battle, the smallest map (fewest regions) chosen by a press on
 its row after a press on another map's row, Start. Then turn after turn: in the human's move
 turns a press on one of its regions and a real double click on a neighbour not its own give the
-order (seen in the log, KELVARN_TEST_LOG), region after region, until none can act; the end-turn
-button ends the human's turns; the computer plays its turns by its pace. After the first round
-the game is saved with Escape and the in-game menu's save and quit button, loaded back from the
-main menu's load game screen by a press on its row, and played on, the owners of the loaded
-game as they were saved, until the game is over. The end-of-game window's OK brings the main
-menu back; its Quit and the box's OK end the program (the line QUIT PRESSED tells the caller).
+order (seen in the log, KELVARN_TEST_LOG), region after region, until none can act; once, the
+forced march set in the region view (its button drawn lit) and ordered by double clicks on the
+via region and on the target. In the first placement turn with something to pay, a card and
+then units bought in the warehouse's shops by double clicks and placed by presses on them. The
+end-turn button ends the human's turns; the computer plays its turns by its pace. Then the game
+is saved with Escape and the in-game menu's save and quit button, loaded back from the main
+menu's load game screen by a press on its row and played on, the owners of the loaded game as
+they were saved, its round going on; a round of orders after the load, then the human only ends
+its turns until the game is over. The end-of-game window's OK brings the main menu back; its
+Quit and the box's OK end the program (the line QUIT PRESSED tells the caller).
 
 A screenshot of every stage goes to OUT (pt_*.png). Every wait is bounded; the whole game by
 --play. Prints PASS/FAIL lines; exits 0 when every check passed, 1 otherwise.
@@ -465,6 +469,7 @@ def playthrough(prog, pics, a):
     deadline = time.monotonic() + a.play
     cards = card_kinds_by_price(a.data, k)
     saved = shopped = marched = False
+    saved_in = None  # the round of the save
     while not game.over and time.monotonic() < deadline and prog.alive():
         if not game.humans_turn(max(1.0, min(90.0, deadline - time.monotonic()))):
             break
@@ -472,6 +477,11 @@ def playthrough(prog, pics, a):
             break
         turn = game.turn
         round_, phase = turn[1], turn[2]
+        if phase == "move" and saved_in is not None and round_ > saved_in + 1:
+            # The orders have been seen before and after the load: from here on the human only
+            # ends its turns, and the computer, which buys every round, brings the end sooner.
+            end_turn(prog, game)
+            continue
         if phase == "move":
             first = None
             march = None if marched else forced_march(game, points)
@@ -489,7 +499,7 @@ def playthrough(prog, pics, a):
             shopped = True
             shop_turn(prog, game, points, cards)
         if game.turn == turn and round_ >= 1 and not saved:
-            saved = True
+            saved, saved_in = True, round_
             if not save_and_load(prog, pics, a, game):
                 return
             loaded = wait_map(prog, a, k, "the loaded game", "pt_07_loaded.png")
