@@ -92,6 +92,7 @@ class Game:
         self.turn = (HUMAN, 0, "placement")
         self.over = False
         self.orders = self.conquests = 0
+        self.double_click_orders = 0  # given from the active region by one double click
 
     def read(self):
         lines = md.log_lines(self.work)
@@ -147,6 +148,7 @@ def give_order(prog, game, points, source, target):
     if line is None:
         return None
     game.orders += 1
+    game.double_click_orders += 1
     if "attack" in line:
         end = game.wait_for(r"FightManager: region %d (held|is player \d+'s)$" % target, 20)
         if end is None:
@@ -525,6 +527,8 @@ def playthrough(prog, pics, a):
                      ["last turn %s" % (game.turn,)]):
         prog.save(prog.grab(), "pt_not_over.png")
         return
+    md.report(game.double_click_orders >= 2, "game: orders given by a double click on a neighbour (%d)"
+              % game.double_click_orders)
     md.report(saved, "game: saved and loaded on the way")
     md.report(shopped and marched, "game: units and a card bought and placed, a forced march ordered on the way")
     end_of_game(prog, pics, a)
