@@ -192,7 +192,7 @@ def shop_turn(prog, game, points, cards):
     press_at(prog, points[region], 0.8)  # selected; its single click shows the region view
     press_at(prog, WAREHOUSE_TAB)
     print("      region %d selected, the warehouse page; screenshot %s"
-          % (region, prog.save(prog.grab(), "pt_08_warehouse.png")))
+          % (region, prog.save(prog.grab(), "pt_06_warehouse.png")))
 
     def placed(what):
         line = game.wait_for(r"Warehouse: player %d (places|may not place) %s 0 on region -?\d+$" % (HUMAN, what), 5)
@@ -209,7 +209,7 @@ def shop_turn(prog, game, points, cards):
             break
     if md.report(bought is not None, "card shop: a double click on a card the human can pay buys it",
                  ["kinds tried, cheapest first: %s" % cards]):
-        print("      card kind %d bought; screenshot %s" % (bought, prog.save(prog.grab(), "pt_08_card_bought.png")))
+        print("      card kind %d bought; screenshot %s" % (bought, prog.save(prog.grab(), "pt_07_card_bought.png")))
         press_at(prog, md.WAITING_ITEM)
         ok, line = placed("warehouse card")
         md.report(ok, "warehouse: a press on the bought card places it on the selected region %d" % region,
@@ -401,7 +401,7 @@ def save_and_load(prog, pics, a, game):
         prog.save(prog.grab(), "pt_save_failed.png")
         md.report(False, "save: no save/QuickBattle/save0/preview.txt after Escape and save and quit")
         return False
-    os.replace(os.path.join(a.out, "menu_save0.png"), os.path.join(a.out, "pt_05_ingame_menu.png"))
+    os.replace(os.path.join(a.out, "menu_save0.png"), os.path.join(a.out, "pt_09_ingame_menu.png"))
     folder = ld.save_folder(a, 0)
     md.report(saved_owners(folder) == owners, "save: the save holds the owners of the game in round %d" % turn[1],
               ["saved %s, played %s" % (saved_owners(folder), owners)])
@@ -411,7 +411,7 @@ def save_and_load(prog, pics, a, game):
         prog.save(prog.grab(), "pt_load_failed.png")
         md.report(False, "load: the load screen did not show")
         return False
-    print("      load screen; screenshot %s" % prog.save(shot, "pt_06_load_screen.png"))
+    print("      load screen; screenshot %s" % prog.save(shot, "pt_10_load_screen.png"))
     row = (ld.ROW_BOX_X[0], ld.ROW_TOP(0), 945, ld.ROW_TOP(0) + 26)
     prog.dwell((300, ld.ROW_TOP(0) + 13), row, shot)
     prog.press()
@@ -429,7 +429,7 @@ def end_of_game(prog, pics, a):
     prog.move(md.NEUTRAL)
     time.sleep(1.0)
     frame = prog.grab()
-    print("      the end-of-game window; screenshot %s" % prog.save(frame, "pt_09_game_over.png"))
+    print("      the end-of-game window; screenshot %s" % prog.save(frame, "pt_13_game_over.png"))
     bare = md.composite(frame, pics.box, (bx, by))
     ok, det = md.check_rect("data/buttonOK.png", frame, md.composite(bare, pics.ok, (okx, oky)), ok_rect,
                             prog.cursor_mask(), [("the bare box", bare)])
@@ -442,9 +442,9 @@ def end_of_game(prog, pics, a):
     if menu is None:
         prog.save(prog.grab(), "pt_no_menu.png")
         return md.report(False, "end of game: no main menu within 30 s of the press on OK")
-    print("      back at the main menu; screenshot %s" % prog.save(menu, "pt_10_menu.png"))
+    print("      back at the main menu; screenshot %s" % prog.save(menu, "pt_14_menu.png"))
     md.report(True, "end of game: its OK brings the main menu back")
-    if md.quit_with_box(prog, pics, menu, ["pt_11_quit_box.png"]):
+    if md.quit_with_box(prog, pics, menu, ["pt_15_quit_box.png"]):
         print("QUIT PRESSED")
 
 
@@ -495,7 +495,7 @@ def playthrough(prog, pics, a):
                 play_move_turn(prog, game, points, first)
             if round_ == 0:
                 print("      after the human's orders of round 0; screenshot %s"
-                      % prog.save(prog.grab(), "pt_04_orders.png"))
+                      % prog.save(prog.grab(), "pt_05_orders.png"))
             continue
         if round_ >= 1 and not shopped:
             shopped = True
@@ -504,11 +504,13 @@ def playthrough(prog, pics, a):
             saved, saved_in = True, round_
             if not save_and_load(prog, pics, a, game):
                 return
-            loaded = wait_map(prog, a, k, "the loaded game", "pt_07_loaded.png")
+            loaded = wait_map(prog, a, k, "the loaded game", "pt_11_loaded.png")
             md.report(loaded, "load: a press on the save's row brings the game back")
             if not loaded:
                 return
-            time.sleep(1.0)
+            time.sleep(1.0)  # the interface comes with the loaded game's first started frame
+            print("      the loaded game in its interface; screenshot %s"
+                  % prog.save(prog.grab(), "pt_12_loaded_interface.png"))
             # The save keeps the round and whose turn it is; a loaded game goes on in the
             # placement phase, so the human's end of turn hands the same round to the computer.
             if end_turn(prog, game):
