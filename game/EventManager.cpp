@@ -802,9 +802,12 @@ bool EventManager::LoadEvents() {
   for (auto& list : events) list.clear();
   eventsFromSave = ReadSaveFile(eventsReader, "current_events.txt", [this](const char* line) { ParseEventLine(line); });
   // The turn logic counts every turn from each player's clock, the first event of its list.
-  for (auto& list : events) {
+  // The save holds the lists of the game's players only: a slot beyond them gets its clock as a
+  // new game gives it, and only a player of the game without one is a fault of the file.
+  for (int32_t p = 0; p < kMaxPlayers; ++p) {
+    std::vector<EventRecord>& list = events[p];
     if (!list.empty() && list[0].condition == OUT_OF_TIME_LOSE_TURN) continue;
-    logMessage("Events: the save gives a player slot no turn clock, a new one is made FAILED");
+    if (p < playerCount()) logMessage("Events: the save gives player %d no turn clock, a new one is made FAILED", p);
     EventRecord clock = MakeTurnClock();
     clock.startTick = now();
     clock.delayTime = GetGameHost().option(HostOption::TimeoverMs);

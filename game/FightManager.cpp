@@ -1090,6 +1090,9 @@ void FightManager::DrawMessage() {
 
 void FightManager::HandleMessageInput() {
   if (!boxShown || bombTargetMode) return;
+  // The end-of-game window is drawn over the box: a press on its OK button is the window's, and
+  // the box (a lost player's move turn still opens one) must not take it first.
+  if (const TurnManager* turns = GetTurnManager(); turns != nullptr && turns->IsGameOver()) return;
   const BoxLayout l = GameBoxLayout();
   int mx = -1, my = -1;
   GetGameHost().mousePosition(&mx, &my);

@@ -933,6 +933,30 @@ TEST(EventSave, BrokenSaveFilesHaveAClearOutcome) {
   EXPECT_EQ(ev.events[1][1].state, kEventPending);
 }
 
+TEST(EventSave, OnlyAPlayerOfTheGameWithoutItsClockIsAFaultOfTheFile) {
+  EventWorld world;  // two players of six slots
+  world.load();
+  ASSERT_TRUE(world.events().SaveEvents());
+  auto faults = [](const gametest::LogCapture& log) {
+    int n = 0;
+    for (const std::string& line : log.lines()) n += line.find("no turn clock") != std::string::npos;
+    return n;
+  };
+  {
+    gametest::LogCapture log;
+    world.events().LoadEvents();
+    EXPECT_EQ(faults(log), 0) << "a whole save reads back without a fault";
+    for (int p = 0; p < 6; ++p) EXPECT_EQ(world.events().events[p][0].condition, OUT_OF_TIME_LOSE_TURN) << p;
+  }
+  world.root.write("save\\QuickBattle\\save0\\current_events.txt",
+                   file({"id:0", "player:0", "condition:OUT_OF_TIME_LOSE_TURN", "---"}));
+  gametest::LogCapture log;
+  world.events().LoadEvents();
+  EXPECT_EQ(faults(log), 1);
+  EXPECT_TRUE(log.contains("gives player 1 no turn clock"));
+  for (int p = 0; p < 6; ++p) EXPECT_EQ(world.events().events[p][0].condition, OUT_OF_TIME_LOSE_TURN) << p;
+}
+
 TEST(EventSave, NoSaveFilesLeaveEveryPlayerOnlyItsClock) {
   EventWorld world;
   world.clock.ms = 30000;

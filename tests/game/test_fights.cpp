@@ -821,6 +821,25 @@ TEST_F(Box, OkAndTheCloseCornerHideTheBox) {
   EXPECT_EQ(fights->boxShown, 1);
 }
 
+TEST_F(Box, WhileTheGameIsOverThePressOnOkIsTheEndOfGameWindows) {
+  // A player who has lost every region still gets the notice box in each move turn, under the
+  // end-of-game window whose OK lies on the box's OK.
+  NewTurnManager()->Init();
+  GetTurnManager()->gameOver = 1;
+  fights->ShowBox("BUY_CARDS_OR_UNITS");
+  for (const auto& at : {std::pair<int, int>{362 + 40, 134 + 210}, {362 + 240, 134 + 30}, {362 + 40, 259 + 60}}) {
+    clickAt(at.first, at.second);
+    EXPECT_EQ(fights->boxShown, 1) << at.first << "," << at.second;
+    EXPECT_TRUE(box.press) << "the press is left for the window";
+    box.press = false;
+  }
+  EXPECT_EQ(box.msgboxEnoughUnit, 1);
+  GetTurnManager()->gameOver = 0;
+  clickAt(362 + 40, 134 + 210);
+  EXPECT_EQ(fights->boxShown, 0);
+  DeleteTurnManager();
+}
+
 TEST_F(Box, OkOnTheBombQuestionAsksForTheTarget) {
   fights->ShowMessage(0);
   EXPECT_STREQ(fights->boxLines[0], "text of LAUNCH_ATOMIC_BOMB_0");

@@ -234,15 +234,7 @@ def scenario_load(prog, pics, a):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--origin", required=True)
-    ap.add_argument("--data", required=True)
-    ap.add_argument("--out", required=True)
-    ap.add_argument("--pid", type=int)
-    ap.add_argument("--screen")
-    ap.add_argument("--display")
-    ap.add_argument("--timeout", type=float, default=60)
-    ap.add_argument("--window", default="")
+    ap = md.driver_arguments(argparse.ArgumentParser())
     a = ap.parse_args()
     prog = md.Program(a)
     pics = md.Pictures(a.data)

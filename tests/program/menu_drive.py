@@ -1440,6 +1440,8 @@ def scenario_regionview(prog, pics, a, small=False):
     ok, det = closer("the entrenched button", after, buttons(0), buttons(1), "the normal one lit", two,
                      prog.cursor_mask())
     report(ok, "region view: after a press on the entrenched button the region shows it lit", det)
+
+
 def key_press(prog, key):
     """A player's key press to the focused window: down, held over several frames (also on a
     loaded machine), up."""
@@ -1886,11 +1888,9 @@ def scenario_campaignwin(prog, pics, a):
            [pixel_near(shot, campaign_row_pixel(1), (127.5,) * 3)[1]])
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("scenario", choices=["menu", "options", "quickbattle", "campaign0", "campaign1", "campaign2",
-                                         "ingame", "ingame800", "gameover", "battle", "regionview", "regionview800",
-                                         "shops", "fightwindow", "briefs", "campaignwin"])
+def driver_arguments(ap):
+    """The options every driver of the program takes: where its client area is, its data and
+    output folders, its process, screen and window, and the time a screen may take to come."""
     ap.add_argument("--origin", required=True)
     ap.add_argument("--data", required=True)
     ap.add_argument("--out", required=True)
@@ -1899,7 +1899,15 @@ def main():
     ap.add_argument("--display")
     ap.add_argument("--timeout", type=float, default=60)
     ap.add_argument("--window", default="")
-    a = ap.parse_args()
+    return ap
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("scenario", choices=["menu", "options", "quickbattle", "campaign0", "campaign1", "campaign2",
+                                         "ingame", "ingame800", "gameover", "battle", "regionview", "regionview800",
+                                         "shops", "fightwindow", "briefs", "campaignwin"])
+    a = driver_arguments(ap).parse_args()
     prog = Program(a)
     pics = Pictures(a.data)
     if pics.buttons.shape[:2] != (6 * ROW, 300):

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs the real game program under Wine on the default data and plays a whole quick battle with
+# the mouse, against the computer, from the main menu to the end-of-game window and back
+# (playthrough_drive.py does the playing): the smallest map chosen in the quick battle menu,
+# Start, orders, the end-turn button, a save from the in-game menu, the save loaded from the load
+# screen and played on to the end of the game, its window's OK, the main menu's Quit and OK.
+#
+#   test_program_playthrough.sh RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR
+#
+# Screenshots (PNG) of every stage are left in WORK_DIR. Prints PASS/FAIL per check; exits
+# non-zero when any check fails.
+#
+# Environment (seconds): KELVARN_START_TIMEOUT (window appears, default 90), KELVARN_MENU_TIMEOUT
+# (a screen comes, default 60), KELVARN_PLAY_TIMEOUT (the whole game, default 240),
+# KELVARN_CLOSE_TIMEOUT (default 30).
+set -uo pipefail
+
+if [ $# -ne 5 ]; then
+  echo "usage: $0 RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
+  exit 2
+fi
+run_sh=$1 state=$2 exe_src=$3 data_src=$4 work=$5
+start_limit=${KELVARN_START_TIMEOUT:-90}
+menu_limit=${KELVARN_MENU_TIMEOUT:-60}
+play_limit=${KELVARN_PLAY_TIMEOUT:-240}
+close_limit=${KELVARN_CLOSE_TIMEOUT:-30}
+source "$(dirname "${BASH_SOURCE[0]}")/program_lib.sh"
+
+require_tools
+make_program_folder
+attach_fixture
+# The driver follows the turns and the orders in the program's log.
+export KELVARN_TEST_LOG="Z:$work/test.log"
+
+start_program "$start_limit" $((start_limit + 2 * menu_limit + play_limit + close_limit + 60))
+pass "start: window 0x$(printf %x "$win") appeared $(since "$started") s after the start"
+if ! client_origin; then
+  fail "start: the window is $win_geometry; that does not hold a 1024 x 768 client area"
+  finish
+fi
+release_mouse_button
+
+# The driver ends with the press on the quit box's OK button (or earlier, on a failure that leaves
+# nothing more to do); its own waits are bounded, and so is the driver as a whole.
+timeout $((2 * menu_limit + play_limit)) "$py" "$program_dir/playthrough_drive.py" --origin "$cx,$cy" \
+  --data "$work/data" --out "$work" --pid "$pid" ${screen_file:+--screen "$screen_file"} --display "$display" \
+  --timeout "$menu_limit" --play "$play_limit" --window "$win" >"$work/drive.log" 2>&1
+drc=$?
+cat "$work/drive.log"
+failures=$((failures + $(grep -c '^FAIL' "$work/drive.log")))
+if [ $drc -gt 1 ] || { [ $drc -eq 1 ] && ! grep -q '^FAIL' "$work/drive.log"; }; then
+  fail "driver: playthrough_drive.py ended with exit code $drc"
+fi
+
+if grep -q '^QUIT PRESSED' "$work/drive.log"; then
+  wait_program_end "$close_limit" "the press on the quit box's OK button"
+else
+  # The driver stopped short of the quit box: the window is closed as a player would.
+  focused_key alt+F4
+  [ -z "$key_errors" ] || note "xdotool: $key_errors"
+  wait_program_end "$close_limit" "Alt+F4"
+fi
+check_options_untouched
+check_leftovers
+finish
