@@ -1755,11 +1755,14 @@ def scenario_briefs(prog, pics, a):
     after = prog.grab()
     print("      after the delivery; screenshot %s" % prog.save(after, "briefs_delivered.png"))
     changed = lambda f, g, r: float(np.abs(f[r[1]:r[3], r[0]:r[2]] - g[r[1]:r[3], r[0]:r[2]]).mean())
-    # The resources arrive while it runs: the players panel's figures move on from the frame taken
-    # as it started; the status bar tells of the extra resources.
-    report(changed(after, during, panel) > 0.3, "delivery: the players panel's figures count the resources in",
-           ["mean change of the players panel from the delivery's start to its end %.2f; of the status bar "
-            "since the menu closed %.2f" % (changed(after, during, panel), changed(during, quiet, status))])
+    # The resources arrive while it runs, so the players panel's figures have moved on from the
+    # frame before the turns were ended. The frame taken as the delivery's first line came may
+    # already show it done on a loaded machine (a delivery of a few figures lasts well under a
+    # second), so the change from that frame is only reported.
+    report(changed(after, quiet, panel) > 0.3, "delivery: the players panel's figures count the resources in",
+           ["mean change of the players panel since the menu closed %.2f, from the delivery's start to its "
+            "end %.2f; of the status bar since the menu closed %.2f"
+            % (changed(after, quiet, panel), changed(after, during, panel), changed(during, quiet, status))])
 
     # The event is decided and its reinforcement came: the panel shows it faded in red.
     lines_now = log_lines(work)
