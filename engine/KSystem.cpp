@@ -141,4 +141,11 @@ bool createDirectory(const char* path) {
   return path != nullptr && path[0] != '\0' && kplatform::makeDirectory(path);
 }
 
+bool readProcessFigures(KProcessFigures* out) {
+  KProcessFigures read;
+  if (out == nullptr || !kplatform::processFigures(&read.workingSet, &read.privateBytes, &read.handles)) return false;
+  *out = read;
+  return true;
+}
+
 const char* getWindowClassName() { return "KWindowClass"; }

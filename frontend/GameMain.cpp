@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "AppController.h"
+#include "AutoPlay.h"
 #include "GameClock.h"
 #include "GameGlyphs.h"
 #include "GamePaths.h"
@@ -77,7 +78,7 @@ void ShowFirstSplash(KWindow* window) {
 }
 
 /** The first frame: singletons, the second splash, the font and the screens. */
-void RunFirstFrame(KWindow* window, AppController* app, uint32_t splashStart) {
+void RunFirstFrame(KWindow* window, AppController* app, uint32_t splashStart, const AutoPlay& autoPlay) {
   NewGameSession();
   CreateScreens();
   GameSession* session = GetGameSession();
@@ -86,7 +87,8 @@ void RunFirstFrame(KWindow* window, AppController* app, uint32_t splashStart) {
 
   const int delay = static_cast<int>(app->splashDelayMs);
   const int32_t shown = TickSince(GameTickCount(), splashStart);
-  if (shown >= 0 && shown < delay) waitWithEvents(delay - shown, false);
+  // Autoplay's clock stands still until the loop, and its runs need no splash to be seen.
+  if (!autoPlay.Playing() && shown >= 0 && shown < delay) waitWithEvents(delay - shown, false);
 
   session->splashPicture = LoadScreenPicture("data\\splash2.jpg");
   if (KGraphic* splash = session->splashPicture) {
@@ -103,7 +105,7 @@ void RunFirstFrame(KWindow* window, AppController* app, uint32_t splashStart) {
   app->PollInput();
   BuildGameGlyphTable(gameGlyphs);
   SetGameFont(new KFont(GameFilePath("data\\font.png"), gameGlyphs));
-  SeedGameRandom(GameTickCount());
+  SeedGameRandom(autoPlay.Seed(GameTickCount()));
   InitScreens();
   session->ClearRequests();
 }
@@ -154,6 +156,7 @@ bool OpenGameWindow(short width, short height, short depth, bool windowed, const
 int RunGame() {
   const TestLogFile testLog;
   initEngineSystem();
+  AutoPlay autoPlay(AutoPlaySettingsFromEnvironment());
   NewAppController();
   AppController* app = GetAppController();
 
@@ -188,10 +191,11 @@ int RunGame() {
   do {
     window->setDefaultView();
     if (firstFrame) {
-      RunFirstFrame(window, app, splashStart);
+      RunFirstFrame(window, app, splashStart, autoPlay);
       firstFrame = false;
       continue;
     }
+    if (!autoPlay.BeforeFrame()) window->terminate();  // as the main menu's Quit does
     RunScreenChain(app);
     UpdateMusic(app);
     window->flipBackBuffer(true, true);
@@ -207,5 +211,5 @@ int RunGame() {
   DeleteAppController();
   delete GetGameFont();
   SetGameFont(nullptr);
-  return 0;
+  return autoPlay.ExitCode();
 }

@@ -4,7 +4,10 @@
 // on the do-nothing renderer.
 #pragma once
 
-/** Runs the game; 0 after a normal end, 1 when the window could not be opened. */
+/**
+ * Runs the game; 0 after a normal end, 1 when the window could not be opened, 3 when the
+ * autoplay seam (AutoPlay.h) stopped on a failure.
+ */
 int RunGame();
 
 /** Opens the game window; true when the window reported success. */
