@@ -82,8 +82,10 @@ AutoPlay::AutoPlay(const AutoPlaySettings& settings) : settings_(settings) {
   tick_ = kFirstTick;
   SetGameTickOverride(true, tick_);
   SetLocalClock(fixedLocalClock);
-  logMessage("Autoplay: %d game(s) on quick battle map %d, at most %d frames each, seed %s%u", settings_.games,
-             settings_.mapNumber, settings_.frameLimit, settings_.seeded ? "" : "from the clock ", settings_.seed);
+  char seed[32] = "from the clock";
+  if (settings_.seeded) std::snprintf(seed, sizeof seed, "%u", settings_.seed);
+  logMessage("Autoplay: %d game(s) on quick battle map %d, at most %d frames each, seed %s", settings_.games,
+             settings_.mapNumber, settings_.frameLimit, seed);
 }
 
 AutoPlay::~AutoPlay() {
@@ -124,7 +126,7 @@ bool AutoPlay::BeforeFrame() {
   ++gameFrames_;
   TurnManager* turns = GetTurnManager();
   if (turns != nullptr && turns->IsGameOver()) {
-    finishGame();
+    finishGame(*turns);
     return stage_ != Stage::Done;
   }
   if (gameFrames_ > settings_.frameLimit) {
@@ -152,8 +154,7 @@ bool AutoPlay::startGame() {
   return true;
 }
 
-void AutoPlay::finishGame() {
-  TurnManager* turns = GetTurnManager();
+void AutoPlay::finishGame(TurnManager& turns) {
   const MapManager* map = GetMapManager();
   const int32_t game = ++gamesPlayed_;
 
@@ -163,8 +164,8 @@ void AutoPlay::finishGame() {
     const size_t used = std::strlen(owners);
     std::snprintf(owners + used, sizeof owners - used, k ? ",%d" : "%d", map->regions[k].owner);
   }
-  logMessage("Autoplay: game %d ended in frame %d, round %d: \"%s\"; owners %s", game, gameFrames_, turns->turn,
-             turns->endLines[0], owners);
+  logMessage("Autoplay: game %d ended in frame %d, round %d: \"%s\"; owners %s", game, gameFrames_, turns.turn,
+             turns.endLines[0], owners);
 
   if (NextSaveNumberWithRoom() < 0) {
     logMessage("Autoplay: game %d is not saved: the load screen has no room for another save", game);
@@ -186,7 +187,7 @@ void AutoPlay::finishGame() {
     logMessage("Autoplay: game %d figures: the system gave none", game);
   }
 
-  turns->PressEndOfGameOk();
+  turns.PressEndOfGameOk();
   if (game >= settings_.games) {
     stop(false);
     return;

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+class TurnManager;
+
 /** The seam's choices, as the environment gave them. */
 struct AutoPlaySettings {
   bool seeded = false;
@@ -64,7 +66,7 @@ class AutoPlay {
   enum class Stage { ToMenu, ToStart, Playing, Done };
   bool startGame();
   bool stop(bool failed);
-  void finishGame();
+  void finishGame(TurnManager& turns);
 
   AutoPlaySettings settings_;
   Stage stage_ = Stage::ToMenu;
