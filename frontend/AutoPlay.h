@@ -7,15 +7,17 @@
 //   KELVARN_TEST_AUTOPLAY_FRAMES=f ... each ending within f frames (default 20000), else the run
 //                                  stops and the program ends with exit code 3
 //
-// While autoplay runs, every human player's turn ends at once, the game's clock advances 20 ms a
-// frame instead of following the timer and the local clock stands at one fixed date, so that the
-// save files depend on the frames alone. At each game's end the game is saved (while the load
+// While autoplay runs, the game reads no input, every human player's turn ends at once, the
+// game's clock advances 20 ms a frame instead of following the timer and the local clock stands
+// at one fixed date, so that the save files depend on the frames alone. At each game's end the game is saved (while the load
 // screen has room), its result and the process's memory and handle figures go to the log, and
 // the end-of-game window's OK leaves the game. Each battle starts as a player's does: the main
 // menu's Quick Battle, then the map and Start on the quick battle menu.
 #pragma once
 
 #include <cstdint>
+
+#include "AppController.h"
 
 class TurnManager;
 
@@ -58,6 +60,13 @@ class AutoPlay {
    */
   bool BeforeFrame();
 
+  /**
+   * The input the game reads while autoplay runs: no button, no key and the mouse off the
+   * screen, so that a pointer left over the window or a button left down by an earlier program
+   * cannot play. Null while autoplay is off.
+   */
+  AppController::InputSource* Input() { return Playing() ? &noInput_ : nullptr; }
+
   /** 0, or 3 when a game did not end within its frames or could not be started. */
   int ExitCode() const { return failed_ ? 3 : 0; }
   int32_t GamesPlayed() const { return gamesPlayed_; }
@@ -68,7 +77,16 @@ class AutoPlay {
   bool stop(bool failed);
   void finishGame(TurnManager& turns);
 
+  struct NoInput : AppController::InputSource {
+    bool LeftButtonDown() override { return false; }
+    int MouseX() override { return -1; }
+    int MouseY() override { return -1; }
+    bool KeyDown(int) override { return false; }
+    void WaitKeyReleased(int) override {}
+  };
+
   AutoPlaySettings settings_;
+  NoInput noInput_;
   Stage stage_ = Stage::ToMenu;
   uint32_t tick_ = 0;
   int32_t gameFrames_ = 0;

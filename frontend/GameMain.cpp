@@ -159,6 +159,7 @@ int RunGame() {
   AutoPlay autoPlay(AutoPlaySettingsFromEnvironment());
   NewAppController();
   AppController* app = GetAppController();
+  if (AppController::InputSource* none = autoPlay.Input()) app->SetInputSource(none);
 
   SetGameWindow(windowMaker ? windowMaker(app->rendererKind) : createWindow(app->rendererKind, false));
   // The boxes that a failure to open the window brings up, the engine's and ours, need the

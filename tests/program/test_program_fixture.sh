@@ -44,6 +44,9 @@ if ! cp -r "$work/data/QuickBattle/map0" "$map" || ! cp "$fixtures"/fixture_map/
   fail "cannot install the fixture map"; finish
 fi
 attach_fixture
+# The pointer rests in the middle of the screen, over the window and its map: the run must not
+# read it (the saves would differ from the native build's, which has no mouse).
+xdotool mousemove 640 512 2>/dev/null
 
 export KELVARN_TEST_LOG="Z:$work/test.log"
 export KELVARN_TEST_SEED=20261215 KELVARN_TEST_AUTOPLAY=$games KELVARN_TEST_AUTOPLAY_MAP=3
