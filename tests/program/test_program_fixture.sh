@@ -55,7 +55,8 @@ pass "start: window 0x$(printf %x "$win") appeared $(since "$started") s after t
 
 # The process as Linux sees it: resident and private data (VmRSS, VmData, KB) and open file
 # descriptors. Wine answers the program's own questions for private bytes and handles with 0, so
-# these stand in for them; they are read as soon as the log names a game's end.
+# these stand in for them. They are sampled ten times a second and each game gets the highest of
+# its samples: a single reading depends on whether the next map is being loaded at that moment.
 host_figures() {
   local rss data fds
   rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
@@ -65,13 +66,16 @@ host_figures() {
 }
 
 # The run: the program ends by itself. Any second visible window of it meanwhile is a box.
-running=$(now) boxes="" sampled=0 next_check=0
+running=$(now) boxes="" sampled=0 next_check=0 peak="0 0 0"
 : >"$work/host_figures.txt"
 while kill -0 "$runner" 2>/dev/null && elapsed_below "$running" $((games * game_limit)); do
+  sample=$(host_figures)
+  [ -n "$sample" ] && peak=$(echo "$peak $sample" | awk '{ for (i = 1; i <= 3; i++) printf "%d ", ($i > $(i + 3) ? $i : $(i + 3)) }')
   logged=$(tr -d '\r' <"$work/test.log" 2>/dev/null | grep -c 'Autoplay: game [0-9]* figures:')
   while [ "$sampled" -lt "$logged" ]; do
     sampled=$((sampled + 1))
-    echo "$sampled $(host_figures)" >>"$work/host_figures.txt"
+    echo "$sampled $peak" >>"$work/host_figures.txt"
+    peak="0 0 0"
   done
   if [ "$next_check" -le 0 ]; then
     shown=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$win" | head -n 1)
@@ -122,15 +126,15 @@ else
 fi
 
 # The figures of every game, and their growth from the second game to the last: the program's
-# own (working set, private bytes, handles) and the Linux process's (resident, private data, file
-# descriptors). A figure the system gave as 0 in every game is not checked.
+# own (working set, private bytes, handles) and the Linux process's peaks (resident, private
+# data, file descriptors). A figure the system gave as 0 in every game is not checked.
 if [ "$mode" = soak ]; then
   figures="$work/figures.txt"
   sed -n 's/^Autoplay: game \([0-9]*\) figures: working set \([0-9]*\) KB, private bytes \([0-9]*\) KB, handles \([0-9]*\)$/\1 \2 \3 \4/p' \
     "$work/autoplay.log" | awk 'NR == FNR { host[$1] = $2 " " $3 " " $4; next }
       ($1 in host) && split(host[$1], h, " ") == 3 { print $0, host[$1] }' "$work/host_figures.txt" - >"$figures"
-  note "game  working set KB  private KB  handles  |  VmRSS KB  VmData KB  fds"
-  awk '{ printf "      %4d  %14d  %10d  %7d  |  %8d  %9d  %3d\n", $1, $2, $3, $4, $5, $6, $7 }' "$figures"
+  note "game  working set KB  private KB  handles  |  peak VmRSS KB  VmData KB  fds"
+  awk '{ printf "      %4d  %14d  %10d  %7d  |  %13d  %9d  %3d\n", $1, $2, $3, $4, $5, $6, $7 }' "$figures"
   if [ "$(wc -l <"$figures")" -ne "$games" ]; then
     fail "figures: $(wc -l <"$figures") of $games games have their figures"
   elif [ "$games" -lt 3 ]; then
