@@ -137,9 +137,9 @@ def check_rows(frame, backdrop, listed, what):
 
 
 # Lines that count time as it passes (the turn's clock, each player's time played, the time an
-# event has waited): they may
-# differ between two saves of the same game.
-TIME_LINES = (b"Time:", b"playing time:", b"start_time:")
+# event has waited, and the turn clock's brief, which shows the player's time to the second):
+# they may differ between two saves of the same game.
+TIME_LINES = (b"Time:", b"playing time:", b"start_time:", b"brief:player time:")
 
 
 def same_files(a):
