@@ -145,4 +145,11 @@ bool directoryExists(const char* path) {
   return path != nullptr && path[0] != '\0' && kplatform::isDirectory(path);
 }
 
+bool readProcessFigures(KProcessFigures* out) {
+  KProcessFigures read;
+  if (out == nullptr || !kplatform::processFigures(&read.workingSet, &read.privateBytes, &read.handles)) return false;
+  *out = read;
+  return true;
+}
+
 const char* getWindowClassName() { return "KWindowClass"; }

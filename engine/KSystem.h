@@ -53,6 +53,15 @@ bool createDirectory(const char* path);
 /** `path` (a full path) names an existing folder; false for a file, nothing or an empty path. */
 bool directoryExists(const char* path);
 
+/** The running process's memory in bytes and its open handles, as the system counts them. */
+struct KProcessFigures {
+  uint64_t workingSet = 0;
+  uint64_t privateBytes = 0;
+  uint32_t handles = 0;
+};
+/** Reads the figures now; false (and `out` untouched) when the system gave none. */
+bool readProcessFigures(KProcessFigures* out);
+
 /** Name under which every engine window registers its Win32 window class. */
 const char* getWindowClassName();
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "AppController.h"
+#include "AutoPlay.h"
 #include "GameClock.h"
 #include "GameGlyphs.h"
 #include "GamePaths.h"
@@ -78,7 +79,7 @@ void ShowFirstSplash(KWindow* window) {
 }
 
 /** The first frame: singletons, the second splash, the font and the screens. */
-void RunFirstFrame(KWindow* window, AppController* app, uint32_t splashStart) {
+void RunFirstFrame(KWindow* window, AppController* app, uint32_t splashStart, const AutoPlay& autoPlay) {
   NewGameSession();
   CreateScreens();
   GameSession* session = GetGameSession();
@@ -87,7 +88,8 @@ void RunFirstFrame(KWindow* window, AppController* app, uint32_t splashStart) {
 
   const int delay = static_cast<int>(app->splashDelayMs);
   const int32_t shown = TickSince(GameTickCount(), splashStart);
-  if (shown >= 0 && shown < delay) waitWithEvents(delay - shown, false);
+  // Autoplay's clock stands still until the loop, and its runs need no splash to be seen.
+  if (!autoPlay.Playing() && shown >= 0 && shown < delay) waitWithEvents(delay - shown, false);
 
   session->splashPicture = LoadScreenPicture("data\\splash2.jpg");
   if (KGraphic* splash = session->splashPicture) {
@@ -104,7 +106,7 @@ void RunFirstFrame(KWindow* window, AppController* app, uint32_t splashStart) {
   app->PollInput();
   BuildGameGlyphTable(gameGlyphs);
   SetGameFont(new KFont(LoadScreenPicture("data\\font.png"), gameGlyphs));
-  SeedGameRandom(GameTickCount());
+  SeedGameRandom(autoPlay.Seed(GameTickCount()));
   InitScreens();
   session->ClearRequests();
 }
@@ -185,8 +187,10 @@ bool OpenGameWindow(short width, short height, short depth, bool windowed, const
 int RunGame() {
   const TestLogFile testLog;
   initEngineSystem();
+  AutoPlay autoPlay(AutoPlaySettingsFromEnvironment());
   NewAppController();
   AppController* app = GetAppController();
+  if (AppController::InputSource* none = autoPlay.Input()) app->SetInputSource(none);
 
   StartupCheck startup;
   if (!startup.CheckDataFolder()) {
@@ -227,13 +231,14 @@ int RunGame() {
 
     // The first frame always runs; closing the window during it ends the loop after it.
     window->setDefaultView();
-    RunFirstFrame(window, app, splashStart);
+    RunFirstFrame(window, app, splashStart, autoPlay);
   }
   watch.End();
 
   if (!startup.Failed()) {
     while (!window->isQuit()) {
       window->setDefaultView();
+      if (!autoPlay.BeforeFrame()) window->terminate();  // as the main menu's Quit does
       RunScreenChain(app);
       UpdateMusic(app);
       window->flipBackBuffer(true, true);
@@ -242,7 +247,7 @@ int RunGame() {
     ShowStartupFailure(app, startup.Message().c_str());
   }
 
-  const int result = startup.Failed() ? 1 : 0;
+  const int result = startup.Failed() ? 1 : autoPlay.ExitCode();
   ShutDown(app);
   return result;
 }

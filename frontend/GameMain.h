@@ -6,7 +6,8 @@
 
 /**
  * Runs the game; 0 after a normal end, 1 when it could not start: the window did not open, or
- * the data folder or a picture that the start-up loads is missing or unreadable (a box says which).
+ * the data folder or a picture that the start-up loads is missing or unreadable (a box says which);
+ * 3 when the autoplay seam (AutoPlay.h) stopped on a failure.
  */
 int RunGame();
 

@@ -522,10 +522,28 @@ bool QuickBattleMenu::HandleStartButton() {
     app->PlayInterfaceSound(false);
     return true;
   }
+  startBattle();
+  return true;
+}
+
+bool QuickBattleMenu::StartBattleOn(int32_t mapNumber) {
+  for (int k = 0; k < mapCount && k < kMaxMaps; ++k) {
+    if (previews[k].mapNumber != mapNumber || !previews[k].Active) continue;
+    selectMap(previews[k]);
+    startBattle();
+    return true;
+  }
+  return false;
+}
+
+void QuickBattleMenu::startBattle() {
+  AppController* app = GetAppController();
   if (const MapPreview* record = SelectedRecord()) chosenSettings = record->settings;
   WriteMapPreview();
-  app->StampActionTime();
-  app->busyCursor = 1;
+  if (app) {
+    app->StampActionTime();
+    app->busyCursor = 1;
+  }
   if (GameSession* session = GetGameSession()) {
     // A game still held is unloaded and its map read again, so the new game starts clean.
     if (session->gameDataExists) {
@@ -537,8 +555,7 @@ bool QuickBattleMenu::HandleStartButton() {
   if (MapManager* map = GetMapManager()) map->PrepareStart();
   DeactivateAllScreens();
   ClearChosenCampaign();
-  app->PlayInterfaceSound(true);
-  return true;
+  if (app) app->PlayInterfaceSound(true);
 }
 
 bool QuickBattleMenu::HandleBackButton() {

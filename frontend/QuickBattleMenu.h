@@ -87,6 +87,11 @@ class QuickBattleMenu {
   bool HandleSettingsGrid();
   bool HandleStartButton();
   bool HandleBackButton();
+  /**
+   * Selects listed map `mapNumber` and starts a battle on it, as a press on the map's row and
+   * then on Start does. False, and nothing changed, when no active map of that number is listed.
+   */
+  bool StartBattleOn(int32_t mapNumber);
 
   /** The record of the selected map (map number = MapNumber), or null. */
   MapPreview* SelectedRecord();
@@ -112,6 +117,8 @@ class QuickBattleMenu {
  private:
   /** Makes `record` the selected map: the one left writes its settings, the session loads the new one. */
   void selectMap(const MapPreview& record);
+  /** Start Battle on the selected map: its levels kept, the game data requested, the game shown. */
+  void startBattle();
   /** The cell value of grid row `row`, and its setter; false for a level row without a selected map. */
   bool gridValue(int row, int32_t* value) const;
   void setGridValue(int row, int32_t value);

@@ -167,6 +167,13 @@ const SaveStep* QuickBattleSaveSteps(size_t* count) {
   return kSaveSteps;
 }
 
+int32_t NextSaveNumberWithRoom() {
+  const int32_t number = FirstFreeSaveNumber();
+  int width = 0, height = 0;
+  GetGameHost().screenSize(&width, &height);
+  return number < kMaxListedSaves && SaveRowShown(width, number) ? number : -1;
+}
+
 SaveOutcome SaveQuickBattle(const char* saveName, int32_t* saveNumber) {
   if (saveNumber) *saveNumber = -1;
   if (GameMode != 0 || CampaignMap != -1 || CampaignMapChoice != -1) {
@@ -179,11 +186,9 @@ SaveOutcome SaveQuickBattle(const char* saveName, int32_t* saveNumber) {
     return SaveOutcome::Busy;
   }
   // A save the load screen can never offer is refused rather than reported done.
-  const int32_t number = FirstFreeSaveNumber();
-  int width = 0, height = 0;
-  GetGameHost().screenSize(&width, &height);
-  if (number >= kMaxListedSaves || !SaveRowShown(width, number)) {
-    logMessage("Save: the load screen has no room for save %d FAILED", number);
+  const int32_t number = NextSaveNumberWithRoom();
+  if (number < 0) {
+    logMessage("Save: the load screen has no room for save %d FAILED", FirstFreeSaveNumber());
     return SaveOutcome::NoRoom;
   }
   if (saveNumber) *saveNumber = number;

@@ -77,6 +77,12 @@ struct SaveStep {
 const SaveStep* QuickBattleSaveSteps(size_t* count);
 
 /**
+ * The number a new save would get (the first free save folder), or -1 when the load screen
+ * could never offer it: beyond the list's room or below its last row at this screen size.
+ */
+int32_t NextSaveNumberWithRoom();
+
+/**
  * Saves the running quick battle under `saveName` into the first free save folder. Every file
  * is written even after one fails, but the preview only when all were, so an incomplete save is
  * never listed as complete; a failure is logged. `saveNumber`, when given, receives the number

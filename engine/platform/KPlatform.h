@@ -34,4 +34,11 @@ void localTime(int* hour, int* minute, int* second);
  */
 bool replaceFile(const char* from, const char* to);
 
+/**
+ * The running process's memory and handles: the working set and the private bytes, and the
+ * open handles (on the native build: the resident set, the data segment and the open file
+ * descriptors). False when the system gave no figures; the outputs are then left as they were.
+ */
+bool processFigures(uint64_t* workingSet, uint64_t* privateBytes, uint32_t* handles);
+
 }  // namespace kplatform

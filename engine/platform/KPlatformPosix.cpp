@@ -1,5 +1,6 @@
 // The native build's system layer: it lets the portable engine code and the game rules run and
 // be tested on the build machine. It has no windows, so there are no messages to handle.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -67,5 +68,32 @@ void localTime(int* hour, int* minute, int* second) {
 namespace kplatform {
 
 bool replaceFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+}  // namespace kplatform
+
+// --- The process's figures ------------------------------------------------------------------------
+
+namespace kplatform {
+
+bool processFigures(uint64_t* workingSet, uint64_t* privateBytes, uint32_t* handles) {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return false;
+  unsigned long long size = 0, resident = 0, shared = 0, text = 0, lib = 0, data = 0;
+  const int read = std::fscanf(statm, "%llu %llu %llu %llu %llu %llu", &size, &resident, &shared, &text, &lib, &data);
+  std::fclose(statm);
+  if (read != 6) return false;
+  DIR* fds = opendir("/proc/self/fd");
+  if (fds == nullptr) return false;
+  uint32_t open = 0;
+  while (const dirent* entry = readdir(fds)) {
+    if (entry->d_name[0] != '.') ++open;
+  }
+  closedir(fds);
+  const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  *workingSet = resident * page;
+  *privateBytes = data * page;
+  *handles = open > 0 ? open - 1 : 0;  // the listing's own descriptor is not the process's
+  return true;
+}
 
 }  // namespace kplatform

@@ -1,5 +1,8 @@
 #include <windows.h>
 #include <mmsystem.h>
+// Version 2 names the kernel32 entry of the memory figures, so the program needs no psapi.dll.
+#define PSAPI_VERSION 2
+#include <psapi.h>
 
 #include "KPlatform.h"
 
@@ -68,6 +71,25 @@ namespace kplatform {
 
 bool replaceFile(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace kplatform
+
+// --- The process's figures ------------------------------------------------------------------------
+
+namespace kplatform {
+
+bool processFigures(uint64_t* workingSet, uint64_t* privateBytes, uint32_t* handles) {
+  PROCESS_MEMORY_COUNTERS_EX memory{};
+  memory.cb = sizeof memory;
+  DWORD open = 0;
+  HANDLE self = GetCurrentProcess();
+  if (!GetProcessMemoryInfo(self, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory)) return false;
+  if (!GetProcessHandleCount(self, &open)) return false;
+  *workingSet = memory.WorkingSetSize;
+  *privateBytes = memory.PrivateUsage;
+  *handles = open;
+  return true;
 }
 
 }  // namespace kplatform

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "KSystem.h"
 
@@ -173,6 +175,25 @@ TEST(MessageBox, HookObservesInsteadOfBlocking) {
   EXPECT_EQ(boxCalls, 1);
   EXPECT_EQ(boxSeen, "Could not initialize openGL|Please install your video drivers");
   EXPECT_STREQ(getWindowClassName(), "KWindowClass");
+}
+
+TEST(ProcessFigures, FollowTheMemoryTouchedAndTheFilesOpened) {
+  EXPECT_FALSE(readProcessFigures(nullptr));
+  KProcessFigures before;
+  ASSERT_TRUE(readProcessFigures(&before));
+  EXPECT_GT(before.workingSet, 0u);
+
+  // 64 MB written page by page joins the working set.
+  std::vector<char> block(64u << 20);
+  for (size_t i = 0; i < block.size(); i += 4096) block[i] = static_cast<char>(i);
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  KProcessFigures after;
+  ASSERT_TRUE(readProcessFigures(&after));
+  std::fclose(file);
+  EXPECT_GE(after.workingSet, before.workingSet + (32u << 20)) << static_cast<int>(block[4096]);
+  // Where the system counts handles (Wine does not), the open file is one more.
+  if (before.handles > 0) EXPECT_EQ(after.handles, before.handles + 1);
 }
 
 }  // namespace
