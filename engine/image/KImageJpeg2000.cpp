@@ -57,6 +57,61 @@ void opjError(const char* message, void*) {
 
 void opjQuiet(const char*, void*) {}
 
+inline uint32_t readBe32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+/**
+ * The codestream of a file: the file itself, or in boxes the contents of the first "jp2c" box.
+ * False when a box runs out of the file before one is found.
+ */
+bool findCodestream(const uint8_t* data, size_t size, bool boxes, const uint8_t** stream, size_t* streamSize) {
+  if (!boxes) {
+    *stream = data;
+    *streamSize = size;
+    return true;
+  }
+  size_t pos = 0;
+  while (size - pos >= 8) {
+    uint64_t length = readBe32(data + pos);
+    size_t header = 8;
+    if (length == 1) {
+      if (size - pos < 16) return false;
+      length = (uint64_t(readBe32(data + pos + 8)) << 32) | readBe32(data + pos + 12);
+      header = 16;
+    } else if (length == 0) {
+      length = size - pos;  // the last box runs to the end of the file
+    }
+    if (length < header || length > size - pos) return false;
+    if (std::memcmp(data + pos + 4, "jp2c", 4) == 0) {
+      *stream = data + pos + header;
+      *streamSize = size_t(length) - header;
+      return true;
+    }
+    pos += size_t(length);
+  }
+  return false;
+}
+
+/** Tiles the decoder may set up for one picture (a game's picture has one, or a few). */
+constexpr uint64_t kMaxTiles = 1024;
+
+/**
+ * The tile count of the size marker that follows the codestream's start. The decoder sets up
+ * every tile, empty or not, while it reads the header: a file of a hundred bytes could ask for
+ * 65535 tiles and hold the game for seconds. 0 when there is no size marker to read (the
+ * decoder then reports what is wrong).
+ */
+uint64_t tileCount(const uint8_t* stream, size_t size) {
+  if (size < 42 || stream[0] != 0xFF || stream[1] != 0x4F || stream[2] != 0xFF || stream[3] != 0x51) return 0;
+  const uint8_t* siz = stream + 4;  // Lsiz, Rsiz, then the sizes
+  const uint64_t width = readBe32(siz + 4), height = readBe32(siz + 8);
+  const uint64_t tileWidth = readBe32(siz + 20), tileHeight = readBe32(siz + 24);
+  const uint64_t tileX = readBe32(siz + 28), tileY = readBe32(siz + 32);
+  if (tileWidth == 0 || tileHeight == 0 || width <= tileX || height <= tileY) return 0;
+  return ((width - tileX + tileWidth - 1) / tileWidth) * ((height - tileY + tileHeight - 1) / tileHeight);
+}
+
 // A component's sample scaled to 8 bits.
 inline uint8_t sample8(const opj_image_comp_t& comp, OPJ_INT32 v) {
   if (comp.sgnd) v += 1 << (comp.prec - 1);
@@ -123,6 +178,17 @@ bool decodeJpeg2000(const uint8_t* data, size_t size, KImage& image) {
   } else {
     logMessage("Image: JPEG 2000 signature missing, FAILED");
     return false;
+  }
+
+  const uint8_t* codestream = nullptr;
+  size_t codestreamSize = 0;
+  if (findCodestream(data, size, format == OPJ_CODEC_JP2, &codestream, &codestreamSize)) {
+    const uint64_t tiles = tileCount(codestream, codestreamSize);
+    if (tiles > kMaxTiles) {
+      logMessage("Image: JPEG 2000 of %llu tiles, more than %llu, FAILED", static_cast<unsigned long long>(tiles),
+                 static_cast<unsigned long long>(kMaxTiles));
+      return false;
+    }
   }
 
   MemoryStream memory = {data, size, 0};
