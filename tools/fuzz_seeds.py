@@ -73,6 +73,18 @@ with tempfile.TemporaryDirectory() as t:
             subprocess.run(["opj_compress", "-i", src, "-o", dst, "-n", "2"], check=True, capture_output=True)
             put(target, name + ext, open(dst, "rb").read())
 
+# A picture through the picture core: a choice byte, the colour file's length, the files.
+def picture_record(choice, colour, mask=b""):
+    return bytes([choice, len(colour) & 255, len(colour) >> 8]) + colour + mask
+
+
+png = encoded(picture("RGBA"), "PNG")
+put("picture", "png", picture_record(0, png))
+put("picture", "png_spliced", picture_record(0x80, png))
+put("picture", "png_grey_mask", picture_record(0x40, png, encoded(picture("L"), "PNG", interlace=1)))
+put("picture", "bmp_tga_mask", picture_record(0x40 | 2 | (3 << 3), encoded(picture("RGB", (5, 3)), "BMP"),
+                                              encoded(picture("L", (5, 3)), "TGA")))
+
 # --- sounds -----------------------------------------------------------------------------------
 def wav(channels, width, rate, frames):
     out = io.BytesIO()
