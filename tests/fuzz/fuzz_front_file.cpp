@@ -16,6 +16,7 @@
 #include "GamePaths.h"
 #include "KGraphic.h"
 #include "KNullRenderer.h"
+#include "MapLinks.h"
 #include "MessageTable.h"
 #include "QuickBattleMenu.h"
 #include "Screens.h"
@@ -76,6 +77,9 @@ void listQuickBattleMaps() {
   menu.sortByPlayers = false;
   menu.SortMaps();
   DeleteQuickBattleMenu();
+  // Without the menu the rules name the current map (map 0) from its own preview.
+  char name[64];
+  GetMapLinks().listedMapName(name, sizeof name);
 }
 
 void listCampaignMaps() {
@@ -102,7 +106,7 @@ struct Reader {
 const Reader kReaders[] = {
     {"options", "data\\options.txt", readOptions},
     {"msgbox", "data\\msgbox.txt", readMessages},
-    {"map_preview", "data\\QuickBattle\\map1\\preview.txt", listQuickBattleMaps},
+    {"map_preview", "data\\QuickBattle\\map0\\preview.txt", listQuickBattleMaps},
     {"map_settings", "save\\QuickBattle\\map1\\preview.txt", listQuickBattleMaps},
     {"campaign_map_preview", "data\\Campaign\\menu0_map0\\preview.txt", listCampaignMaps},
     {"campaign_preview", "save\\Campaign\\menu0\\preview.txt", listCampaignMaps},
