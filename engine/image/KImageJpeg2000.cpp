@@ -3,6 +3,7 @@
 // colour (the fourth is alpha); components of any precision are brought to 8 bits.
 #include <openjpeg.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -95,6 +96,62 @@ bool findCodestream(const uint8_t* data, size_t size, bool boxes, const uint8_t*
 
 /** Tiles the decoder may set up for one picture (a game's picture has one, or a few). */
 constexpr uint64_t kMaxTiles = 1024;
+/**
+ * Packets the decoder may walk for one picture: tiles x quality layers x resolutions x
+ * components. A game's picture has a few hundred; a header of a few bytes can ask for millions
+ * (62720 layers of 30 resolutions), each walked in turn, for seconds.
+ */
+constexpr uint64_t kMaxPackets = uint64_t(1) << 20;
+
+inline uint32_t readBe16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | uint32_t(p[1]); }
+
+/** The most layers and resolutions that the coding style segments (COD, COC) ask for. */
+struct CodingStyles {
+  uint64_t layers = 1;
+  uint64_t resolutions = 1;
+  void take(const uint8_t* segment, size_t length, uint32_t marker, uint32_t components) {
+    if (marker == 0xFF52 && length >= 8) {  // Lcod, Scod, progression, layers, MCT, levels
+      layers = std::max<uint64_t>(layers, readBe16(segment + 4));
+      resolutions = std::max<uint64_t>(resolutions, uint64_t(segment[7]) + 1);
+    } else if (marker == 0xFF53) {  // Lcoc, the component (two bytes beyond 256 components), Scoc, levels
+      const size_t at = components < 257 ? 4 : 5;
+      if (length > at) resolutions = std::max<uint64_t>(resolutions, uint64_t(segment[at]) + 1);
+    }
+  }
+};
+
+/**
+ * Walks the marker segments of the main header and of every tile-part header from `pos` (after
+ * the size marker) and gathers their coding styles. The walk stops where a segment runs out of
+ * the data; what it has seen counts.
+ */
+CodingStyles codingStyles(const uint8_t* stream, size_t size, size_t pos, uint32_t components) {
+  CodingStyles styles;
+  size_t tilePart = 0;
+  bool inTile = false;
+  while (pos <= size && size - pos >= 4) {
+    const uint32_t marker = readBe16(stream + pos);
+    if (marker == 0xFF93) {  // start of data: on to the next tile-part
+      if (!inTile) return styles;
+      const uint32_t length = readBe32(stream + tilePart + 6);
+      if (length == 0 || length > size - tilePart) return styles;  // the last tile-part
+      pos = tilePart + length;
+      inTile = false;
+      continue;
+    }
+    if ((marker >> 8) != 0xFF) return styles;
+    const size_t length = readBe16(stream + pos + 2);
+    if (length < 2 || length > size - pos - 2) return styles;
+    if (marker == 0xFF90) {  // start of tile-part
+      if (length < 10) return styles;
+      tilePart = pos;
+      inTile = true;
+    }
+    styles.take(stream + pos + 2, length, marker, components);
+    pos += 2 + length;
+  }
+  return styles;
+}
 
 /**
  * The tile count of the size marker that follows the codestream's start. The decoder sets up
@@ -188,6 +245,18 @@ bool decodeJpeg2000(const uint8_t* data, size_t size, KImage& image) {
       logMessage("Image: JPEG 2000 of %llu tiles, more than %llu, FAILED", static_cast<unsigned long long>(tiles),
                  static_cast<unsigned long long>(kMaxTiles));
       return false;
+    }
+    if (tiles > 0) {
+      const uint32_t components = readBe16(codestream + 40);
+      const size_t afterSize = 4 + size_t(readBe16(codestream + 4));
+      const CodingStyles styles = codingStyles(codestream, codestreamSize, afterSize, components);
+      const uint64_t packets = tiles * styles.layers * styles.resolutions * std::max<uint64_t>(components, 1);
+      if (packets > kMaxPackets) {
+        logMessage("Image: JPEG 2000 of %llu layers, %llu resolutions and %u components in %llu tiles, too many packets, FAILED",
+                   static_cast<unsigned long long>(styles.layers), static_cast<unsigned long long>(styles.resolutions),
+                   components, static_cast<unsigned long long>(tiles));
+        return false;
+      }
     }
   }
 
