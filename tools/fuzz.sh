@@ -67,7 +67,7 @@ run_one() {
   if [ $rc -ne 0 ] && [ $new -eq 0 ]; then new=1; fi
   if [ $new -gt 0 ]; then
     echo "$t: ${execs:-?} executions, $new findings FAILED (log: $log, inputs: $found)"
-    grep -m3 -E 'ERROR|SUMMARY|runtime error|fuzz:' "$log" | sed 's/^/    /'
+    grep -a -m3 -E 'ERROR|SUMMARY|runtime error|fuzz:' "$log" | sed 's/^/    /'
     return 1
   fi
   echo "$t: ${execs:-?} executions, 0 findings"
