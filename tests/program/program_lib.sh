@@ -70,6 +70,20 @@ finish() {
   exit 1
 }
 
+# program_arguments "$@": the arguments of a test of one run, RUN_SH STATE_DIR KELVARN_EXE DATA_DIR
+# WORK_DIR; sets run_sh, state, exe_src, data_src and work, and the bounds every run shares
+# (start_limit, menu_limit, close_limit, from the environment), or prints the usage and exits 2.
+program_arguments() {
+  if [ $# -ne 5 ]; then
+    echo "usage: $0 RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
+    exit 2
+  fi
+  run_sh=$1 state=$2 exe_src=$3 data_src=$4 work=$5
+  start_limit=${KELVARN_START_TIMEOUT:-90}
+  menu_limit=${KELVARN_MENU_TIMEOUT:-60}
+  close_limit=${KELVARN_CLOSE_TIMEOUT:-30}
+}
+
 # scenario_arguments "a|b" "$@": the arguments of a test with scenarios, SCENARIO RUN_SH STATE_DIR
 # KELVARN_EXE DATA_DIR WORK_DIR; sets scenario, run_sh, state, exe_src, data_src and work, or
 # prints the usage and exits 2 when they do not fit.

@@ -9,15 +9,8 @@
 # per check; exits non-zero when any check fails.
 set -uo pipefail
 
-if [ $# -ne 5 ]; then
-  echo "usage: $0 RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
-  exit 2
-fi
-run_sh=$1 state=$2 exe_src=$3 data_src=$4 work=$5
-start_limit=${KELVARN_START_TIMEOUT:-90}
-menu_limit=${KELVARN_MENU_TIMEOUT:-60}
-close_limit=${KELVARN_CLOSE_TIMEOUT:-30}
 source "$(dirname "${BASH_SOURCE[0]}")/program_lib.sh"
+program_arguments "$@"
 
 require_tools
 make_program_folder
