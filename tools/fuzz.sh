@@ -2,20 +2,22 @@
 # Builds the fuzz preset and runs fuzz targets, each over its seed corpus (tests/fuzz/corpus/<t>/)
 # and the inputs of its past findings (tests/fuzz/regressions/<t>/), which are replayed first.
 # New inputs a run finds go to build/fuzz/corpus/<t>/ (kept between runs, never into the tree);
-# a finding (crash, sanitizer report, leak, or an input slower than 1 s) is written to
+# a finding (crash, sanitizer report, leak, or an input slower than the timeout) is written to
 # build/fuzz/findings/<t>/ and fails the run. Prints one line per target: executions, findings.
 #
-#   bash tools/fuzz.sh [--seconds N] [--runs N] [--parallel P] [--no-build] [target...]
+#   bash tools/fuzz.sh [--seconds N] [--runs N] [--parallel P] [--timeout S] [--no-build] [target...]
 #
 # Default: every target for 10 seconds, 4 at a time; with --runs, that many executions (bounded
 # in time too when --seconds is also given). Targets are named without "fuzz_"
-# (image_png, regions, save_units, ...; --list names them all).
+# (image_png, regions, save_units, ...; --list names them all). --timeout: the seconds an input
+# may take before it counts as a hang (default 1).
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 top=$PWD
 seconds=""
 runs=""
 parallel=4
+timeout=1
 build=1
 targets=()
 while [ $# -gt 0 ]; do
@@ -23,9 +25,10 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --parallel) parallel=$2; shift 2 ;;
+    --timeout) timeout=$2; shift 2 ;;
     --no-build) build=0; shift ;;
     --list) build=0; list=1; shift ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -56,7 +59,7 @@ run_one() {
   [ -n "$seconds" ] && bound+=(-max_total_time="$seconds")
   local before
   before=$(find "$found" -type f | wc -l)
-  "$exe" "${bound[@]}" -timeout=1 -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$found/" \
+  "$exe" "${bound[@]}" -timeout="$timeout" -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$found/" \
     "${dirs[@]}" >"$log" 2>&1
   local rc=$?
   local execs
