@@ -31,7 +31,7 @@ function(_kelvarn_wine_fixture)
 endfunction()
 
 function(kelvarn_add_test name)
-  cmake_parse_arguments(T "NATIVE_ONLY;WINDOWS_ONLY;DISPLAY" "" "SOURCES;LIBS;WRAPPER" ${ARGN})
+  cmake_parse_arguments(T "NATIVE_ONLY;WINDOWS_ONLY;DISPLAY" "WINE_TIMEOUT" "SOURCES;LIBS;WRAPPER" ${ARGN})
   if(T_NATIVE_ONLY AND WIN32)
     return()
   endif()
@@ -50,8 +50,15 @@ function(kelvarn_add_test name)
       add_test(NAME ${name} COMMAND ${name})
     endif()
     _kelvarn_wine_fixture()
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 120
-      ENVIRONMENT "KELVARN_TEST_DATA=${CMAKE_SOURCE_DIR}/data")
+    # WINE_TIMEOUT: seconds for a program that runs long under Wine (the runner stops it after 60).
+    if(T_WINE_TIMEOUT)
+      math(EXPR ctest_limit "${T_WINE_TIMEOUT} + 60")
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${ctest_limit}
+        ENVIRONMENT "KELVARN_TEST_DATA=${CMAKE_SOURCE_DIR}/data;KELVARN_WINE_TIMEOUT=${T_WINE_TIMEOUT}")
+    else()
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 120
+        ENVIRONMENT "KELVARN_TEST_DATA=${CMAKE_SOURCE_DIR}/data")
+    endif()
     if(T_DISPLAY)
       set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     endif()

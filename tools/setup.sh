@@ -27,6 +27,8 @@ warn() { echo "setup: WARNING: $*" >&2; }
 packages=(
   # builds
   cmake ninja-build g++ pkg-config dpkg-dev nasm
+  # the fuzz targets: clang and its sanitizer and libFuzzer runtimes
+  clang-14 libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev libz-mingw-w64-dev
   # native libraries and test frameworks

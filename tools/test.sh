@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the native build under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the Windows build under Wine on a virtual display. Prints ctest's summary for each build
+# the Windows build under Wine on a virtual display, and the fuzz targets (clang, libFuzzer), each
+# for a few seconds over its seed corpus and past findings. Prints ctest's summary for each build
 # and exits non-zero when any build or test fails. Extra arguments go to ctest (e.g. -R font).
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 status=0
 summary=()
-for p in native-asan windows; do
+for p in native-asan windows fuzz; do
   if ! bash tools/build.sh "$p"; then
     status=1; summary+=("$p: build FAILED"); continue
   fi

@@ -3,6 +3,7 @@
 // colour (the fourth is alpha); components of any precision are brought to 8 bits.
 #include <openjpeg.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -56,6 +57,117 @@ void opjError(const char* message, void*) {
 }
 
 void opjQuiet(const char*, void*) {}
+
+inline uint32_t readBe32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+/**
+ * The codestream of a file: the file itself, or in boxes the contents of the first "jp2c" box.
+ * False when a box runs out of the file before one is found.
+ */
+bool findCodestream(const uint8_t* data, size_t size, bool boxes, const uint8_t** stream, size_t* streamSize) {
+  if (!boxes) {
+    *stream = data;
+    *streamSize = size;
+    return true;
+  }
+  size_t pos = 0;
+  while (size - pos >= 8) {
+    uint64_t length = readBe32(data + pos);
+    size_t header = 8;
+    if (length == 1) {
+      if (size - pos < 16) return false;
+      length = (uint64_t(readBe32(data + pos + 8)) << 32) | readBe32(data + pos + 12);
+      header = 16;
+    } else if (length == 0) {
+      length = size - pos;  // the last box runs to the end of the file
+    }
+    if (length < header || length > size - pos) return false;
+    if (std::memcmp(data + pos + 4, "jp2c", 4) == 0) {
+      *stream = data + pos + header;
+      *streamSize = size_t(length) - header;
+      return true;
+    }
+    pos += size_t(length);
+  }
+  return false;
+}
+
+/** Tiles the decoder may set up for one picture (a game's picture has one, or a few). */
+constexpr uint64_t kMaxTiles = 1024;
+/**
+ * Packets the decoder may walk for one picture: tiles x quality layers x resolutions x
+ * components. A game's picture has a few hundred; a header of a few bytes can ask for millions
+ * (62720 layers of 30 resolutions), each walked in turn, for seconds.
+ */
+constexpr uint64_t kMaxPackets = uint64_t(1) << 20;
+
+inline uint32_t readBe16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | uint32_t(p[1]); }
+
+/** The most layers and resolutions that the coding style segments (COD, COC) ask for. */
+struct CodingStyles {
+  uint64_t layers = 1;
+  uint64_t resolutions = 1;
+  void take(const uint8_t* segment, size_t length, uint32_t marker, uint32_t components) {
+    if (marker == 0xFF52 && length >= 8) {  // Lcod, Scod, progression, layers, MCT, levels
+      layers = std::max<uint64_t>(layers, readBe16(segment + 4));
+      resolutions = std::max<uint64_t>(resolutions, uint64_t(segment[7]) + 1);
+    } else if (marker == 0xFF53) {  // Lcoc, the component (two bytes beyond 256 components), Scoc, levels
+      const size_t at = components < 257 ? 4 : 5;
+      if (length > at) resolutions = std::max<uint64_t>(resolutions, uint64_t(segment[at]) + 1);
+    }
+  }
+};
+
+/**
+ * Walks the marker segments of the main header and of every tile-part header from `pos` (after
+ * the size marker) and gathers their coding styles. The walk stops where a segment runs out of
+ * the data; what it has seen counts.
+ */
+CodingStyles codingStyles(const uint8_t* stream, size_t size, size_t pos, uint32_t components) {
+  CodingStyles styles;
+  size_t tilePart = 0;
+  bool inTile = false;
+  while (pos <= size && size - pos >= 4) {
+    const uint32_t marker = readBe16(stream + pos);
+    if (marker == 0xFF93) {  // start of data: on to the next tile-part
+      if (!inTile) return styles;
+      const uint32_t length = readBe32(stream + tilePart + 6);
+      if (length == 0 || length > size - tilePart) return styles;  // the last tile-part
+      pos = tilePart + length;
+      inTile = false;
+      continue;
+    }
+    if ((marker >> 8) != 0xFF) return styles;
+    const size_t length = readBe16(stream + pos + 2);
+    if (length < 2 || length > size - pos - 2) return styles;
+    if (marker == 0xFF90) {  // start of tile-part
+      if (length < 10) return styles;
+      tilePart = pos;
+      inTile = true;
+    }
+    styles.take(stream + pos + 2, length, marker, components);
+    pos += 2 + length;
+  }
+  return styles;
+}
+
+/**
+ * The tile count of the size marker that follows the codestream's start. The decoder sets up
+ * every tile, empty or not, while it reads the header: a file of a hundred bytes could ask for
+ * 65535 tiles and hold the game for seconds. 0 when there is no size marker to read (the
+ * decoder then reports what is wrong).
+ */
+uint64_t tileCount(const uint8_t* stream, size_t size) {
+  if (size < 42 || stream[0] != 0xFF || stream[1] != 0x4F || stream[2] != 0xFF || stream[3] != 0x51) return 0;
+  const uint8_t* siz = stream + 4;  // Lsiz, Rsiz, then the sizes
+  const uint64_t width = readBe32(siz + 4), height = readBe32(siz + 8);
+  const uint64_t tileWidth = readBe32(siz + 20), tileHeight = readBe32(siz + 24);
+  const uint64_t tileX = readBe32(siz + 28), tileY = readBe32(siz + 32);
+  if (tileWidth == 0 || tileHeight == 0 || width <= tileX || height <= tileY) return 0;
+  return ((width - tileX + tileWidth - 1) / tileWidth) * ((height - tileY + tileHeight - 1) / tileHeight);
+}
 
 // A component's sample scaled to 8 bits.
 inline uint8_t sample8(const opj_image_comp_t& comp, OPJ_INT32 v) {
@@ -123,6 +235,29 @@ bool decodeJpeg2000(const uint8_t* data, size_t size, KImage& image) {
   } else {
     logMessage("Image: JPEG 2000 signature missing, FAILED");
     return false;
+  }
+
+  const uint8_t* codestream = nullptr;
+  size_t codestreamSize = 0;
+  if (findCodestream(data, size, format == OPJ_CODEC_JP2, &codestream, &codestreamSize)) {
+    const uint64_t tiles = tileCount(codestream, codestreamSize);
+    if (tiles > kMaxTiles) {
+      logMessage("Image: JPEG 2000 of %llu tiles, more than %llu, FAILED", static_cast<unsigned long long>(tiles),
+                 static_cast<unsigned long long>(kMaxTiles));
+      return false;
+    }
+    if (tiles > 0) {
+      const uint32_t components = readBe16(codestream + 40);
+      const size_t afterSize = 4 + size_t(readBe16(codestream + 4));
+      const CodingStyles styles = codingStyles(codestream, codestreamSize, afterSize, components);
+      const uint64_t packets = tiles * styles.layers * styles.resolutions * std::max<uint64_t>(components, 1);
+      if (packets > kMaxPackets) {
+        logMessage("Image: JPEG 2000 of %llu layers, %llu resolutions and %u components in %llu tiles, too many packets, FAILED",
+                   static_cast<unsigned long long>(styles.layers), static_cast<unsigned long long>(styles.resolutions),
+                   components, static_cast<unsigned long long>(tiles));
+        return false;
+      }
+    }
   }
 
   MemoryStream memory = {data, size, 0};

@@ -1,8 +1,10 @@
 // Truncated, corrupt and oversized image files: each decodes to an empty image with a log line
 // that names the format, and none reads outside its buffer (run under the sanitizers).
 #include <gtest/gtest.h>
+
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -189,6 +191,51 @@ TEST(ImageBadInput, CorruptHeadersAndAbsurdSizes) {
     EXPECT_FALSE(image->isValid());
     EXPECT_EQ(image->getPixels(), nullptr);
     EXPECT_TRUE(log.any("Image: " + std::string(c.format))) << (log.lines.empty() ? "no log line" : log.lines[0]);
+  }
+}
+
+TEST(ImageBadInput, JpegTwoThousandOfTooManyTilesOrPacketsIsRefusedBeforeDecoding) {
+  // 8192 x 8192 in tiles of 33 x 33: 62001 empty tiles in a file of a few hundred bytes, which the
+  // decoder would set up one by one for seconds. The refusal names the tiles; one tile is read.
+  auto manyTiles = [](Bytes b) {
+    static const uint8_t start[] = {0xFF, 0x4F, 0xFF, 0x51};
+    const auto at = std::search(b.begin(), b.end(), std::begin(start), std::end(start)) - b.begin();
+    Bytes sized = withPatch(b, size_t(at) + 8, {0, 0, 0x20, 0, 0, 0, 0x20, 0});
+    return withPatch(sized, size_t(at) + 24, {0, 0, 0, 33, 0, 0, 0, 33});
+  };
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {{"tiles.j2k", manyTiles(fixtures::jpeg2000(false))}, {"tiles.jp2", manyTiles(fixtures::jpeg2000(true))}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogLines log;
+    auto image = decodeExact(c.name, c.bytes.data(), c.bytes.size());
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->isValid());
+    EXPECT_TRUE(log.any("Image: JPEG 2000 of 62001 tiles")) << (log.lines.empty() ? "no log line" : log.lines[0]);
+  }
+  // One tile of 62720 quality layers and 30 resolutions: millions of packets to walk.
+  auto manyLayers = [](Bytes b) {
+    static const uint8_t cod[] = {0xFF, 0x52};
+    const auto at = std::search(b.begin(), b.end(), std::begin(cod), std::end(cod)) - b.begin();
+    Bytes layered = withPatch(b, size_t(at) + 6, {0xF5, 0x00});
+    return withPatch(layered, size_t(at) + 9, {29});
+  };
+  for (bool jp2 : {false, true}) {
+    SCOPED_TRACE(jp2 ? "layers.jp2" : "layers.j2k");
+    Bytes layered = manyLayers(fixtures::jpeg2000(jp2));
+    LogLines log;
+    auto image = decodeExact(jp2 ? "layers.jp2" : "layers.j2k", layered.data(), layered.size());
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->isValid());
+    EXPECT_TRUE(log.any("Image: JPEG 2000 of 62720 layers, 30 resolutions and 3 components in 1 tiles, too many packets"))
+        << (log.lines.empty() ? "no log line" : log.lines[0]);
+  }
+  for (bool jp2 : {false, true}) {
+    Bytes one = fixtures::jpeg2000(jp2);
+    auto image = decodeExact(jp2 ? "one.jp2" : "one.j2k", one.data(), one.size());
+    EXPECT_TRUE(image->isValid());
   }
 }
 
