@@ -38,11 +38,13 @@ fixtures=$(cd "$program_dir/../fixtures" && pwd)
 # HANDLE_BOUND. What is ours is checked exactly (the engine's figures above); these bounds are for
 # the layers below it, which keep memory that the program has given back: under Wine the process
 # holds Mesa's software rasterizer and its caches of compiled state and shaders, and heaps that do
-# not return freed pages. Over 30 games, with every figure of the engine the same after each game,
-# the working set stood for about twenty games and then rose in steps of a few MB (+12.6 MB from
-# game 2 to game 30, about 0.45 MB a game) as those layers grew their pools. The bound allows
-# about twice that rate (a leak of ours shows in the engine's figures long before it would reach
-# the bound): a short run is held to the fixed part, a long one may grow with its length.
+# not return freed pages. In 30 games of the fixture, with every figure of the engine the same
+# after each game (66 pictures, 104 MB of texels, 66 texture names), the working set the program
+# read still rose by 8.8 MB from game 2 to game 30, in steps of 0.5 to 4 MB (games 4, 8, 21, 24),
+# and the peaks Linux saw rose by 21 MB resident and 28 MB private data; the same run with sound
+# off grew alike, and an earlier run by 12.6 MB, mostly after game 20. The bound lets a long run
+# grow by about 1 MB a game on top of the fixed part: a leak of ours shows in the engine's
+# figures long before it would reach the bound, and a short run is held to the fixed part.
 mb_bound=${KELVARN_SOAK_MB:-8}
 percent_bound=${KELVARN_SOAK_PERCENT:-5}
 per_game_kb=${KELVARN_SOAK_PER_GAME_KB:-1024}
