@@ -7,10 +7,21 @@
 #include "KLog.h"
 #include "KQuadGeometry.h"
 
+namespace {
+
+int32_t batchCount = 0;
+
+}  // namespace
+
+KDrawBatchQueue::KDrawBatchQueue() { ++batchCount; }
+
 KDrawBatchQueue::~KDrawBatchQueue() {
   // Not through the virtual table: the derived part is gone already.
   KDrawBatchQueue::releaseBuffers();
+  --batchCount;
 }
+
+int32_t KDrawBatchQueue::liveBatches() { return batchCount; }
 
 size_t KDrawBatchQueue::positionBytes(int32_t vertexCount) {
   if (vertexCount < 0 || vertexCount > kMaxVertices) return 0;

@@ -19,8 +19,11 @@ class KDrawBatchQueue : public KDrawBatch {
   static constexpr int kSpriteVertices = 4;
   static constexpr int kTriangleVertices = 3;
 
-  KDrawBatchQueue() = default;
+  KDrawBatchQueue();
   ~KDrawBatchQueue() override;
+
+  /** Draw batches alive in the process. */
+  static int32_t liveBatches();
 
   /** reserveVertices(spriteCount * 6); false (and no storage) when that count is out of range. */
   bool reserveSprites(int32_t spriteCount) override;

@@ -11,12 +11,34 @@
 #include "KImage.h"
 #include "KLog.h"
 
+namespace {
+
+// The figures of every picture alive, kept by the pictures themselves.
+KGraphicBase::LiveFigures livePictures = {0, 0, 0};
+
+}  // namespace
+
 KGraphicBase::KGraphicBase() {
   for (uint8_t*& buffer : pageBuffers) buffer = nullptr;
   std::memset(spliceList, 0, sizeof(spliceList));
+  ++livePictures.pictures;
 }
 
-KGraphicBase::~KGraphicBase() { freePageBuffers(); }
+KGraphicBase::~KGraphicBase() {
+  freePageBuffers();
+  countImage(0);
+  --livePictures.pictures;
+}
+
+KGraphicBase::LiveFigures KGraphicBase::liveFigures() { return livePictures; }
+
+void KGraphicBase::countImage(uint64_t bytes) {
+  if (countedBytes == bytes) return;
+  if (countedBytes == 0) ++livePictures.images;
+  if (bytes == 0) --livePictures.images;
+  livePictures.imageBytes = livePictures.imageBytes - countedBytes + bytes;
+  countedBytes = bytes;
+}
 
 int KGraphicBase::textureSideFor(int width, int height, int minimum) {
   const int64_t largest = std::max<int64_t>(std::max(width, height), minimum);
@@ -104,6 +126,7 @@ void KGraphicBase::releaseImage() {
   texWidth = texHeight = 0;
   keptPixels = nullptr;
   keptWidth = keptHeight = 0;
+  countImage(0);
 }
 
 void KGraphicBase::adoptImage(float width, float height, float textureW, float textureH) {
@@ -112,6 +135,7 @@ void KGraphicBase::adoptImage(float width, float height, float textureW, float t
   texWidth = textureW;
   texHeight = textureH;
   singleTexture = true;
+  countImage(uint64_t(textureW) * uint64_t(textureH) * 4);
 }
 
 bool KGraphicBase::loadImageFile(const char* fileName, bool trueColour, bool alpha, bool splice, int phase,
@@ -298,6 +322,8 @@ bool KGraphicBase::upload(bool trueColour, bool alpha) {
     releaseImage();
     return false;
   }
+  const uint64_t side = pageCount > 0 ? kPageSide : uint64_t(texWidth);
+  if (drawable()) countImage(side * side * 4 * uint64_t(pageCount > 0 ? pageCount : 1));
   return true;
 }
 

@@ -49,6 +49,14 @@ class KGraphicBase : public KGraphic {
   /** Frees what the core holds; a renderer's destructor releases its device image first. */
   ~KGraphicBase() override;
 
+  /** What the pictures of the process hold: a long run must come back to the same figures. */
+  struct LiveFigures {
+    int32_t pictures;     ///< pictures alive
+    int32_t images;       ///< of them, those that hold a drawable image
+    uint64_t imageBytes;  ///< the texels of those images (pages and textures, 4 bytes each)
+  };
+  static LiveFigures liveFigures();
+
   bool loadImageFile(const char* fileName, bool trueColour, bool alpha, bool splice, int phase,
                      const SpliceRect* spliceList) override;
   bool loadImageFromMemory(const char* nameForType, const unsigned char* buffer, unsigned long bufferSize,
@@ -230,4 +238,8 @@ class KGraphicBase : public KGraphic {
   uint32_t* keptPixels = nullptr;
   int keptWidth = 0, keptHeight = 0;
   bool keptTrueColour = false;
+  /** The texel bytes this picture adds to the live figures; 0 while it holds no image. */
+  uint64_t countedBytes = 0;
+  /** Counts the image the picture holds now (`bytes` 0: none) in the live figures. */
+  void countImage(uint64_t bytes);
 };

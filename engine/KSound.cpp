@@ -15,6 +15,8 @@
 namespace {
 
 int32_t soundInstanceCount = 0;
+int32_t liveVoiceCount = 0;
+int32_t liveThreadCount = 0;
 
 // Every file is held whole in memory with this many zero bytes behind it.
 constexpr uint32_t kFileSlack = 1024;
@@ -40,6 +42,11 @@ KSound::~KSound() {
 }
 
 int32_t KSound::getInstanceCount() { return soundInstanceCount; }
+
+KSound::LiveFigures KSound::liveFigures() { return {soundInstanceCount, liveVoiceCount, liveThreadCount}; }
+
+void KSound::countVoices(int32_t delta) { liveVoiceCount += delta; }
+void KSound::countThreads(int32_t delta) { liveThreadCount += delta; }
 
 void KSound::setFaultHook(KSoundFaultHook hook, void* user) {
   faultHook = hook;

@@ -70,9 +70,21 @@ class KSound {
   /** Sounds counted against the device. */
   static int32_t getInstanceCount();
 
+  /** What the sounds of the process hold on the device: a long run must come back to them. */
+  struct LiveFigures {
+    int32_t sounds;         ///< sounds alive
+    int32_t voices;         ///< device buffers held
+    int32_t streamThreads;  ///< refill threads started and not yet joined
+  };
+  static LiveFigures liveFigures();
+
  private:
   friend struct KSoundTestAccess;
   friend struct KSoundBackend;
+
+  /** The back end made (+1) or gave back (-1) a device buffer, or a refill thread. */
+  static void countVoices(int32_t delta);
+  static void countThreads(int32_t delta);
 
   // Device (back end).
   static bool initDevice();

@@ -110,6 +110,8 @@ class KWindow {
   virtual int getTotalVideoMemoryKB() = 0;
   virtual int getFreeTextureMemoryKB() = 0;
   virtual int getUsedTextureMemoryKB() = 0;
+  /** Texture objects the renderer holds on its device now; -1 where it does not count them. */
+  virtual int liveDeviceTextures() { return -1; }
   virtual void setAspectCorrection(bool enable) = 0;
   /** Copies the device's name, cut to bufferSize - 1 characters; nothing for bufferSize 0. */
   virtual void getRendererName(char* buffer, int bufferSize) = 0;

@@ -7,8 +7,12 @@
 
 #include "DateUtils.h"
 #include "GameClock.h"
+#include "KDrawBatchQueue.h"
+#include "KGraphicBase.h"
 #include "KLog.h"
+#include "KSound.h"
 #include "KSystem.h"
+#include "KWindow.h"
 #include "MainMenu.h"
 #include "MapManager.h"
 #include "PlayerManager.h"
@@ -154,6 +158,20 @@ bool AutoPlay::startGame() {
   return true;
 }
 
+void AutoPlay::logEngineFigures(int32_t game) {
+  // What the engine itself holds: unlike the process's figures these must come back exactly to
+  // the same values after every game, whatever the layers below the engine keep.
+  const KGraphicBase::LiveFigures pictures = KGraphicBase::liveFigures();
+  const KSound::LiveFigures sounds = KSound::liveFigures();
+  AppController* app = GetAppController();
+  KWindow* window = app ? app->GetWindow() : nullptr;
+  logMessage("Autoplay: game %d engine: pictures %d, images %d, image bytes %llu KB, device textures %d, "
+             "draw batches %d, sounds %d, voices %d, stream threads %d",
+             game, pictures.pictures, pictures.images, static_cast<unsigned long long>(pictures.imageBytes / 1024),
+             window ? window->liveDeviceTextures() : -1, KDrawBatchQueue::liveBatches(), sounds.sounds, sounds.voices,
+             sounds.streamThreads);
+}
+
 void AutoPlay::finishGame(TurnManager& turns) {
   const MapManager* map = GetMapManager();
   const int32_t game = ++gamesPlayed_;
@@ -186,6 +204,7 @@ void AutoPlay::finishGame(TurnManager& turns) {
   } else {
     logMessage("Autoplay: game %d figures: the system gave none", game);
   }
+  logEngineFigures(game);
 
   turns.PressEndOfGameOk();
   if (game >= settings_.games) {

@@ -76,6 +76,7 @@ class AutoPlay {
   bool startGame();
   bool stop(bool failed);
   void finishGame(TurnManager& turns);
+  void logEngineFigures(int32_t game);
 
   struct NoInput : AppController::InputSource {
     bool LeftButtonDown() override { return false; }

@@ -165,6 +165,44 @@ def key_values(lines, key):
     return [l[len(key):] for l in lines if l.startswith(key)]
 
 
+def exists_exactly(folder, relative):
+    """The file exists with every part of its name in exactly this case. Windows finds a
+    name in any case; the native build on a file system that tells case apart does not."""
+    here = folder
+    for part in relative.replace("\\", "/").split("/"):
+        try:
+            if part not in os.listdir(here):
+                return False
+        except OSError:
+            return False
+        here = os.path.join(here, part)
+    return os.path.isfile(here)
+
+
+# The program's sources name data files as "data\\name" literals (the map folders' files are
+# named by the map texts and MAP_FILES, checked with them).
+CODE_FOLDERS = ("game", "frontend")
+CODE_NAME = re.compile(r'"data\\\\((?:[A-Za-z0-9_.-]+\\\\)*[A-Za-z0-9_-]+\.[A-Za-z0-9]+)"')
+
+
+def code_named_files(root):
+    names = set()
+    for sub in CODE_FOLDERS:
+        for dirpath, _, files in os.walk(os.path.join(root, sub)):
+            for f in files:
+                if f.endswith((".cpp", ".h")):
+                    with open(os.path.join(dirpath, f), encoding="utf-8", errors="replace") as fh:
+                        names.update(m.replace("\\\\", "/") for m in CODE_NAME.findall(fh.read()))
+    return sorted(names)
+
+
+def check_code_names(data, root, rep):
+    names = code_named_files(root)
+    faults = ["%s is named by the code but not there in that case" % n for n in names
+              if not exists_exactly(data, n)]
+    rep.check("files the code names (%d)" % len(names), faults)
+
+
 # ---------------------------------------------------------------- program-wide files
 def check_program_files(data, rep):
     for rel, exact, minimum in PICTURES:
@@ -495,7 +533,9 @@ def check_map(data, folder, quick, rep):
         for key in ("PLAYERSNAMES:", "PLAYERSCOLORS:", "PLAYERSTYPES:", "PLAYERSBITMAPS:"):
             v = upper.get(key)
             if v is None:
-                faults.append("%s missing" % key)
+                # Without its own pictures every player draws the map's army.png.
+                if key != "PLAYERSBITMAPS:":
+                    faults.append("%s missing" % key)
                 continue
             faults += list_fault(key, v)
             if len(v.split(",")[:-1]) < players:
@@ -503,6 +543,11 @@ def check_map(data, folder, quick, rep):
         for c in upper.get("PLAYERSCOLORS:", "").split(",")[:-1]:
             if not re.fullmatch(r"[0-9A-Fa-f]{6}", c):
                 faults.append("colour %r is not six hexadecimal digits" % c)
+        for key in ("PLAYERSBITMAPS:", "PLAYERS_SHIELD_BITMAPS:"):
+            for item in sorted(set(upper.get(key, "").split(",")[:-1])):
+                if item and not exists_exactly(base, item):
+                    faults.append("%s names %r, which the map folder does not hold in that case"
+                                  % (key, item))
         types = [t.upper() for t in upper.get("PLAYERSTYPES:", "").split(",")[:-1]]
         if types and types[0] != "HUMAN":
             faults.append("player 0 is %s, must be HUMAN" % types[0])
@@ -628,6 +673,7 @@ def run(data):
         rep.failed += 1
         return rep
     check_program_files(data, rep)
+    check_code_names(data, os.path.dirname(os.path.dirname(os.path.abspath(__file__))), rep)
     check_campaign_screen(data, rep)
     folders = map_folders(data)
     quick = [f for f, q in folders if q]

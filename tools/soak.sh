@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The long soak: the Windows program plays the fixture game GAMES times in a row under Wine
-# (default 30) with no input, and its memory and handles are checked flat from the second game
-# to the last (tests/program/test_program_fixture.sh soak). Builds the Windows program first.
+# (default 30) with no input. From the second game to the last, what the engine holds (pictures,
+# texels, texture names, sounds and their buffers and threads) must stay exactly the same, and the
+# process's memory and handles within a bound for the layers below the engine
+# (tests/program/test_program_fixture.sh soak). Builds the Windows program first.
 # The figures of every game are printed; the run's folder is build/windows/soak.
 # Each game is bounded to KELVARN_GAME_TIMEOUT seconds (default 120).
 #

@@ -71,6 +71,13 @@ def _drop_last_layer(root):
     _rewrite(root, QB0 + "/1024x768/drawing.svg", change)
 
 
+def _recase(rel, new_name):
+    def act(root):
+        p = _path(root, rel)
+        os.rename(p, os.path.join(os.path.dirname(p), new_name))
+    return act
+
+
 def _rename_resource(root):
     _rewrite(root, QB0 + "/units_info.txt", lambda t: t.replace("Iron:", "Ore:"))
 
@@ -102,6 +109,11 @@ CASES = [
     ("resource names disagree", _rename_resource, "match none of the resources"),
     ("drawing groups differ from regions.txt", _drop_last_layer, "region groups"),
     ("msgbox key missing", _replace("msgbox.txt", "LOSER:", "LOOSER:"), "key LOSER missing"),
+    ("player picture named in another case than its file",
+     _replace(QB0 + "/playerinfo.txt", "USETEAMS:", "PLAYERSBITMAPS:army.png,ARMY.PNG,\rUSETEAMS:"),
+     "'ARMY.PNG', which the map folder does not hold in that case"),
+    ("file the code names present in another case", _recase("explosion.png", "Explosion.png"),
+     "explosion.png is named by the code"),
     ("victory region owned from the start", _replace("Campaign/menu0_map0/event_info.txt",
                                                      "player:0,region:", "player:1,region:"),
      "starts as the player's"),

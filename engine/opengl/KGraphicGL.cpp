@@ -104,7 +104,8 @@ void KGraphicGL::bindTexture() {
 bool KGraphicGL::uploadPage(int page, const uint8_t* texels, int side, bool trueColour, bool alpha) {
   if (page <= 0) beginUpload();
   GLuint& name = page < 0 ? texture : pageTextures[page];
-  glGenTextures(1, &name);
+  gl.deleteTexture(name);  // a name left from before would never be deleted
+  name = gl.newTexture();
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, name);
@@ -119,16 +120,10 @@ bool KGraphicGL::uploadPage(int page, const uint8_t* texels, int side, bool true
 
 void KGraphicGL::releaseDeviceImage() {
   releaseTarget();
-  auto forget = [&](GLuint& name) {
-    if (name == kNoTexture) return;
-    glDeleteTextures(1, &name);
-    if (gl.boundTexture == name) gl.boundTexture = kNoTexture;
-    name = kNoTexture;
-  };
   // Texture names are forgotten with the textures, so that a released picture never draws a
   // name that OpenGL has handed to another picture since.
-  for (GLuint& page : pageTextures) forget(page);
-  forget(texture);
+  for (GLuint& page : pageTextures) gl.deleteTexture(page);
+  gl.deleteTexture(texture);
 }
 
 // --- Pictures from pixel buffers ---------------------------------------------------------------
@@ -143,7 +138,7 @@ bool KGraphicGL::uploadPixels(const uint32_t* pixels, int width, int height, boo
     return true;
   }
   beginUpload();
-  if (texture == kNoTexture) glGenTextures(1, &texture);  // a picture made from pixels keeps its name
+  if (texture == kNoTexture) texture = gl.newTexture();  // a picture made from pixels keeps its name
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, texture);
@@ -180,7 +175,7 @@ bool KGraphicGL::copyScreen(GLenum buffer, PixelFilter pixelFilter, bool applyKe
   filterScreenCopy(screen.get(), w, h, texels.get(), side, pixelFilter, applyKey && colourKeyOn() ? key : nullptr);
   glEnable(GL_TEXTURE_2D);
   glLoadIdentity();
-  glGenTextures(1, &texture);
+  texture = gl.newTexture();
   glBindTexture(GL_TEXTURE_2D, texture);
   gl.boundTexture = texture;
   if (!opaque) useBlending();

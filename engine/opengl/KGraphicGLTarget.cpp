@@ -56,7 +56,7 @@ bool KGraphicGL::reserveRenderTarget(int width, int height, bool, bool alpha, bo
                                    0};
 
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glGenTextures(1, &texture);
+  texture = gl.newTexture();
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, texture);

@@ -62,6 +62,22 @@ void KRendererStateGL::bind(GLuint name) {
   boundTexture = name;
 }
 
+GLuint KRendererStateGL::newTexture() {
+  GLuint name = kNoTexture;
+  glGenTextures(1, &name);
+  ++liveTextures;
+  return name;
+}
+
+void KRendererStateGL::deleteTexture(GLuint& name) {
+  if (name == kNoTexture) return;
+  glDeleteTextures(1, &name);
+  --liveTextures;
+  // Forgotten with the texture, so that nothing binds a name OpenGL may hand out again.
+  if (boundTexture == name) boundTexture = kNoTexture;
+  name = kNoTexture;
+}
+
 // Checks the extensions once a context is current (a picture made before the window's context
 // checks again at the next construction).
 void KRendererStateGL::checkExtensions() {

@@ -55,6 +55,10 @@ class KRendererStateGL {
   static bool hasExtension(const char* extensions, const char* name);
   /** Binds `name` to GL_TEXTURE_2D unless it is bound already. */
   void bind(GLuint name);
+  /** A new texture name, counted in liveTextures. */
+  GLuint newTexture();
+  /** Deletes the texture of `name` (kNoTexture: none) and sets `name` to kNoTexture. */
+  void deleteTexture(GLuint& name);
 
   HDC windowDC = nullptr;
   HGLRC windowContext = nullptr;
@@ -87,6 +91,9 @@ class KRendererStateGL {
   PFNGLBINDPROGRAMARBPROC bindProgram = nullptr;
   PFNGLPROGRAMLOCALPARAMETER4FARBPROC programLocalParameter = nullptr;
   PFNGLGETPROGRAMIVARBPROC getProgramiv = nullptr;
+
+  /** Texture names made by newTexture and not yet deleted. */
+  int32_t liveTextures = 0;
 
   /** Every live picture, in order of construction (not owned). */
   std::vector<KGraphicGL*> pictures;

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "KRendererStateGL.h"
 #include "platform/KWindowWin32.h"
 
 class KGraphicGL;
@@ -33,6 +34,7 @@ class KWindowGL : public KWindowWin32 {
   int getTotalVideoMemoryKB() override { return -1; }
   int getFreeTextureMemoryKB() override { return 0; }
   int getUsedTextureMemoryKB() override { return 0; }
+  int liveDeviceTextures() override { return KRendererStateGL::instance().liveTextures; }
   void getRendererName(char* buffer, int bufferSize) override;
   bool getMaxTextureSize(int* width, int* height) override;
   void setRequirements(int, int, int) override {}

@@ -28,17 +28,18 @@ const int32_t musicMasterVolume = 100;
 const DWORD kVoiceFlags = DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN |
                           DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS;
 
-void stopAndRelease(IDirectSoundBuffer*& voice) {
-  if (voice == nullptr) return;
-  voice->Stop();
-  voice->Release();
-  voice = nullptr;
-}
-
 }  // namespace
 
 // What the refill thread's entry point and the device calls below may reach of a sound.
 struct KSoundBackend {
+  static void stopAndRelease(IDirectSoundBuffer*& voice) {
+    if (voice == nullptr) return;
+    voice->Stop();
+    voice->Release();
+    voice = nullptr;
+    KSound::countVoices(-1);
+  }
+
   static DWORD WINAPI streamThreadEntry(void* sound) {
     static_cast<KSound*>(sound)->streamThreadProc();
     return 0;
@@ -119,7 +120,7 @@ bool KSound::createVoice(int index, uint32_t bytes, bool withNotify) {
   desc.dwBufferBytes = bytes;
   desc.lpwfxFormat = reinterpret_cast<LPWAVEFORMATEX>(const_cast<KWaveFormat*>(format));
 
-  stopAndRelease(voices[index]);
+  KSoundBackend::stopAndRelease(voices[index]);
   IDirectSoundBuffer* voice = nullptr;
   const HRESULT hr = soundDevice->CreateSoundBuffer(reinterpret_cast<LPCDSBUFFERDESC>(&desc), &voice, nullptr);
   if (FAILED(hr) || voice == nullptr) {
@@ -127,6 +128,7 @@ bool KSound::createVoice(int index, uint32_t bytes, bool withNotify) {
     return false;
   }
   voices[index] = voice;
+  countVoices(1);
   voice->SetCurrentPosition(1);
   clearVoice(index, bytes);
   return true;
@@ -147,7 +149,7 @@ void KSound::releaseNotify() {
 
 void KSound::releaseVoices() {
   releaseNotify();
-  for (IDirectSoundBuffer*& voice : voices) stopAndRelease(voice);
+  for (IDirectSoundBuffer*& voice : voices) KSoundBackend::stopAndRelease(voice);
 }
 
 void KSound::restoreVoices() {
@@ -160,7 +162,7 @@ void KSound::restoreVoices() {
   }
   for (int i = 0; i < voiceCount; ++i) {
     if (!fillVoice(i)) {
-      stopAndRelease(voices[i]);
+      KSoundBackend::stopAndRelease(voices[i]);
       freeVoices();
       return;
     }
@@ -257,6 +259,7 @@ bool KSound::startThread() {
   }
   thread = handle;
   threadId = id;
+  countThreads(1);
   // The thread reports ready on every path; stop waiting too if it has ended all the same.
   while (!streamReady && WaitForSingleObject(handle, 0) != WAIT_OBJECT_0) Sleep(0);
   if (notifySetupFailed.exchange(0) != 0) {
@@ -388,6 +391,7 @@ void KSound::stopThread() {
       event = nullptr;
     }
     CloseHandle(static_cast<HANDLE>(thread));
+    countThreads(-1);
     thread = nullptr;
     threadId = 0;
     // A restore the thread had no turn left to finish: the voice is this thread's again.

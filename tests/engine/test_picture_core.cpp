@@ -553,4 +553,62 @@ TEST(PictureCore, OnePictureReusedAcrossEveryKindOfLoad) {
   std::remove(mask.c_str());
 }
 
+// The live figures a long run is checked by: each kind of image counts its texels while the
+// picture holds it, a new load replaces the old figure, and release and destruction give every
+// figure back to where it started.
+TEST(PictureCore, LiveFiguresCountHeldImagesAndComeBackToTheStart) {
+  const Bytes whole = tga(300, 200, stripes, false), spliced = tga(800, 600, stripes, false);
+  std::vector<uint32_t> pixels(16 * 8, 0xFF336699u);
+  // The figures now less those of `from`: pictures, images and image bytes.
+  auto grown = [](const KGraphicBase::LiveFigures& from, int pictures, int images, uint64_t bytes) {
+    const KGraphicBase::LiveFigures now = KGraphicBase::liveFigures();
+    return now.pictures - from.pictures == pictures && now.images - from.images == images &&
+           now.imageBytes - from.imageBytes == bytes;
+  };
+  const KGraphicBase::LiveFigures start = KGraphicBase::liveFigures();
+  struct Case {
+    const char* what;
+    std::function<bool(RecordingPicture&)> load;
+    bool loaded;
+    uint64_t bytes;
+  };
+  const Case cases[] = {
+      {"whole", [&](RecordingPicture& p) { return loadTga(p, whole); }, true, 512u * 512 * 4},
+      {"spliced", [&](RecordingPicture& p) { return loadTga(p, spliced, true); }, true, 2u * 512 * 512 * 4},
+      {"from pixels", [&](RecordingPicture& p) { return p.createFromPixels(pixels.data(), 16, 8, true); }, true,
+       16u * 8 * 4},
+      {"phase 1 only", [&](RecordingPicture& p) { return loadTga(p, whole, false, 1); }, true, 0},
+      {"undecodable", [&](RecordingPicture& p) { return loadTga(p, Bytes(40, 7)); }, true, 0},
+      {"no splicing list", [&](RecordingPicture& p) { return loadTga(p, tga(30, 20, stripes, false), true); }, false,
+       0},
+      {"refused upload",
+       [&](RecordingPicture& p) {
+         p.refuseUploads = true;
+         return loadTga(p, whole);
+       },
+       false, 0},
+  };
+  {
+    RecordingPicture reused;
+    for (const Case& c : cases) {
+      const KGraphicBase::LiveFigures before = KGraphicBase::liveFigures();
+      {
+        RecordingPicture fresh;
+        EXPECT_EQ(c.load(fresh), c.loaded) << c.what;
+        EXPECT_TRUE(grown(before, 1, c.bytes ? 1 : 0, c.bytes)) << c.what << " in a new picture";
+      }
+      EXPECT_TRUE(grown(before, 0, 0, 0)) << c.what << ": the new picture deleted";
+      reused.refuseUploads = false;
+      c.load(reused);
+      EXPECT_TRUE(grown(start, 1, c.bytes ? 1 : 0, c.bytes)) << c.what << " over what the reused picture held";
+    }
+    reused.refuseUploads = false;
+    ASSERT_TRUE(loadTga(reused, spliced, true));
+    reused.releaseImage();
+    EXPECT_TRUE(grown(start, 1, 0, 0)) << "released";
+    ASSERT_TRUE(loadTga(reused, whole));
+  }
+  EXPECT_TRUE(grown(start, 0, 0, 0)) << "a picture deleted with its image";
+}
+
 }  // namespace

@@ -369,11 +369,11 @@ TEST(DefaultData, PlayersUnitsAndCardsOfEveryMapLoad) {
     for (int p = 0; p < pm.playerCount; ++p) {
       EXPECT_NE(pm.players[p].name[0], '\0') << p;
       EXPECT_NE(pm.players[p].armyPicture, nullptr) << p;
-      // The maps name "ARMY.PNG", which Windows finds in any case.
+      // Found in exactly this case: a file system that tells case apart finds nothing else.
       const std::filesystem::path army(gametest::FakePictures::pathOf(pm.players[p].armyPicture));
-      std::string lower = army.filename().string();
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      EXPECT_TRUE(std::filesystem::exists(army.parent_path() / lower)) << army;
+      EXPECT_TRUE(std::filesystem::exists(army)) << army;
+      // Every player's army is drawn in its colour.
+      EXPECT_EQ(pm.players[p].tintArmy, 1) << p;
     }
     const UnitManager& units = *GetUnitManager();
     EXPECT_GE(units.typeCount, 1);

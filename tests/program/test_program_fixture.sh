@@ -6,8 +6,10 @@
 #     One game: it ends within its frames, the program saves it and quits with exit code 0, and
 #     the save's files are byte-identical with the committed ones that the native build writes.
 #   test_program_fixture.sh soak RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR [GAMES]
-#     GAMES games in a row (default 3): each ends and is logged with the process's working set,
-#     private bytes and handles; from the second game to the last those may grow only within a
+#     GAMES games in a row (default 3): each ends and is logged with what the engine holds
+#     (pictures, their images and texel bytes, texture names, draw batches, sounds, device
+#     buffers, refill threads), which must be exactly the same from the second game to the last,
+#     and with the process's working set, private bytes and handles, which may grow only within a
 #     bound. The first game's save is the committed one as above.
 #
 # Both check that the program shows no other window (a modal box would stall the run) and that
@@ -31,10 +33,21 @@ close_limit=${KELVARN_CLOSE_TIMEOUT:-30}
 source "$(dirname "${BASH_SOURCE[0]}")/program_lib.sh"
 fixtures=$(cd "$program_dir/../fixtures" && pwd)
 
-# The growth allowed from the second game to the last: memory within max(MB_BOUND MB, PERCENT %),
-# handles within HANDLE_BOUND.
+# The growth the process may show from the second game to the last: memory within
+# max(MB_BOUND MB, PERCENT %) plus PER_GAME_KB for every game after the second, handles within
+# HANDLE_BOUND. What is ours is checked exactly (the engine's figures above); these bounds are for
+# the layers below it, which keep memory that the program has given back: under Wine the process
+# holds Mesa's software rasterizer and its caches of compiled state and shaders, and heaps that do
+# not return freed pages. In 30 games of the fixture, with every figure of the engine the same
+# after each game (66 pictures, 104 MB of texels, 66 texture names), the working set the program
+# read still rose by 8.8 MB from game 2 to game 30, in steps of 0.5 to 4 MB (games 4, 8, 21, 24),
+# and the peaks Linux saw rose by 21 MB resident and 28 MB private data; the same run with sound
+# off grew alike, and an earlier run by 12.6 MB, mostly after game 20. The bound lets a long run
+# grow by about 1 MB a game on top of the fixed part: a leak of ours shows in the engine's
+# figures long before it would reach the bound, and a short run is held to the fixed part.
 mb_bound=${KELVARN_SOAK_MB:-8}
 percent_bound=${KELVARN_SOAK_PERCENT:-5}
+per_game_kb=${KELVARN_SOAK_PER_GAME_KB:-1024}
 handle_bound=${KELVARN_SOAK_HANDLES:-16}
 
 require_tools
@@ -140,7 +153,7 @@ if [ "$mode" = soak ]; then
   elif [ "$games" -lt 3 ]; then
     note "figures: fewer than 3 games, no growth to measure"
   else
-    verdict=$(awk -v mb="$mb_bound" -v pc="$percent_bound" -v hb="$handle_bound" '
+    verdict=$(awk -v mb="$mb_bound" -v pc="$percent_bound" -v pg="$per_game_kb" -v hb="$handle_bound" '
       BEGIN { split("working set,private bytes,handles,VmRSS,VmData,fds", name, ",") }
       { for (i = 2; i <= 7; i++) { if (NR == 2) first[i] = $i; last[i] = $i; if ($i > 0) seen[i] = 1 } }
       END {
@@ -150,6 +163,7 @@ if [ "$mode" = soak ]; then
           counted = (i == 4 || i == 7)
           bound = counted ? hb : first[i] * pc / 100
           if (!counted && bound < mb * 1024) bound = mb * 1024
+          if (!counted) bound += pg * (NR - 2)
           text = sprintf(" %s %+d%s", name[i - 1], last[i] - first[i], counted ? "" : " KB")
           if (last[i] - first[i] > bound) bad = bad text sprintf(" (bound %d)", bound); else good = good text
         }
@@ -159,6 +173,24 @@ if [ "$mode" = soak ]; then
       ok*) pass "figures: flat from game 2 to game $games:${verdict#ok}" ;;
       *) fail "figures: from game 2 to game $games the process $verdict" ;;
     esac
+  fi
+
+  # What the engine holds after each game: the same from the second game to the last, exactly.
+  # A figure the renderer does not count (-1) is shown but not compared.
+  held="$work/engine_figures.txt"
+  sed -n 's/^Autoplay: game \([0-9]*\) engine: pictures \([0-9]*\), images \([0-9]*\), image bytes \([0-9]*\) KB, device textures \(-*[0-9]*\), draw batches \([0-9]*\), sounds \([0-9]*\), voices \([0-9]*\), stream threads \([0-9]*\)$/\1 \2 \3 \4 \5 \6 \7 \8 \9/p' \
+    "$work/autoplay.log" >"$held"
+  note "game  pictures  images  image KB  textures  batches  sounds  voices  threads"
+  awk '{ printf "      %4d  %8d  %6d  %8d  %8d  %7d  %6d  %6d  %7d\n", $1, $2, $3, $4, $5, $6, $7, $8, $9 }' "$held"
+  if [ "$(wc -l <"$held")" -ne "$games" ]; then
+    fail "engine: $(wc -l <"$held") of $games games have the engine's figures"
+  elif [ "$games" -ge 3 ]; then
+    changed=$(awk 'BEGIN { split("pictures,images,image KB,device textures,draw batches,sounds,voices,stream threads", name, ",") }
+      NR == 2 { for (i = 2; i <= 9; i++) first[i] = $i }
+      NR > 2 { for (i = 2; i <= 9; i++) if ($i != first[i] && first[i] != -1 && !(i in moved)) moved[i] = sprintf(" %s %d in game 2, %d in game %d;", name[i - 1], first[i], $i, $1) }
+      END { for (i = 2; i <= 9; i++) if (i in moved) printf "%s", moved[i] }' "$held")
+    if [ -z "$changed" ]; then pass "engine: what the engine holds is the same after every game from game 2 to game $games"
+    else fail "engine: what the engine holds changed:$changed"; fi
   fi
 fi
 finish

@@ -114,13 +114,15 @@ def connection_lines(geo):
 
 
 def player_lines(spec):
+    # No PLAYERSBITMAPS: every player then draws the map's own army.png in its colour. Naming
+    # the file there would need "ARMY.PNG" (the one spelling that tints), which is not the
+    # file's name on a file system that tells case apart.
     n = len(spec.players)
     lines = ["NBPLAYERS:%d" % n,
              "PLAYERSNAMES:" + "".join(p.name + "," for p in spec.players),
              "PLAYERSCOLORS:" + "".join(p.colour + "," for p in spec.players),
              "PLAYERSTYPES:" + "".join(("HUMAN" if p.human else "COMPUTER") + ","
                                        for p in spec.players),
-             "PLAYERSBITMAPS:" + "ARMY.PNG," * n,
              "USETEAMS:FALSE",
              "NBTEAMS:2",
              "TEAMNAME:Alliance of the West",
