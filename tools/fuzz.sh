@@ -45,6 +45,9 @@ if [ "${list:-0}" = 1 ]; then printf '%s\n' "${targets[@]}"; exit 0; fi
 [ -n "$runs$seconds" ] || seconds=10
 export KELVARN_TEST_DATA="${KELVARN_TEST_DATA:-$top/data}"
 export LSAN_OPTIONS="suppressions=$top/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# The third-party libraries' UBSan reports are recoverable (cmake/clang-fuzz.cmake): each is a
+# finding here too, but for those known in Debian's code that tests/fuzz/ubsan.supp names.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$top/tests/fuzz/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 # run_one TARGET: one libFuzzer run; prints "TARGET: N executions, K findings" and fails on a finding.
 run_one() {
