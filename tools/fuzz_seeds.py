@@ -109,9 +109,17 @@ with tempfile.TemporaryDirectory() as t:
             with open(src, "wb") as f:
                 f.write(wav(2, 2, 8000, 200))
         dst = os.path.join(t, "tone%d.ogg" % channels)
-        subprocess.run(["oggenc", "-Q", "-q", "-1", "-o", dst, src], check=True)
+        subprocess.run(["oggenc", "-Q", "-q", "-1", "-s", str(channels), "-o", dst, src], check=True)
         for target in ("sound_ogg_sample", "sound_ogg_stream"):
             put(target, "tone%d.ogg" % channels, open(dst, "rb").read())
+    # Chained files, a part after the other: of the same format, which plays on, and of another,
+    # where the sound ends.
+    tone = {c: open(os.path.join(t, "tone%d.ogg" % c), "rb").read() for c in (1, 2)}
+    other = os.path.join(t, "again1.ogg")
+    subprocess.run(["oggenc", "-Q", "-q", "-1", "-s", "3", "-o", other, raw], check=True)
+    for target in ("sound_ogg_sample", "sound_ogg_stream"):
+        put(target, "chained_same.ogg", tone[1] + open(other, "rb").read())
+        put(target, "chained_other.ogg", tone[1] + tone[2])
 
 # --- the default data's text files --------------------------------------------------------------
 def copy(target, path, name=None):
