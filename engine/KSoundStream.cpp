@@ -18,7 +18,8 @@ bool KMusicStream::open(const uint8_t* data, uint32_t size) {
   if (decoder == nullptr) return false;
   source = KMemorySource{data, size, 0};
   decoderOpen = openOggDecoder(&source, decoder, &streamFormat);
-  return decoderOpen;
+  // Every play starts with a rewind: a stream that cannot find its start again is refused now.
+  return rewind();
 }
 
 void KMusicStream::close() {
@@ -29,8 +30,15 @@ void KMusicStream::close() {
   endHalf = -1;
 }
 
-void KMusicStream::rewind() {
-  if (decoderOpen) ov_time_seek(decoder, 0.0);
+bool KMusicStream::rewind() {
+  if (!decoderOpen) return false;
+  if (ov_time_seek(decoder, 0.0) == 0) return true;
+  // After a failed seek libvorbisfile's decoder is unfit for reading: on a damaged chained file
+  // the next read divides by zero in its residue decode. The stream is given up and the voice
+  // plays silence from here on.
+  ov_clear(decoder);
+  decoderOpen = false;
+  return false;
 }
 
 void KMusicStream::beginPlay() {

@@ -49,7 +49,8 @@ class KMusicStream {
 
   /**
    * Opens the decoder on the compressed file, `size` bytes at `data`, which must stay until
-   * close. False, and closed, when it is no Ogg Vorbis stream of a format a voice takes.
+   * close. False, and closed, when it is no Ogg Vorbis stream of a format a voice takes, or one
+   * whose start the decoder cannot seek back to.
    */
   bool open(const uint8_t* data, uint32_t size);
   void close();
@@ -57,8 +58,11 @@ class KMusicStream {
   /** The stream's 16-bit PCM format (while open). */
   const KWaveFormat& format() const { return streamFormat; }
 
-  /** Back to the stream's start. */
-  void rewind();
+  /**
+   * Back to the stream's start. A seek that fails closes the decoder (false): libvorbisfile
+   * cannot be read safely after one, so the stream falls silent.
+   */
+  bool rewind();
   /** Before the refills of a play start: from the stream's start, nothing ended. */
   void beginPlay();
 

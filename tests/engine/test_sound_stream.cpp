@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -230,6 +231,33 @@ TEST_F(MusicStream, ChainedPartsPlayOnWhileTheirFormatIsTheStreams) {
     EXPECT_EQ(firstDifference(play.played, expected), -1);
     EXPECT_GT(play.stoppedAt, 0);
   }
+}
+
+/** A past finding of the stream's fuzz target, as the fuzz run keeps it. */
+Bytes fuzzRegression(const std::string& name) {
+  std::string path = std::string(KELVARN_FUZZ_REGRESSIONS) + "/sound_ogg_stream/" + name;
+#ifdef _WIN32
+  if (path[0] == '/') path = "Z:" + path;  // under Wine the build machine's root is drive Z:
+#endif
+  Bytes bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+  }
+  if (bytes.empty()) ADD_FAILURE() << "cannot read " << path;
+  return bytes;
+}
+
+TEST_F(MusicStream, StreamWhoseStartTheDecoderCannotSeekBackToIsRefused) {
+  // A damaged chained file: it opens, but the seek to its start fails, after which libvorbisfile's
+  // next read divides by zero. Refused, it plays silence.
+  const Bytes file = fuzzRegression("damaged-chained-seek-fails.ogg");
+  ASSERT_FALSE(file.empty());
+  EXPECT_FALSE(stream.open(file.data(), static_cast<uint32_t>(file.size())));
+  EXPECT_FALSE(stream.isOpen());
+  const StreamPlay play = playThrough(stream, voice, true, 4);
+  EXPECT_EQ(firstDifference(play.played, Bytes(4 * kHalf, 0)), -1);
 }
 
 TEST_F(MusicStream, OpenRefusesWhatIsNoOggVorbisAndARefusedStreamRefillsSilence) {
