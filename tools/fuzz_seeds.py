@@ -57,6 +57,8 @@ put("image_png", "grey16.png", encoded(picture("L").convert("I").point(lambda v:
 put("image_jpeg", "baseline.jpg", encoded(picture("RGB"), "JPEG", quality=80))
 put("image_jpeg", "progressive.jpg", encoded(picture("RGB", (17, 9)), "JPEG", quality=60, progressive=True))
 put("image_jpeg", "grey.jpg", encoded(picture("L"), "JPEG"))
+# Adobe CMYK, stored inverted: the reader's CMYK branch; one byte of its Adobe marker away from YCCK.
+put("image_jpeg", "cmyk.jpg", encoded(picture("RGB").convert("CMYK"), "JPEG", quality=80))
 put("image_bmp", "rgb24.bmp", encoded(picture("RGB", (5, 3)), "BMP"))
 put("image_bmp", "palette8.bmp", encoded(picture("P", (5, 3)), "BMP"))
 put("image_bmp", "rgba32.bmp", encoded(picture("RGBA", (5, 3)), "BMP"))
