@@ -18,13 +18,13 @@ bool KMusicStream::open(const uint8_t* data, uint32_t size) {
   if (decoder == nullptr) return false;
   source = KMemorySource{data, size, 0};
   decoderOpen = openOggDecoder(&source, decoder, &streamFormat);
-  // Every play starts with a rewind: a stream that cannot find its start again is refused now.
-  return rewind();
+  return decoderOpen;
 }
 
 void KMusicStream::close() {
   if (decoderOpen) ov_clear(decoder);
   decoderOpen = false;
+  decoderFailed = false;
   source = KMemorySource{};
   ended = false;
   endHalf = -1;
@@ -32,13 +32,21 @@ void KMusicStream::close() {
 
 bool KMusicStream::rewind() {
   if (!decoderOpen) return false;
-  if (ov_time_seek(decoder, 0.0) == 0) return true;
-  // After a failed seek libvorbisfile's decoder is unfit for reading: on a damaged chained file
-  // the next read divides by zero in its residue decode. The stream is given up and the voice
-  // plays silence from here on.
+  if (!decoderFailed && ov_time_seek(decoder, 0.0) == 0) return true;
+  // After a decoding error or a failed seek libvorbisfile's decoder is unfit for reading: on a
+  // damaged chained file the next read divides by zero in its residue decode. A decoder opened
+  // afresh on the file starts at its beginning instead; should it not open as it did at first,
+  // the stream falls silent.
   ov_clear(decoder);
-  decoderOpen = false;
-  return false;
+  source.pos = 0;
+  decoderFailed = false;
+  KWaveFormat reopened;
+  decoderOpen = openOggDecoder(&source, decoder, &reopened);
+  if (decoderOpen && std::memcmp(&reopened, &streamFormat, sizeof reopened) != 0) {
+    ov_clear(decoder);  // the voice was made for the format found at the load
+    decoderOpen = false;
+  }
+  return decoderOpen;
 }
 
 void KMusicStream::beginPlay() {
@@ -52,6 +60,7 @@ long KMusicStream::decode(uint8_t* out, uint32_t bytes) {
   if (bytes > K_HALF_BYTES) bytes = K_HALF_BYTES;
   int link = 0;
   const long n = ov_read(decoder, reinterpret_cast<char*>(out), static_cast<int>(bytes), 0, 2, 1, &link);
+  if (n < 0) decoderFailed = true;
   if (n > 0 && !oggLinkFits(decoder, link, streamFormat)) {
     // A chained part in another format ends the music as the stream's end does: its samples would
     // play as noise or at the wrong speed.

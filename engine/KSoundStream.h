@@ -49,8 +49,7 @@ class KMusicStream {
 
   /**
    * Opens the decoder on the compressed file, `size` bytes at `data`, which must stay until
-   * close. False, and closed, when it is no Ogg Vorbis stream of a format a voice takes, or one
-   * whose start the decoder cannot seek back to.
+   * close. False, and closed, when it is no Ogg Vorbis stream of a format a voice takes.
    */
   bool open(const uint8_t* data, uint32_t size);
   void close();
@@ -59,8 +58,9 @@ class KMusicStream {
   const KWaveFormat& format() const { return streamFormat; }
 
   /**
-   * Back to the stream's start. A seek that fails closes the decoder (false): libvorbisfile
-   * cannot be read safely after one, so the stream falls silent.
+   * Back to the stream's start. After a decoding error, or when the seek fails, the decoder is
+   * opened afresh instead, since libvorbisfile cannot be read safely after either; false when it
+   * does not open again as it did at first, and the stream is then closed and silent.
    */
   bool rewind();
   /** Before the refills of a play start: from the stream's start, nothing ended. */
@@ -90,6 +90,8 @@ class KMusicStream {
  private:
   OggVorbis_File* decoder = nullptr;
   bool decoderOpen = false;
+  /** The decoder reported an error since it was opened: it must not be read again. */
+  bool decoderFailed = false;
   KMemorySource source{};
   KWaveFormat streamFormat{};
   bool ended = false;

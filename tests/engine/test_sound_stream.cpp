@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "KSoundFormat.h"
 #include "KSoundStream.h"
+#include "fuzz_regression.h"
 #include "sound_fixtures.h"
 #include "stream_voice_recorder.h"
 
@@ -233,31 +233,25 @@ TEST_F(MusicStream, ChainedPartsPlayOnWhileTheirFormatIsTheStreams) {
   }
 }
 
-/** A past finding of the stream's fuzz target, as the fuzz run keeps it. */
-Bytes fuzzRegression(const std::string& name) {
-  std::string path = std::string(KELVARN_FUZZ_REGRESSIONS) + "/sound_ogg_stream/" + name;
-#ifdef _WIN32
-  if (path[0] == '/') path = "Z:" + path;  // under Wine the build machine's root is drive Z:
-#endif
-  Bytes bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(f);
-  }
-  if (bytes.empty()) ADD_FAILURE() << "cannot read " << path;
-  return bytes;
+TEST_F(MusicStream, DamagedStreamWhoseStartCannotBeSoughtPlaysWhatAFreshDecoderReads) {
+  // A damaged chained file: it opens, but the seek to its start fails, after which libvorbisfile's
+  // next read would divide by zero. A fresh decoder reads a decoding error at once: silence.
+  const Bytes file = fixtures::fuzzRegression("sound_ogg_stream", "damaged-chained-seek-fails.ogg");
+  ASSERT_FALSE(file.empty());
+  ASSERT_TRUE(stream.open(file.data(), static_cast<uint32_t>(file.size())));
+  const StreamPlay once = playThrough(stream, voice, false, 6);
+  EXPECT_EQ(firstDifference(once.played, Bytes(kHalf, 0)), -1);
+  EXPECT_EQ(once.stoppedAt, 3);
+  const StreamPlay looped = playThrough(stream, voice, true, 4);
+  EXPECT_EQ(firstDifference(looped.played, Bytes(4 * kHalf, 0)), -1);
+  EXPECT_EQ(looped.stoppedAt, 0);
 }
 
-TEST_F(MusicStream, StreamWhoseStartTheDecoderCannotSeekBackToIsRefused) {
-  // A damaged chained file: it opens, but the seek to its start fails, after which libvorbisfile's
-  // next read divides by zero. Refused, it plays silence.
-  const Bytes file = fuzzRegression("damaged-chained-seek-fails.ogg");
-  ASSERT_FALSE(file.empty());
-  EXPECT_FALSE(stream.open(file.data(), static_cast<uint32_t>(file.size())));
-  EXPECT_FALSE(stream.isOpen());
-  const StreamPlay play = playThrough(stream, voice, true, 4);
-  EXPECT_EQ(firstDifference(play.played, Bytes(4 * kHalf, 0)), -1);
+TEST_F(MusicStream, StreamWithoutSamplesEndsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(open(encodeTone(0)));
+  const StreamPlay play = playThrough(stream, voice, false, 6);
+  EXPECT_TRUE(play.played.empty()) << "nothing to sound: the voice stops after the half playing now";
+  EXPECT_EQ(play.stoppedAt, 2);
 }
 
 TEST_F(MusicStream, OpenRefusesWhatIsNoOggVorbisAndARefusedStreamRefillsSilence) {
