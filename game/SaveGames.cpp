@@ -204,10 +204,9 @@ SaveOutcome SaveQuickBattle(const char* saveName, int32_t* saveNumber) {
     logMessage("Save: save %d is incomplete and has no preview; it is not listed FAILED", number);
     return SaveOutcome::WriteFailed;
   }
+  // The preview takes its place only once it is whole (SaveFileWriter): a failed one leaves no
+  // preview, and the save removes nothing, of this folder or of another save.
   if (!WriteSavePreview(saveName)) {
-    // A preview written in part would still mark the folder as a save.
-    char name[kFolderTextSize + 16];
-    if (previewName(number, name)) std::remove(GameFilePath(name));
     logMessage("Save: the preview of save %d was not written; the save is not listed FAILED", number);
     return SaveOutcome::WriteFailed;
   }
