@@ -104,13 +104,21 @@ class FightManager {
   bool ShowMessage(int32_t region);
   /** The box shows the texts of `key`_0, `key`_1 and `key`_2; the bomb question and mode end. */
   void ShowBox(const char* key);
-  /** Launches the strike of bombRegion's ATOMIC card on `region`; only in bomb-target mode. */
+  /**
+   * Launches the strike of bombRegion's ATOMIC card on `region`; only in bomb-target mode, and
+   * only with a card on a region of the player whose turn it is.
+   */
   void ArmBomb(int32_t region);
   int32_t SelectRegionsInRange();
   void DrawMessage();
   void HandleMessageInput();
-  /** The three order regions become -1 (a change of player); a pending bomb-target choice ends. */
+  /**
+   * The three order regions become -1 (a change of player); the bomb question and a pending
+   * bomb-target choice end with the turn of the player who was asked.
+   */
   void ResetOrderRegions();
+  /** The message box is shown, or the bomb question or the target choice is open. */
+  bool BoxOpen() const { return boxShown != 0 || bombQuestion != 0 || bombTargetMode != 0; }
 
   // The step-by-step fight window on the order's regions.
   bool OpenDetails();

@@ -620,6 +620,21 @@ TEST_F(Fights, AMoveWithoutAFreeStackSlotEndsWithTheUnitsAtHome) {
   EXPECT_EQ(units.stackCount, kMaxUnitStacks);
 }
 
+TEST_F(Fights, ATransferWhoseRegionsAreGoneComesToItsEnd) {
+  // A move under way whose source or target is no region of the map any more (a region beyond
+  // the map, as after the map was reloaded smaller): the order still ends.
+  for (const auto& regions : {std::pair<int32_t, int32_t>{0, 40}, {40, 1}, {-1, 1}}) {
+    world.map().regions[0].mayAct = 1;
+    give(0, 0, 3, 3);
+    ASSERT_TRUE(order(0, 1));
+    fights->sourceRegion = regions.first;
+    fights->targetRegion = regions.second;
+    EXPECT_LT(playOut(), 10) << regions.first << " -> " << regions.second;
+    EXPECT_EQ(fights->transfer.remaining, -1);
+    fights->Clear();
+  }
+}
+
 TEST_F(Fights, ANewOrderStartsWithoutTheRestOfAnEarlierExplosion) {
   fights->explosionTimer = 4.5f;  // stopped half-way through its second stage
   fights->explosionVisible[1] = 1;
@@ -856,6 +871,43 @@ TEST_F(Box, OkOnTheBombQuestionAsksForTheTarget) {
   EXPECT_EQ(world.pictures.calls().front().alpha, 0.5f);
   fights->ShowBox("NOT_ENOUGH_UNITS");  // every box shown ends the choice
   EXPECT_EQ(fights->bombTargetMode, 0);
+}
+
+TEST_F(Box, TheBombQuestionEndsWithTheTurnAndOnlyItsOwnersCardIsFired) {
+  // Player 0 is asked about the card of its region 0; the turn passes before it answers.
+  give(0, 0, 4, 0);
+  give(2, 1, 3, 0);
+  ASSERT_TRUE(world.cards().AddCardToRegion(0, 2, 0));  // ATOMIC
+  const int32_t card = world.map().regions[0].cards[0];
+  fights->sourceRegion = 0;
+  fights->ShowMessage(0);
+  world.record.player = 1;
+  GetTurnLinks().clearOrder();  // what every change of player does
+  EXPECT_EQ(fights->boxShown, 0);
+  EXPECT_EQ(fights->bombQuestion, 0);
+  // Player 1 presses where OK was, then double-clicks player 0's region 2... nothing is armed.
+  clickAt(362 + 40, 134 + 210);
+  EXPECT_EQ(fights->bombTargetMode, 0);
+  fights->sourceRegion = 0;
+  fights->ArmBomb(2);
+  EXPECT_FALSE(fights->IsBusy());
+  EXPECT_EQ(fights->strikeArmed, 0);
+  EXPECT_EQ(world.map().regions[0].cards[0], card) << "the card stays";
+  EXPECT_EQ(amounts(2), std::vector<int32_t>{3});
+
+  // A target choice that is open anyway arms nothing with a card of another player than the
+  // current one; the current player's own card is fired.
+  fights->bombRegion = 0;
+  fights->bombTargetMode = 1;
+  fights->ArmBomb(2);
+  EXPECT_EQ(fights->strikeArmed, 0);
+  EXPECT_EQ(world.map().regions[0].cards[0], card);
+  world.record.player = 0;
+  fights->bombRegion = 0;
+  fights->bombTargetMode = 1;
+  fights->ArmBomb(2);
+  EXPECT_EQ(fights->strikeArmed, 1);
+  EXPECT_EQ(world.map().regions[0].cards[0], -1);
 }
 
 // --- The computer player ---------------------------------------------------------------------
