@@ -298,6 +298,7 @@ bool GameSession::Update() {
   if (started && turns) turns->Draw();
   if (started && !frozen) host.drawCursor();
   if (turns) turns->ComputerStep();
+  host.clickUpdate();  // the single click pending since a release, once its time is up
   if (host.keyDown(K_X)) {
     host.waitKeyReleased(K_X);
     if (ui) ui->playersPanelState = 2;

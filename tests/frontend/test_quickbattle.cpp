@@ -744,6 +744,23 @@ TEST_F(QuickBattleTest, FrameOrderListUnderTheBackdropAndHoveredButtons) {
   EXPECT_FALSE(world.log.drawsAt(screentest::kFontPicture, 845, 254).empty());
 }
 
+TEST_F(QuickBattleTest, ARowWithoutAPlayerCountShowsItsNameAlone) {
+  // Kept from the screen's rule, which draws "%d players" for every row: a preview without its
+  // count would show "-1 players".
+  writeMap(0, "Name:Counted\rnbPlayers:3\rActive:true\r---\r");
+  writeMap(1, "Name:Uncounted\rActive:true\r---\r");
+  open();
+  ASSERT_EQ(menu->previews[1].nbPlayers, -1);
+  world.log.clear();
+  frame();
+  std::vector<std::string> rows;
+  for (const auto& line : world.text()) {
+    if (line.x == 565) rows.push_back(line.text);
+  }
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Counted3 players"), rows.end());
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Uncounted"), rows.end());
+}
+
 TEST_F(QuickBattleTest, TheMapsNameComesFromTheListAndTheLinksGoWithTheScreen) {
   writeMap(0, Preview("Data name", 2));
   world.root.write("save\\QuickBattle\\map0\\preview.txt", Preview("Saved name", 2));

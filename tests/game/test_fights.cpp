@@ -477,20 +477,25 @@ TEST_F(Fights, AMoveOfFiveUnitsArrivesUnitByUnit) {
 }
 
 TEST_F(Fights, AConquestTakesOffTheFallenThenMovesTheSurvivorsInAndChangesTheOwner) {
-  // Three Raiders against one Scout of an unowned region.
+  // Three Raiders chosen against one Scout of an unowned region. One Raider stays at home, so
+  // two attack: 12 against 1, the attack factor 4.0 and the defence factor 1.0; at equal speed
+  // the attackers strike first, with a power of at least (6 x 4 - 1) / 2 = 11 against the
+  // Scout's 4 hit points. The Scout falls in the first round; one attacker has struck and the
+  // other alone may not go on, so the fight ends there: no attacker falls, two move in.
   give(0, 0, 3, 3);
   give(3, 2, 1, 1);
   SeedGameRandom(3);
   EXPECT_FALSE(order(0, 3));
   ASSERT_EQ(fights->conquered, 1);
-  const int32_t moving = fights->transfer.remaining;
-  EXPECT_GE(moving, 1);
+  EXPECT_EQ(fights->transfer.remaining, 2);
   const int frames = playOut();
   EXPECT_LT(frames, 2000);
   EXPECT_EQ(world.map().regions[3].owner, 0);
   EXPECT_EQ(fights->sourceRegion, 3);
   EXPECT_EQ(box.reported, std::vector<int32_t>{3});
-  EXPECT_EQ(amounts(3), std::vector<int32_t>{moving});
+  EXPECT_EQ(amounts(3), std::vector<int32_t>{2});
+  EXPECT_EQ(amounts(0), std::vector<int32_t>{1});
+  EXPECT_EQ(world.player(0).Losts, 0);
   EXPECT_EQ(world.player(0).Kills, 0);
 }
 
@@ -509,22 +514,20 @@ TEST_F(Fights, FallsLeaveInTheirOrderAboutFortyFramesApartPerSide) {
   EXPECT_EQ(fights->transfer.remaining, 3);
 
   std::vector<std::pair<char, int>> falls;  // side, frame
-  std::vector<int> arrivals;
-  int32_t attackers = 1, defenders = 3, moving = 0;
+  std::vector<int> arrivals;                // frames in which a unit came into the target
+  int32_t attackers = 1, defenders = 3, inTargetBefore = 3;
   for (int frame = 1; frame < 400 && fights->IsBusy(); ++frame) {
     fights->Update();
     // A counter that goes idle (-1) has nothing more to hand out.
     if (fights->attackerLosses.remaining >= 0 && fights->attackerLosses.remaining < attackers) falls.push_back({'A', frame});
     if (fights->defenderLosses.remaining >= 0 && fights->defenderLosses.remaining < defenders) falls.push_back({'D', frame});
+    // The target's units: the Guards as they fall, then the Raiders as they move in.
     int32_t inTarget = 0;
     for (int32_t a : amounts(2)) inTarget += a;
-    if (falls.size() == 4 && inTarget > moving) arrivals.push_back(frame);
+    if (inTarget > inTargetBefore) arrivals.push_back(frame);
     attackers = fights->attackerLosses.remaining;
     defenders = fights->defenderLosses.remaining;
-    moving = inTarget;
-    if (falls.size() < 4) {
-      EXPECT_TRUE(arrivals.empty());
-    }
+    inTargetBefore = inTarget;
   }
   ASSERT_EQ(falls.size(), 4u);
   EXPECT_EQ(std::string({falls[0].first, falls[1].first, falls[2].first, falls[3].first}), "DADD");
