@@ -288,12 +288,16 @@ EventManager::EventManager() : eventsReader(KeyValueReader::kDefaultLimit) {}
 
 bool EventManager::Init() { return CreateDefaultEvents(); }
 
-bool EventManager::CreateDefaultEvents() {
+void EventManager::StopDeliveries() {
   resourcesTotal = -1;
   resourcesDelivering = false;
   for (DeliveryChannel* channel : {&unitsToWarehouse, &unitsToRegion, &cardsToWarehouse, &cardsToRegion}) {
     StopDelivery(*channel);
   }
+}
+
+bool EventManager::CreateDefaultEvents() {
+  StopDeliveries();
   for (auto& list : events) list.push_back(MakeTurnClock());
   LoadEventInfo();
   return true;
@@ -870,7 +874,7 @@ bool EventManager::LoadReinforcements() {
   for (auto& list : reinforcements) list.clear();
   reinforcementsFromSave =
       ReadSaveFile(eventsReader, "current_reinforcements.txt", [this](const char* line) { ParseReinforcementLine(line); });
-  return true;
+  return reinforcementsFromSave;
 }
 
 bool EventManager::ParseReinforcementLine(const char* line) {
@@ -932,4 +936,10 @@ EventManager* NewEventManager() {
 void DeleteEventManager() {
   delete eventManager;
   eventManager = nullptr;
+}
+
+EventManager* ExchangeEventManager(EventManager* manager) {
+  EventManager* previous = eventManager;
+  eventManager = manager;
+  return previous;
 }

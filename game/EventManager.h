@@ -98,6 +98,8 @@ class EventManager {
   /** Every delivery idle, each player slot its turn clock, then the map's events. */
   bool Init();
   bool CreateDefaultEvents();
+  /** No resources, units or cards being delivered (a new game, and every loaded one). */
+  void StopDeliveries();
   /** Appends the events of the current map's event_info.txt (none when it is missing). */
   void LoadEventInfo();
   void ParseEventInfoLine(const char* line);

@@ -225,6 +225,7 @@ void routedArmBomb(int32_t region) { fightManager->ArmBomb(region); }
 bool routedDetailsOpen() { return fightManager->DetailsOpen(); }
 bool routedOpenDetails() { return fightManager->OpenDetails(); }
 bool routedGiveOrder() { return fightManager->Order(); }
+bool routedBoxOpen() { return fightManager->BoxOpen(); }
 
 /** The turn manager and the map reach the fight manager while one exists, its stand-ins otherwise. */
 void routeTurnLinks(bool toManager) {
@@ -243,6 +244,7 @@ void routeTurnLinks(bool toManager) {
   links.fightDetailsOpen = toManager ? routedDetailsOpen : nullptr;
   links.openFightDetails = toManager ? routedOpenDetails : nullptr;
   links.giveOrder = toManager ? routedGiveOrder : nullptr;
+  links.fightBoxOpen = toManager ? routedBoxOpen : nullptr;
   SetTurnLinks(&links);
 }
 }  // namespace
@@ -267,15 +269,22 @@ FightManager::FightManager() {
 }
 
 bool FightManager::Init() {
-  details.detailWindowOpen = 0;
-  boxShown = 0;
-  bombTargetMode = 0;
-  bombQuestion = 0;
-  sourceRegion = viaRegion = targetRegion = -1;
-  Clear();
+  StartIdle();
   ReplacePicture(explosionImage, LoadPicture(GameFilePath("data\\explosion.png")));
   ReplacePicture(bombImage, LoadPicture(GameFilePath("data\\bomb.png")));
   return true;
+}
+
+void FightManager::StartIdle() {
+  details.detailWindowOpen = 0;
+  details.detailFightEnded = 0;
+  boxShown = 0;
+  boxOffersNeverAgain = 0;
+  bombTargetMode = 0;
+  bombQuestion = 0;
+  bombRegion = -1;
+  sourceRegion = viaRegion = targetRegion = -1;
+  Clear();
 }
 
 bool FightManager::Clear() {

@@ -87,6 +87,11 @@ class FightManager {
   FightManager& operator=(const FightManager&) = delete;
 
   bool Init();
+  /**
+   * Nothing under way: no order played out, no box, bomb question or target choice, the
+   * step-by-step window closed and no order regions. A new game and every loaded one start so.
+   */
+  void StartIdle();
   bool Clear();
   bool Release();
   bool IsBusy() const;

@@ -51,6 +51,8 @@ struct TurnLinks {
   bool (*openFightDetails)();
   /** The order of the order regions; true when the fight manager took it. */
   bool (*giveOrder)();
+  /** The fight manager's message box is shown, or the bomb question or the bomb-target choice is open. */
+  bool (*fightBoxOpen)();
 
   // --- Event manager ---
   /** EventManager::Update: every pending event is evaluated. */
@@ -173,3 +175,14 @@ inline int32_t FightViaRegion() { return GetTurnLinks().orderRegion(OrderRegion:
 inline int32_t FightTargetRegion() { return GetTurnLinks().orderRegion(OrderRegion::Target); }
 inline bool EventsDelivering() { return GetTurnLinks().delivering(); }
 inline bool InterfaceOverlayOpen() { return GetTurnLinks().overlayOpen(); }
+
+/**
+ * Something is under way that no save file holds: a move or a fight being played out or a bomb
+ * strike (the fight manager is busy), a reinforcement being delivered, the step-by-step fight
+ * window, or the fight manager's message box with the bomb question and the target choice. No
+ * game is saved or loaded meanwhile.
+ */
+inline bool SomethingUnderWay() {
+  const TurnLinks& links = GetTurnLinks();
+  return links.fightBusy() || links.delivering() || links.fightDetailsOpen() || links.fightBoxOpen();
+}

@@ -619,3 +619,9 @@ void TurnManager::ParseTurnLine(const char* line) {
     GetGameHost().setLastActionTick(now - static_cast<uint32_t>(ParseDecimal(value)));
   }
 }
+
+TurnManager* ExchangeTurnManager(TurnManager* manager) {
+  TurnManager* previous = turnManager;
+  turnManager = manager;
+  return previous;
+}

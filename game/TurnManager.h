@@ -110,3 +110,9 @@ TurnManager* GetTurnManager();
 TurnManager* NewTurnManager();
 /** Deletes it; the messages, the current player and the phase return to their defaults. */
 void DeleteTurnManager();
+/**
+ * Puts `manager` (null: none) in the singleton's place and answers the one that was there, which
+ * the caller gives back the same way: a check of a save reads into managers of its own while the
+ * running game's wait. The caller owns the manager it put in.
+ */
+TurnManager* ExchangeTurnManager(TurnManager* manager);

@@ -318,3 +318,9 @@ void DeleteUnitManager() {
   delete unitManager;
   unitManager = nullptr;
 }
+
+UnitManager* ExchangeUnitManager(UnitManager* manager) {
+  UnitManager* previous = unitManager;
+  unitManager = manager;
+  return previous;
+}
