@@ -226,6 +226,7 @@ bool routedDetailsOpen() { return fightManager->DetailsOpen(); }
 bool routedOpenDetails() { return fightManager->OpenDetails(); }
 bool routedGiveOrder() { return fightManager->Order(); }
 bool routedBoxOpen() { return fightManager->BoxOpen(); }
+bool routedBoxHolds(int x, int y) { return fightManager->BoxHolds(x, y); }
 
 /** The turn manager and the map reach the fight manager while one exists, its stand-ins otherwise. */
 void routeTurnLinks(bool toManager) {
@@ -245,6 +246,7 @@ void routeTurnLinks(bool toManager) {
   links.openFightDetails = toManager ? routedOpenDetails : nullptr;
   links.giveOrder = toManager ? routedGiveOrder : nullptr;
   links.fightBoxOpen = toManager ? routedBoxOpen : nullptr;
+  links.fightBoxHolds = toManager ? routedBoxHolds : nullptr;
   SetTurnLinks(&links);
 }
 }  // namespace
@@ -1081,6 +1083,12 @@ void DrawBoxOk(const BoxLayout& l) {
   DrawScaled(l.ok, 0.0f, 0.0f, w2, h2, x, y, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
   // Under the mouse the button is drawn again with its blue taken out: the highlight.
   if (MouseOnBoxOk(l)) DrawScaled(l.ok, 0.0f, 0.0f, w2, h2, x, y, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f);
+}
+
+bool FightManager::BoxHolds(int x, int y) const {
+  if (!boxShown || bombTargetMode) return false;
+  const BoxLayout l = GameBoxLayout();
+  return inside(x, y, l.bx, l.by, l.bx + sizeOf(l.box, true), l.by + sizeOf(l.box, false));
 }
 
 void FightManager::DrawMessage() {

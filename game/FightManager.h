@@ -124,6 +124,11 @@ class FightManager {
   void ResetOrderRegions();
   /** The message box is shown, or the bomb question or the target choice is open. */
   bool BoxOpen() const { return boxShown != 0 || bombQuestion != 0 || bombTargetMode != 0; }
+  /**
+   * A press at (x, y) falls on the box while it waits for an answer (not faded for a target
+   * choice): the box's OK and cross take it, never the map under it.
+   */
+  bool BoxHolds(int x, int y) const;
 
   // The step-by-step fight window on the order's regions.
   bool OpenDetails();

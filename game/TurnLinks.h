@@ -53,6 +53,11 @@ struct TurnLinks {
   bool (*giveOrder)();
   /** The fight manager's message box is shown, or the bomb question or the bomb-target choice is open. */
   bool (*fightBoxOpen)();
+  /**
+   * A press at the screen point (x, y) is the fight manager's box's: the box is shown for an
+   * answer (not faded for a target choice) and the point lies on its picture.
+   */
+  bool (*fightBoxHolds)(int x, int y);
 
   // --- Event manager ---
   /** EventManager::Update: every pending event is evaluated. */

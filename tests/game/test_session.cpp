@@ -16,6 +16,7 @@
 #include "CardManager.h"
 #include "ComputerPlayer.h"
 #include "FightManager.h"
+#include "GamePictures.h"
 #include "MapLinks.h"
 #include "MapManager.h"
 #include "PlayerManager.h"
@@ -431,6 +432,89 @@ TEST_F(KeyL, EveryLoadStartsTheFightManagerTheWindowAndTheDeliveriesIdle) {
   // The loaded regions are the save's: region 4 (no owner) is not taken over by the old fight.
   for (int frame = 0; frame < 200; ++frame) session->Update();
   EXPECT_EQ(GetMapManager()->regions[4].owner, -1);
+}
+
+}  // namespace
+
+// --- The fight box over the map ----------------------------------------------------------------------
+
+namespace {
+
+/** The left button as a hand holds it: it goes down while the frame polls the input. */
+struct Button {
+  bool down = false, latch = false, pressOnPoll = false;
+};
+Button button;
+
+class FightBoxPress : public savetest::SavedGameTest {
+ public:
+  void SetUp() override {
+    savetest::SavedGameTest::SetUp();
+    using Size = std::pair<std::string, std::pair<float, float>>;
+    pictures.sizes = {Size{"msgbox.png", {280.0f, 250.0f}}, Size{"buttonOK.png", {80.0f, 32.0f}}};
+    boxPicture = LoadPicture("msgbox.png");
+    okPicture = LoadPicture("buttonOK.png");
+    FightLinks links = GetFightLinks();
+    links.boxPictures = [](KGraphic** box, KGraphic** check, KGraphic** ok) {
+      *box = boxPicture;
+      *check = nullptr;
+      *ok = okPicture;
+    };
+    SetFightLinks(&links);
+    previous = GetGameHost();
+    GameHost h = previous;
+    h.mousePosition = [](int* x, int* y) {
+      *x = 440;  // on the box's OK button: (372 + 30, 134 + 200), 80 x 32
+      *y = 350;
+    };
+    h.pollInput = [] {
+      if (!button.down) button.latch = false;
+      if (button.pressOnPoll) button.down = true;
+      button.pressOnPoll = false;
+    };
+    h.newLeftPress = [] { return button.down && !button.latch; };
+    h.takeLeftClick = [] {
+      if (!button.down || button.latch) return false;
+      button.latch = true;
+      return true;
+    };
+    SetGameHost(&h);
+    button = Button();
+  }
+  void TearDown() override {
+    SetGameHost(&previous);
+    SetFightLinks(nullptr);
+    DeletePicture(boxPicture);
+    DeletePicture(okPicture);
+    savetest::SavedGameTest::TearDown();
+  }
+  static KGraphic* boxPicture;
+  static KGraphic* okPicture;
+  GameHost previous{};
+};
+KGraphic* FightBoxPress::boxPicture = nullptr;
+KGraphic* FightBoxPress::okPicture = nullptr;
+
+TEST_F(FightBoxPress, APressOnItsOkIsTheBoxsAlsoWhenItComesAfterTheBoxReadThePresses) {
+  // Stocks to spend: the human's turn stays, and its map takes presses.
+  for (PlayerRecord& record : GetPlayerManager()->players) record.resources[0] = record.resources[1] = record.resources[2] = 5000;
+  GetTurnManager()->currentPlayer = 0;
+  FightManager& fight = *GetFightManager();
+  fight.ShowBox("ONLY_AVAILABLE");
+  const int32_t selected = GetMapManager()->selectedRegion;
+  // The press comes in the frame after the box's input was read, before the map's.
+  button.pressOnPoll = true;
+  session->Update();
+  EXPECT_EQ(fight.boxShown, 1);
+  EXPECT_EQ(GetMapManager()->selectedRegion, selected) << "the map under the box took no press";
+  session->Update();  // held: the box's OK takes it
+  EXPECT_EQ(fight.boxShown, 0);
+  EXPECT_TRUE(button.latch);
+  // Without the box, the same press on the map selects there.
+  button = Button();
+  button.pressOnPoll = true;
+  session->Update();
+  EXPECT_TRUE(button.latch) << "the map took the press";
 }
 
 }  // namespace
