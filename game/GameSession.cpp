@@ -243,6 +243,7 @@ SaveCheck GameSession::RequestSavedGame(int32_t number) {
     logMessage("Load: save %d is refused: %s FAILED", number, check.reason);
     return check;
   }
+  logMessage("Load: save %d of map %d is checked whole and loaded", number, check.mapNumber);
   GameMode = 0;
   CampaignMapChoice = -1;
   CampaignMap = -1;
