@@ -7,6 +7,7 @@
 #include <string>
 
 #include "GameFiles.h"
+#include "GameLimits.h"
 #include "GamePaths.h"
 #include "GamePictures.h"
 #include "ItemSlots.h"
@@ -293,20 +294,20 @@ void MapManager::ParseRegionLine(const char* line) {
     if ((value = AfterKey(line, keys[i]))) {
       int32_t number = 0;
       ParseValue(value, &number);
-      if (info) *productions[i] = number;
+      if (info) *productions[i] = Bounded(number, -kMaxResourceAmount, kMaxResourceAmount, "region production");
       return;
     }
   }
   if ((value = AfterKey(line, "recruits:"))) {
     int32_t number = 0;
     ParseValue(value, &number);
-    if (info) info->resources.recruitsPerTurn = number;
+    if (info) info->resources.recruitsPerTurn = Bounded(number, -kMaxResourceAmount, kMaxResourceAmount, "region recruits");
     return;
   }
   if ((value = AfterKey(line, "defense:"))) {
     int32_t number = 0;
     ParseValue(value, &number);
-    if (info) info->defense = number;
+    if (info) info->defense = Bounded(number, -kMaxRegionDefence, kMaxRegionDefence, "region defence");
     return;
   }
   if ((value = AfterKey(line, "text:"))) {
