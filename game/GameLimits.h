@@ -19,10 +19,11 @@
 //   at INT32_MAX in the round's record. One strike: (2 x kMaxRegionDefence + kMaxUnitValue x
 //   102,400) x 4 (the largest ratio step) = 409,608,000 < 2^31; its power at most twice that
 //   halved. A stack's hit points: kMaxUnitHitPoints x 1.5 (strong units) x 250 = 750,000.
-// - A fight's playing-out takes a fallen unit off about every 40 frames of its side: a fight of
-//   f fallen units ends within 41 f + 120 frames (kFightFramesPerFall). With 2 x 2,500 units
-//   that is about 205,000 frames: the pace of the losses, not a limit, decides that figure; the
-//   default data's largest fights lose a few dozen units.
+// - A fight's playing-out takes a fallen unit off about every 40 frames of its side, then the
+//   survivors of a conquest move in as a move does: a fight of f fallen units ends within
+//   41 f + 120 + kMoveFrames frames. No limit on the units keeps that within 5,000 frames at this
+//   pace (it would take fewer than 125 fallen units a fight): two regions of 2,500 units can lose
+//   up to 5,000, about 205,000 frames. The default data's fights lose a few dozen.
 // - Incomes and stocks add in 32 bits with saturation; a price (cost x cards held) is formed in
 //   64 bits. kMaxRound rounds at one a round never come near 2^31.
 #pragma once
@@ -48,7 +49,10 @@ constexpr int32_t kMaxIncreaseProduct = 102400;
  * (costs 0 .. this). Default data: 12; the fixture save's largest stock: 40.
  */
 constexpr int32_t kMaxResourceAmount = 1000000;
-/** Each of the four amounts of a reinforcement of resources, within -this .. this. Default data: 12 (draws: 49). */
+/**
+ * Each of the four amounts of a reinforcement of resources, within -this .. this. Default data:
+ * 12 (the game's own draws: at most 49).
+ */
 constexpr int32_t kMaxReinforcementResources = 1200;
 /** The round counter. Default data: the fixture save's round 8. */
 constexpr int32_t kMaxRound = 100000;
@@ -57,6 +61,6 @@ constexpr int32_t kMaxRound = 100000;
 constexpr int32_t kMoveFrames = 4165 + 10 + 1;
 /** Frames in which the longest delivery ends. */
 constexpr int32_t kDeliveryFrames = 4 * kMaxReinforcementResources + 1;
-/** A fight with f fallen units has played out within kFightFramesPerFall x f + kFightFramesExtra frames. */
+/** A fight of f fallen units plays out within kFightFramesPerFall x f + kFightFramesExtra + kMoveFrames. */
 constexpr int32_t kFightFramesPerFall = 41;
 constexpr int32_t kFightFramesExtra = 120;
