@@ -118,26 +118,44 @@ SaveCheck& refuse(SaveCheck& check, const char* format, ...) {
   return check;
 }
 
-/** The save's current_regions.txt describes each region of a map of `regions` regions once. */
-bool describesRegionsOf(int32_t regions) {
+/**
+ * The regions of the save's current_regions.txt as the file gives them: whether it describes
+ * each region of a map of `regions` regions once, and each region's stack ids as listed. The
+ * region reader keeps only the ids it can use; the check must see the ones it drops too.
+ */
+struct SavedRegions {
+  bool describesMap = false;
+  std::vector<std::vector<int32_t>> units;
+};
+
+SavedRegions savedRegions(int32_t regions) {
+  SavedRegions saved;
+  saved.units.resize(static_cast<size_t>(regions));
   std::vector<int> seen(static_cast<size_t>(regions), 0);
   bool other = false;
+  int32_t reading = -1;
   KeyValueReader reader;
   const bool read = ReadSaveFile(reader, "current_regions.txt", [&](const char* line) {
-    const char* value = AfterKey(line, "Region:");
-    if (value == nullptr) return;
-    const int32_t k = ParseDecimal(value);
-    if (k < 0 || k >= regions || seen[static_cast<size_t>(k)]++ > 0) other = true;
+    if (const char* value = AfterKey(line, "Region:")) {
+      reading = ParseDecimal(value);
+      if (reading < 0 || reading >= regions || seen[static_cast<size_t>(reading)]++ > 0) {
+        other = true;
+        reading = -1;
+      }
+    } else if (const char* value = AfterKey(line, "Units:"); value && reading >= 0) {
+      saved.units[static_cast<size_t>(reading)] = ListNumbers(value, true);
+    }
   });
-  if (!read || other) return false;
-  for (int n : seen) {
-    if (n != 1) return false;
-  }
-  return true;
+  saved.describesMap = read && !other;
+  for (int n : seen) saved.describesMap = saved.describesMap && n == 1;
+  return saved;
 }
 
-/** The first way in which the files read into the scratch game disagree; false when they agree. */
-bool disagreement(const ScratchGame& game, char* out, size_t size) {
+/**
+ * The first way in which the files read into the scratch game, and the regions' lists as the
+ * save gives them, disagree; false when they agree.
+ */
+bool disagreement(const ScratchGame& game, const SavedRegions& saved, char* out, size_t size) {
   const MapManager& map = *game.map;
   const UnitManager& units = *game.units;
   const EventManager& events = *game.events;
@@ -183,9 +201,9 @@ bool disagreement(const ScratchGame& game, char* out, size_t size) {
     }
     return true;
   };
-  for (int32_t k = 0; k < regions; ++k) {
-    for (int i = 0; i < kMaxStacksPerRegion && map.regions[k].units[i] != -1; ++i) {
-      if (!place(map.regions[k].units[i], "region", k)) return true;
+  for (int32_t k = 0; k < regions && static_cast<size_t>(k) < saved.units.size(); ++k) {
+    for (const int32_t id : saved.units[static_cast<size_t>(k)]) {
+      if (!place(id, "region", k)) return true;
     }
   }
   for (int32_t p = 0; p < kMaxPlayers; ++p) {
@@ -233,11 +251,12 @@ SaveCheck CheckSavedGame(int32_t number) {
   if (regions <= 0) return refuse(check, "its map %d has no regions at this screen size", preview.currentMap);
 
   if (const char* file = ReadSavedGameFiles()) return refuse(check, "%s could not be read", file);
-  if (!describesRegionsOf(regions)) {
+  const SavedRegions saved = savedRegions(regions);
+  if (!saved.describesMap) {
     return refuse(check, "current_regions.txt does not describe the %d regions of map %d", regions, preview.currentMap);
   }
   char why[sizeof check.reason];
-  if (disagreement(game, why, sizeof why)) return refuse(check, "%s", why);
+  if (disagreement(game, saved, why, sizeof why)) return refuse(check, "%s", why);
   check.accepted = true;
   return check;
 }
