@@ -44,10 +44,12 @@ void AppController::LoadOptions() { LoadOptionsFrom(GameFilePath(kOptionsFile));
 void AppController::LoadOptionsFrom(const char* path) {
   KeyValueReader reader;
   reader.Read(path, [this](const char* line) { ParseOptionLine(line); });
-  // Keep the size usable: a broken width or height would open a window nobody can play in.
-  if (screenWidth < kMinimumScreenWidth || screenWidth > kMaximumScreenSide ||
-      screenHeight < kMinimumScreenHeight || screenHeight > kMaximumScreenSide) {
-    logMessage("Options: screen size %dx%d is out of range, using 1024x768 WARNING", screenWidth, screenHeight);
+  // The game has a layout and map drawings for two sizes only: at any other every map would have
+  // no regions and every battle would end at once. The size written back is the one played.
+  const bool known = (screenWidth == 800 && screenHeight == 600) || (screenWidth == 1024 && screenHeight == 768);
+  if (!known) {
+    logMessage("Options: the game has no layout for the screen size %dx%d, using 1024x768 WARNING", screenWidth,
+               screenHeight);
     screenWidth = 1024;
     screenHeight = 768;
   }

@@ -9,6 +9,7 @@
 #include "GameClock.h"
 #include "GameFiles.h"
 #include "GameHost.h"
+#include "GameLimits.h"
 #include "GameLinks.h"
 #include "GameRandom.h"
 #include "KLog.h"
@@ -899,7 +900,9 @@ bool EventManager::ParseReinforcementLine(const char* line) {
     readList(v, t.units);
   } else if (const char* v = AfterKey(line, "resources_amount:")) {
     const std::vector<int32_t> numbers = ListNumbers(v, true);
-    for (size_t k = 0; k < numbers.size() && k < 4; ++k) t.amounts[k] = numbers[k];
+    for (size_t k = 0; k < numbers.size() && k < 4; ++k) {
+      t.amounts[k] = Bounded(numbers[k], -kMaxReinforcementResources, kMaxReinforcementResources, "reinforcement amount");
+    }
   } else if (const char* v = AfterKey(line, "Cards:")) {
     readList(v, t.cards);
   } else if (AfterKey(line, "---")) {

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "CardManager.h"
+#include "GameFiles.h"
+#include "GameLimits.h"
 #include "GameLinks.h"
 #include "GamePaths.h"
 #include "GamePictures.h"
@@ -58,17 +60,30 @@ int stacksOf(int32_t region, int32_t* out) {
   return n;
 }
 
-/** The product of the increases of the region's cards of `effect`; 1 when there is none. */
+// What a fight multiplies stays within 32 bits however the files were made (the arithmetic is
+// in GameLimits.h): one strike's values, and a unit's hit points times its stack.
+static_assert((2LL * kMaxRegionDefence + static_cast<int64_t>(kMaxUnitValue) * kMaxIncreaseProduct) * 4 <= INT32_MAX,
+              "a strike's defence or attack value would not fit");
+static_assert(static_cast<int64_t>(kMaxUnitHitPoints) * 3 / 2 * kMaxStackAmount <= INT32_MAX,
+              "a stack's hit points would not fit");
+
+/**
+ * The product of the increases of the region's cards of `effect`; 1 when there is none. Ten
+ * cards of a large increase would overflow: the product stops at kMaxIncreaseProduct.
+ */
 int32_t cardIncrease(int32_t region, int32_t effect) {
   const RegionState* state = RegionAt(region);
   const CardManager* cards = GetCardManager();
-  int32_t product = 1;
-  if (state == nullptr || cards == nullptr) return product;
+  int64_t product = 1;
+  if (state == nullptr || cards == nullptr) return 1;
   for (int i = 0; i < kMaxCardsPerRegion && state->cards[i] != -1; ++i) {
     const CardKind* kind = cards->KindOfInstance(state->cards[i]);
-    if (kind != nullptr && kind->effect == effect) product *= kind->increase;
+    if (kind == nullptr || kind->effect != effect) continue;
+    product *= kind->increase;
+    if (product > kMaxIncreaseProduct) product = kMaxIncreaseProduct;
+    if (product < -kMaxIncreaseProduct) product = -kMaxIncreaseProduct;
   }
-  return product;
+  return static_cast<int32_t>(product);
 }
 
 int32_t hitPointsOf(const UnitType& type) { return TruncateToInt(type.GetScaledHitPoints()); }
@@ -153,15 +168,20 @@ int weakestSlot(const Side& side) {
 }
 
 /** Sum of available units times the attack (or defence) of their type. */
-int32_t strengthOf(const Side& side, bool attack) {
-  int32_t total = 0;
+int64_t strengthOf(const Side& side, bool attack) {
+  int64_t total = 0;
   for (int i = 0; i < side.count; ++i) {
     const int32_t n = side.available(i);
     if (n <= 0) continue;
     const UnitType* type = typeOf(side.ids[i]);
-    total += n * (attack ? type->attack : type->defense);
+    total += static_cast<int64_t>(n) * (attack ? type->attack : type->defense);
   }
   return total;
+}
+
+/** A side's strength times its cards' increase, plus `extra`, kept within 32 bits. */
+int32_t sideTotal(const Side& side, bool attack, int32_t increase, int32_t extra) {
+  return SaturatedAdd(extra, strengthOf(side, attack) * increase);
 }
 
 void setRow(float (&hp)[kUnitCells + 1], float (&strength)[kUnitCells + 1], float (&base)[kUnitCells + 1],
@@ -449,9 +469,9 @@ bool FightManager::ComputeRound() {
   if (attackingUnits <= 1) return end("Not Enought Attacking units left");
 
   FightRound r;
-  r.attackTotal = strengthOf(attackers, true) * cardIncrease(sourceRegion, ATTACK_INCREASE);
+  r.attackTotal = sideTotal(attackers, true, cardIncrease(sourceRegion, ATTACK_INCREASE), 0);
   if (r.attackTotal == 0) return end("Not Enought units available to attack");
-  r.defenceTotal = strengthOf(defenders, false) * cardIncrease(targetRegion, ARMOR_INCREASE) + regionDefence(targetRegion);
+  r.defenceTotal = sideTotal(defenders, false, cardIncrease(targetRegion, ARMOR_INCREASE), regionDefence(targetRegion));
   if (r.defenceTotal == 0) return end("Not Enought units available to defend");
 
   r.attackRatio = static_cast<float>(r.attackTotal) / static_cast<float>(r.defenceTotal);
@@ -582,8 +602,8 @@ bool FightManager::SettleFight() {
     }
   }
   // An unowned region keeps no count.
-  if (PlayerRecord* p = playerOwning(targetRegion)) p->Losts += targetLost;
-  if (PlayerRecord* p = playerOwning(sourceRegion)) p->Losts += sourceLost;
+  if (PlayerRecord* p = playerOwning(targetRegion)) p->Losts = SaturatedAdd(p->Losts, targetLost);
+  if (PlayerRecord* p = playerOwning(sourceRegion)) p->Losts = SaturatedAdd(p->Losts, sourceLost);
   attackerLosses = {ns, sourceLost, static_cast<float>(sourceLost)};
   defenderLosses = {nt, targetLost, static_cast<float>(targetLost)};
   conquered = targetLeft == 0 ? 1 : 0;
@@ -792,8 +812,8 @@ bool FightManager::strikeStep() {
   if (UnitStack* s = stackAt(target->units[0])) {
     s->amount -= 1;
     s->lost += 1;
-    if (PlayerRecord* p = PlayerAt(target->owner)) p->Losts += 1;
-    if (PlayerRecord* p = PlayerAt(source->owner)) p->Kills += 1;
+    if (PlayerRecord* p = PlayerAt(target->owner)) p->Losts = SaturatedAdd(p->Losts, 1);
+    if (PlayerRecord* p = PlayerAt(source->owner)) p->Kills = SaturatedAdd(p->Kills, 1);
     if (s->amount <= 0) takeOffList(struck, 0);
   }
   if (target->units[0] == -1) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "GameLimits.h"
 #include "GamePaths.h"
 #include "MapManager.h"
 #include "TextFields.h"
@@ -158,7 +159,7 @@ bool ParseCostLine(const char* line, int32_t (&costs)[3], const char* what) {
     if (const char* v = AfterKey(line, key.c_str())) {
       int32_t cost = 0;
       ParseValue(v, &cost);
-      costs[i] = NonNegative(cost, what);
+      costs[i] = Bounded(cost, 0, kMaxResourceAmount, what);
       return true;
     }
   }
@@ -182,6 +183,13 @@ int32_t NonNegative(int32_t value, const char* what) {
   if (value >= 0) return value;
   logMessage("Rules: %s %d is negative, taken as 0 FAILED", what, value);
   return 0;
+}
+
+int32_t Bounded(int32_t value, int32_t low, int32_t high, const char* what) {
+  if (value >= low && value <= high) return value;
+  const int32_t kept = value < low ? low : high;
+  logMessage("Rules: %s %d is outside %d..%d, taken as %d FAILED", what, value, low, high, kept);
+  return kept;
 }
 
 int32_t SaturatedAdd(int32_t a, int64_t b) {

@@ -96,6 +96,9 @@ std::string UpperCased(const char* text);
 /** `value` limited to 0 .. INT32_MAX, with a log line naming `what` when it was negative. */
 int32_t NonNegative(int32_t value, const char* what);
 
+/** `value` limited to low .. high, with a log line naming `what` when it was outside. */
+int32_t Bounded(int32_t value, int32_t low, int32_t high, const char* what);
+
 /** a + b, kept within the 32-bit range. */
 int32_t SaturatedAdd(int32_t a, int64_t b);
 

@@ -6,6 +6,7 @@
 
 #include "CardManager.h"
 #include "GameFiles.h"
+#include "GameLimits.h"
 #include "GameLinks.h"
 #include "GamePaths.h"
 #include "GamePictures.h"
@@ -402,26 +403,30 @@ void PlayerManager::ParsePlayersLine(const char* line) {
     if (type == "HUMAN") record.playingType = HUMAN;
     return;
   }
+  // Stocks and incomes lie within the limit of a resource amount either way (a production may be
+  // negative); the counts of the game take any number and grow with saturation.
+  constexpr int32_t kAny = INT32_MAX, kAmount = kMaxResourceAmount;
   struct Field {
     std::string key;
     int32_t* field;
+    int32_t limit;  // the value lies within -limit .. limit
   };
   const Field fields[] = {
-      {"AI level:", &record.aiLevel},
-      {"Kills:", &record.Kills},
-      {"Losts:", &record.Losts},
-      {std::string(MapResourceName(0)) + ":", &record.resources[0]},
-      {std::string(MapResourceName(1)) + ":", &record.resources[1]},
-      {std::string(MapResourceName(2)) + ":", &record.resources[2]},
-      {"recruits:", &record.recruits},
-      {std::string(MapResourceName(0)) + "_inc:", &record.incomes[0]},
-      {std::string(MapResourceName(1)) + "_inc:", &record.incomes[1]},
-      {std::string(MapResourceName(2)) + "_inc:", &record.incomes[2]},
-      {"recruits_inc:", &record.recruitsIncome},
+      {"AI level:", &record.aiLevel, kAny},
+      {"Kills:", &record.Kills, kAny},
+      {"Losts:", &record.Losts, kAny},
+      {std::string(MapResourceName(0)) + ":", &record.resources[0], kAmount},
+      {std::string(MapResourceName(1)) + ":", &record.resources[1], kAmount},
+      {std::string(MapResourceName(2)) + ":", &record.resources[2], kAmount},
+      {"recruits:", &record.recruits, kAmount},
+      {std::string(MapResourceName(0)) + "_inc:", &record.incomes[0], kAmount},
+      {std::string(MapResourceName(1)) + "_inc:", &record.incomes[1], kAmount},
+      {std::string(MapResourceName(2)) + "_inc:", &record.incomes[2], kAmount},
+      {"recruits_inc:", &record.recruitsIncome, kAmount},
   };
   for (const Field& f : fields) {
     if ((v = AfterKey(line, f.key.c_str()))) {
-      *f.field = ParseDecimal(v);
+      *f.field = Bounded(ParseDecimal(v), -f.limit, f.limit, f.key.c_str());
       return;
     }
   }

@@ -8,6 +8,7 @@
 #include "GameClock.h"
 #include "GameFiles.h"
 #include "GameHost.h"
+#include "GameLimits.h"
 #include "GameLinks.h"
 #include "GamePaths.h"
 #include "GameSession.h"
@@ -139,10 +140,10 @@ void pickActiveRegion() {
 }  // namespace
 
 bool RegionCanSpareUnit(const RegionState& region) {
+  // Only the units of live stacks count, whatever a loaded list names: a region whose list names
+  // killed or unused slots has nothing to send, and no turn waits on it.
   const UnitManager* units = GetUnitManager();
-  const int32_t first = region.units[0];
-  if (units == nullptr || first < 0 || first >= kMaxUnitStacks) return false;
-  return region.units[1] != -1 || units->stacks[first].amount >= 2;
+  return units != nullptr && units->LiveUnits(region.units, kMaxStacksPerRegion, 2) >= 2;
 }
 
 TurnManager* GetTurnManager() { return turnManager; }
@@ -240,7 +241,7 @@ bool TurnManager::NextPlayer() {
     if (phase == kPlacementPhase) {
       if (PlayerManager* players = GetPlayerManager()) players->ApplyIncome();
       links.setSidePanelMode(kWarehousePanel);
-      ++turn;
+      turn = SaturatedAdd(turn, 1);
     } else {
       links.setSidePanelMode(kRegionViewPanel);
     }
@@ -602,7 +603,7 @@ void TurnManager::ParseTurnLine(const char* line) {
       logMessage("Turns: the saved round %d is negative, kept %d FAILED", round, turn);
       return;
     }
-    turn = round;
+    turn = Bounded(round, 0, kMaxRound, "saved round");
   } else if ((value = AfterKey(line, "Time:"))) {
     const uint32_t now = static_cast<uint32_t>(TickReading());
     GetGameHost().setLastActionTick(now - static_cast<uint32_t>(ParseDecimal(value)));

@@ -10,6 +10,7 @@
 
 #include "ComputerPlayer.h"
 #include "FightManager.h"
+#include "GameLimits.h"
 #include "GamePictures.h"
 #include "RulesFixture.h"
 #include "TextFields.h"
@@ -858,6 +859,63 @@ TEST_F(Box, OkOnTheBombQuestionAsksForTheTarget) {
   EXPECT_EQ(fights->bombTargetMode, 0);
 }
 
+// --- The game's limits -------------------------------------------------------------------------
+
+TEST_F(Fights, TheLargestRegionsMoveAndFightWithinTheirLimits) {
+  {
+    SCOPED_TRACE("a move of ten full stacks");
+    for (int i = 0; i < kMaxStacksPerRegion; ++i) give(0, i % 3, kMaxStackAmount, kMaxStackAmount);
+    ASSERT_TRUE(order(0, 1));
+    EXPECT_LE(playOut(kMoveFrames + 1), kMoveFrames);
+    EXPECT_FALSE(fights->IsBusy());
+    // A stack that reached its limit takes no more: the units it cannot take stay at home.
+    EXPECT_EQ(amounts(1), (std::vector<int32_t>{kMaxStackAmount, kMaxStackAmount, kMaxStackAmount}));
+    int32_t home = 0;
+    for (const int32_t amount : amounts(0)) home += amount;
+    EXPECT_EQ(home, kMaxStacksPerRegion * kMaxStackAmount - 3 * kMaxStackAmount);
+  }
+  {
+    SCOPED_TRACE("a fight of the strongest stacks behind the most cards");
+    for (int r : {0, 2}) {
+      ClearList(world.map().regions[r].units, kMaxStacksPerRegion);
+      ClearList(world.map().regions[r].cards, kMaxCardsPerRegion);
+    }
+    world.map().regions[0].mayAct = 1;
+    for (UnitType& type : world.units().types) {
+      type.attack = kMaxUnitValue;
+      type.defense = kMaxUnitValue;
+      type.hitPoints = 999.0f;  // the weakest unit of a side is one below 1000 hit points
+    }
+    CardManager& cards = world.cards();
+    cards.kinds[0].effect = ATTACK_INCREASE;
+    cards.kinds[0].increase = kMaxCardIncrease;
+    cards.kinds[1].effect = ARMOR_INCREASE;
+    cards.kinds[1].increase = kMaxCardIncrease;
+    for (int i = 0; i < kMaxCardsPerRegion; ++i) {
+      for (int r : {0, 2}) {
+        cards.instances[cards.instanceCount] = CardInstance{r == 0 ? 0 : 1, 0, 0, 1};
+        AppendToList(world.map().regions[r].cards, kMaxCardsPerRegion, cards.instanceCount++);
+      }
+    }
+    world.map().regionInfos[2].defense = kMaxRegionDefence;
+    world.map().regions[2].moveMode = MoveMode::Entrenched;
+    for (int i = 0; i < kMaxStacksPerRegion; ++i) {
+      give(0, i % 3, kMaxStackAmount, kMaxStackAmount);
+      give(2, i % 3, kMaxStackAmount, 0);
+    }
+    order(0, 2);
+    ASSERT_FALSE(fights->rounds.empty()) << fights->endReason;
+    EXPECT_EQ(fights->rounds[0].attackTotal, INT32_MAX);  // kept at the largest total it has room for
+    int32_t falls = 0;
+    for (const UnitStack* s = world.units().stacks; s < world.units().stacks + world.units().stackCount; ++s) {
+      falls += s->lost;
+    }
+    const int limit = kFightFramesPerFall * falls + kFightFramesExtra + kMoveFrames;
+    EXPECT_LE(playOut(limit + 1), limit);
+    EXPECT_FALSE(fights->IsBusy());
+  }
+}
+
 // --- The computer player ---------------------------------------------------------------------
 
 class Computer : public Fights {
@@ -936,6 +994,15 @@ TEST_F(Computer, FalseWithoutARegionToActOrWithOnlyTeamMatesAround) {
   EXPECT_TRUE(computer->ChooseAttack());
   EXPECT_EQ(fights->targetRegion, 2);
   EXPECT_TRUE(fights->IsBusy());
+}
+
+TEST_F(Computer, ARefusedOrderEndsTheRegionsRoundSoTheSameOrderIsNotGivenForEver) {
+  give(0, 0, 3, 0);  // three units, none chosen: the order is refused
+  world.map().regions[0].neighbours = {2};
+  EXPECT_FALSE(computer->ChooseAttack());
+  EXPECT_FALSE(fights->IsBusy());
+  EXPECT_EQ(world.map().regions[0].mayAct, 0);
+  EXPECT_FALSE(computer->ChooseAttack());  // nothing left to act with: the turn can pass
 }
 
 }  // namespace

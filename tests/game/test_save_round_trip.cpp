@@ -17,6 +17,7 @@
 #include "EventManager.h"
 #include "FightManager.h"
 #include "GameClock.h"
+#include "GameLimits.h"
 #include "GameLinks.h"
 #include "GamePaths.h"
 #include "GameSession.h"
@@ -558,7 +559,7 @@ class GameDraw {
         f.region = between(-1, regions - 1);
         f.where = between(-1, 1);
         f.type = between(-1, 2);
-        for (int& amount : f.amounts) amount = below(3000);
+        for (int& amount : f.amounts) amount = below(kMaxReinforcementResources + 1);
         const int items = below(kMaxReinforcementItems + 1);
         for (int i = 0; i < items; ++i) f.units[i] = below(units.typeCount);
         f.units[items] = -1;
