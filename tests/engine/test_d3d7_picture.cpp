@@ -234,8 +234,12 @@ TEST_F(D3D7Picture, ADeviceThatCannotBeMadeAgainIsTriedOnceAFrameAndEveryPicture
   std::unique_ptr<KGraphic> meanwhile(createGraphic());
   EXPECT_FALSE(meanwhile->loadImageFile(path.c_str(), true, true, false, 0, nullptr));
   EXPECT_EQ(recreations(), 2);
-  // The next frame with a device to be had makes it, and every picture is rebuilt.
+  // A frame soon after tries nothing; a frame after the pause, with a device to be had, makes
+  // it, and every picture is rebuilt.
   seam.videoMemoryQueryFailures = 0;
+  window->flipBackBuffer(false, true);
+  EXPECT_EQ(recreations(), 2);
+  Sleep(600);
   window->flipBackBuffer(false, true);
   EXPECT_EQ(recreations(), 3);
   ASSERT_NE(KRendererStateD3D7::instance().device, nullptr);

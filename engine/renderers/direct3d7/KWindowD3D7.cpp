@@ -24,6 +24,8 @@ namespace {
 
 /** Waits for cooperative access at most this many times 100 ms before the set-up goes on. */
 constexpr int kAccessWaitSteps = 30;
+/** After a re-creation failed, the frames try again no sooner than this (each try logs its set-up). */
+constexpr uint32_t kRecreationRetryMs = 500;
 
 const char* supported(bool yes) { return yes ? "supported" : "not supported"; }
 
@@ -537,6 +539,7 @@ void KWindowD3D7::recreateDevice(KGraphicD3D7* exclude) {
   // Pictures are rebuilt only on a device that was made whole; otherwise each keeps what it is
   // made from, and the next re-creation (a flip, or a picture that needs the device) tries again.
   recreationPending = !made;
+  if (!made) lastRecreationFailure = getMilliseconds();
   if (made) KGraphicD3D7::restoreAll(exclude);
   recreating = false;
 }
@@ -561,6 +564,7 @@ bool KWindowD3D7::regainAccess(KGraphicD3D7* loading) {
 
 void KWindowD3D7::flipBackBuffer(bool waitWhileInactiveToo, bool resetView) {
   if (!device && recreationPending && GetFocus() == window && !quit &&
+      getMilliseconds() - lastRecreationFailure >= kRecreationRetryMs &&
       KRendererStateD3D7::instance().testCooperativeLevel() == DD_OK) {
     // The device was lost and could not be made again: this frame tries once more.
     recreateDevice(nullptr);

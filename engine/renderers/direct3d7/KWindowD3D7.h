@@ -124,8 +124,9 @@ class KWindowD3D7 : public KWindowWin32 {
   bool inScene = false;
   /** A re-creation is under way: nothing starts another inside it. */
   bool recreating = false;
-  /** The device was lost and its re-creation failed: the next flip tries again. */
+  /** The device was lost and its re-creation failed: a later flip tries again. */
   bool recreationPending = false;
+  uint32_t lastRecreationFailure = 0;
   /** The size of the surfaces made last (the back buffer's, the mode's when fullscreen). */
   int surfaceWidth = 0, surfaceHeight = 0;
 };
