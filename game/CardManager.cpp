@@ -329,3 +329,9 @@ void DeleteCardManager() {
   delete cardManager;
   cardManager = nullptr;
 }
+
+CardManager* ExchangeCardManager(CardManager* manager) {
+  CardManager* previous = cardManager;
+  cardManager = manager;
+  return previous;
+}

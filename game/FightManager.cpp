@@ -245,6 +245,8 @@ void routedArmBomb(int32_t region) { fightManager->ArmBomb(region); }
 bool routedDetailsOpen() { return fightManager->DetailsOpen(); }
 bool routedOpenDetails() { return fightManager->OpenDetails(); }
 bool routedGiveOrder() { return fightManager->Order(); }
+bool routedBoxOpen() { return fightManager->BoxOpen(); }
+bool routedBoxHolds(int x, int y) { return fightManager->BoxHolds(x, y); }
 
 /** The turn manager and the map reach the fight manager while one exists, its stand-ins otherwise. */
 void routeTurnLinks(bool toManager) {
@@ -263,6 +265,8 @@ void routeTurnLinks(bool toManager) {
   links.fightDetailsOpen = toManager ? routedDetailsOpen : nullptr;
   links.openFightDetails = toManager ? routedOpenDetails : nullptr;
   links.giveOrder = toManager ? routedGiveOrder : nullptr;
+  links.fightBoxOpen = toManager ? routedBoxOpen : nullptr;
+  links.fightBoxHolds = toManager ? routedBoxHolds : nullptr;
   SetTurnLinks(&links);
 }
 }  // namespace
@@ -287,15 +291,22 @@ FightManager::FightManager() {
 }
 
 bool FightManager::Init() {
-  details.detailWindowOpen = 0;
-  boxShown = 0;
-  bombTargetMode = 0;
-  bombQuestion = 0;
-  sourceRegion = viaRegion = targetRegion = -1;
-  Clear();
+  StartIdle();
   ReplacePicture(explosionImage, LoadPicture(GameFilePath("data\\explosion.png")));
   ReplacePicture(bombImage, LoadPicture(GameFilePath("data\\bomb.png")));
   return true;
+}
+
+void FightManager::StartIdle() {
+  details.detailWindowOpen = 0;
+  details.detailFightEnded = 0;
+  boxShown = 0;
+  boxOffersNeverAgain = 0;
+  bombTargetMode = 0;
+  bombQuestion = 0;
+  bombRegion = -1;
+  sourceRegion = viaRegion = targetRegion = -1;
+  Clear();
 }
 
 bool FightManager::Clear() {
@@ -325,8 +336,9 @@ bool FightManager::IsBusy() const { return explosionTimer != 10.0f || !killQueue
 
 void FightManager::ResetOrderRegions() {
   sourceRegion = viaRegion = targetRegion = -1;
-  // The target of a bomb is chosen by the player whose turn it is: the choice ends with the turn.
-  if (bombTargetMode) {
+  // The bomb is asked of, and aimed by, the player whose turn it is: the question and the choice
+  // end with the turn, or the next player could fire this one's card.
+  if (bombTargetMode || bombQuestion) {
     bombTargetMode = 0;
     bombQuestion = 0;
     boxShown = 0;
@@ -748,33 +760,37 @@ void FightManager::stepTransfer() {
   StepCounter& c = transfer;
   if (static_cast<float>(c.remaining) > c.countdown) {
     RegionState* source = RegionAt(sourceRegion);
-    if (c.slot > 0 && c.slot <= kListCapacity && source != nullptr && RegionAt(targetRegion) != nullptr) {
-      UnitStack* s = stackAt(source->units[c.slot - 1]);
-      if (s == nullptr) {
+    // A source or target that is no region any more, or a slot beyond the list, ends the
+    // transfer, as it ends the losses: the order comes to its end in the next frame.
+    if (source == nullptr || RegionAt(targetRegion) == nullptr || c.slot <= 0 || c.slot > kListCapacity) {
+      c.SetIdle();
+      return;
+    }
+    UnitStack* s = stackAt(source->units[c.slot - 1]);
+    if (s == nullptr) {
+      --c.slot;
+    } else {
+      const int32_t sel = s->movable;
+      bool moved = false;
+      if (sel > 0) {
+        moved = putUnit(targetRegion, s->type, 1);
+        if (moved) {
+          s->amount -= 1;
+          s->movable -= 1;
+        }
+      }
+      if (sel > 0 && !moved) {
+        // The target has no room for this stack's units: they stay, the next stack is tried.
+        c.remaining -= sel;
         --c.slot;
       } else {
-        const int32_t sel = s->movable;
-        bool moved = false;
-        if (sel > 0) {
-          moved = putUnit(targetRegion, s->type, 1);
-          if (moved) {
-            s->amount -= 1;
-            s->movable -= 1;
-          }
-        }
-        if (sel > 0 && !moved) {
-          // The target has no room for this stack's units: they stay, the next stack is tried.
-          c.remaining -= sel;
+        if (s->amount <= 0) {
+          takeOffList(sourceRegion, c.slot - 1);
           --c.slot;
-        } else {
-          if (s->amount <= 0) {
-            takeOffList(sourceRegion, c.slot - 1);
-            --c.slot;
-          } else if (s->movable <= 0) {
-            --c.slot;
-          }
-          if (sel > 0) c.remaining -= 1;
+        } else if (s->movable <= 0) {
+          --c.slot;
         }
+        if (sel > 0) c.remaining -= 1;
       }
     }
     if (c.slot <= 0) {
@@ -981,6 +997,8 @@ void FightManager::ArmBomb(int32_t region) {
   const MapManager* map = GetMapManager();
   CardManager* cards = GetCardManager();
   if (from == nullptr || !GetPlayerManager() || !GetPlayerManager()->IsPlayer(from->owner)) return;
+  // Only the player whose turn it is fires, and only a card of its own.
+  if (from->owner != CurrentPlayer()) return;
   if (RegionAt(region) == nullptr || cards == nullptr) return;
   int card = -1;
   for (int i = 0; i < kMaxCardsPerRegion && from->cards[i] != -1; ++i) {
@@ -1085,6 +1103,12 @@ void DrawBoxOk(const BoxLayout& l) {
   DrawScaled(l.ok, 0.0f, 0.0f, w2, h2, x, y, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
   // Under the mouse the button is drawn again with its blue taken out: the highlight.
   if (MouseOnBoxOk(l)) DrawScaled(l.ok, 0.0f, 0.0f, w2, h2, x, y, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f);
+}
+
+bool FightManager::BoxHolds(int x, int y) const {
+  if (!boxShown || bombTargetMode) return false;
+  const BoxLayout l = GameBoxLayout();
+  return inside(x, y, l.bx, l.by, l.bx + sizeOf(l.box, true), l.by + sizeOf(l.box, false));
 }
 
 void FightManager::DrawMessage() {

@@ -184,6 +184,19 @@ bool MapManager::LoadMap() {
   return true;
 }
 
+bool MapManager::LoadMapWithoutPictures() {
+  for (int i = 0; i < 3; ++i) CopyText(resourceNames[i], kDefaultResourceNames[i]);
+  releasePictures();
+  DestroyDrawing();
+  const bool loaded =
+      ReadDrawing(drawingPath().c_str(), regionGroups, [](void*, DrawingImageKind, int, const tinyxml2::XMLElement*) {},
+                  nullptr);
+  regionCounter = static_cast<int32_t>(regionGroups.size());
+  if (!loaded) return true;  // no drawing: no regions, as LoadMap leaves them
+  ResetRegions();
+  return true;
+}
+
 void MapManager::releasePictures() {
   for (int k = 0; k < kMaxRegions; ++k) {
     DeletePicture(greyPictures[k]);
@@ -459,14 +472,18 @@ bool MapManager::drawingFolder(char* out, size_t size) const {
   return n >= 0 && static_cast<size_t>(n) < size;
 }
 
-bool MapManager::LoadDrawing() {
-  releasePictures();
-  DestroyDrawing();
+std::string MapManager::drawingPath() const {
   char folder[kFolderTextSize + 64];
   char path[kFolderTextSize + 96];
   drawingFolder(folder, sizeof folder);
   std::snprintf(path, sizeof path, "%sdrawing.svg", folder);
-  return ParseDrawing(GameFilePath(path));
+  return GameFilePath(path);
+}
+
+bool MapManager::LoadDrawing() {
+  releasePictures();
+  DestroyDrawing();
+  return ParseDrawing(drawingPath().c_str());
 }
 
 bool MapManager::ParseDrawing(const char* fullPath) {
@@ -555,4 +572,10 @@ MapManager* NewMapManager() {
 void DeleteMapManager() {
   delete mapManager;
   mapManager = nullptr;
+}
+
+MapManager* ExchangeMapManager(MapManager* manager) {
+  MapManager* previous = mapManager;
+  mapManager = manager;
+  return previous;
 }

@@ -181,8 +181,10 @@ bool MapManager::UpdateMouse() {
   int mx = -1, my = -1;
   GetGameHost().mousePosition(&mx, &my);
   const Vec3 p(static_cast<float>(mx), static_cast<float>(my), 0.0f);
+  // A press on the fight box is the box's: the box reads presses earlier in the frame, and a
+  // press that came after that would otherwise be taken here and never reach the box's OK.
   if (IsInMapView(mx, my) && !InterfaceOverlayOpen() && IsHumanPlayer(CurrentPlayer()) && !turnMessageShown() &&
-      !turnGameOver() && GetGameHost().takeLeftClick()) {
+      !turnGameOver() && !GetTurnLinks().fightBoxHolds(mx, my) && GetGameHost().takeLeftClick()) {
     for (int32_t k = 0; k < regionCounter; ++k) {
       const bool inside = IsPointInRegion(k, p);
       regions[k].selected = inside ? 1 : 0;

@@ -344,7 +344,7 @@ bool PlayerManager::SavePlayers() {
 
 bool PlayerManager::LoadPlayers() {
   const int32_t before = playerCount;
-  ReadSaveFile(
+  const bool read = ReadSaveFile(
       playersReader, "currents_players.txt", [this](const char* line) { ParsePlayersLine(line); },
       [this] {
         playerCount = 0;
@@ -353,8 +353,9 @@ bool PlayerManager::LoadPlayers() {
   if (playerCount < 1) {
     if (before != playerCount) logMessage("Players: the saved players name no valid player, the map's kept FAILED");
     playerCount = before < 1 ? 1 : before;
+    return false;
   }
-  return true;
+  return read;
 }
 
 void PlayerManager::ParsePlayersLine(const char* line) {
@@ -444,8 +445,7 @@ bool PlayerManager::SaveColors() {
 }
 
 bool PlayerManager::LoadColors() {
-  ReadSaveFile(colorsReader, "colors.txt", [this](const char* line) { ParseColorLine(line); });
-  return true;
+  return ReadSaveFile(colorsReader, "colors.txt", [this](const char* line) { ParseColorLine(line); });
 }
 
 void PlayerManager::ParseColorLine(const char* line) {
@@ -486,4 +486,10 @@ PlayerManager* NewPlayerManager() {
 void DeletePlayerManager() {
   delete playerManager;
   playerManager = nullptr;
+}
+
+PlayerManager* ExchangePlayerManager(PlayerManager* manager) {
+  PlayerManager* previous = playerManager;
+  playerManager = manager;
+  return previous;
 }

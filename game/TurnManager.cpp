@@ -177,6 +177,7 @@ bool TurnManager::Init() {
   newestRefusalShown = newestInfoShown = 0;
   turn = 0;
   phase = kPlacementPhase;
+  turnTimeAddedTo_ = -1;
   return true;
 }
 
@@ -199,8 +200,14 @@ void TurnManager::StartComputerPacing() {
 void TurnManager::AddTurnTime() {
   PlayerRecord* record = PlayerAt(currentPlayer);
   if (record == nullptr) return;
-  const int64_t played = static_cast<int64_t>(TickReading()) - GetTurnLinks().turnClockStart(currentPlayer);
+  const int32_t now = TickReading();
+  int64_t from = GetTurnLinks().turnClockStart(currentPlayer);
+  // A turn kept for a reinforcement goes on with its clock: what was added when it was kept is
+  // not added again when the turn ends.
+  if (turnTimeAddedTo_ >= 0 && turnTimeAddedTo_ > from) from = turnTimeAddedTo_;
+  const int64_t played = static_cast<int64_t>(now) - from;
   if (played > 0) record->playingTime = SaturatedAdd(record->playingTime, played);
+  turnTimeAddedTo_ = now;
 }
 
 // --- The course of the game ------------------------------------------------------------------
@@ -258,6 +265,7 @@ bool TurnManager::NextPlayer() {
   // Every clock restarts at every change of turn.
   const int32_t now = TickReading();
   for (int32_t p = 0; p < n; ++p) links.setTurnClockStart(p, now);
+  turnTimeAddedTo_ = -1;
   links.clearOrder();
   pickActiveRegion();
   return true;
@@ -584,7 +592,10 @@ bool TurnManager::LoadTurn() {
   // The file holds no phase: a loaded game goes on in the placement phase.
   return ReadSaveFile(
       turnReader, "current_turn.txt", [this](const char* line) { ParseTurnLine(line); },
-      [this] { phase = kPlacementPhase; });
+      [this] {
+        phase = kPlacementPhase;
+        turnTimeAddedTo_ = -1;
+      });
 }
 
 void TurnManager::ParseTurnLine(const char* line) {
@@ -608,4 +619,10 @@ void TurnManager::ParseTurnLine(const char* line) {
     const uint32_t now = static_cast<uint32_t>(TickReading());
     GetGameHost().setLastActionTick(now - static_cast<uint32_t>(ParseDecimal(value)));
   }
+}
+
+TurnManager* ExchangeTurnManager(TurnManager* manager) {
+  TurnManager* previous = turnManager;
+  turnManager = manager;
+  return previous;
 }

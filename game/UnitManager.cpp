@@ -332,3 +332,9 @@ void DeleteUnitManager() {
   delete unitManager;
   unitManager = nullptr;
 }
+
+UnitManager* ExchangeUnitManager(UnitManager* manager) {
+  UnitManager* previous = unitManager;
+  unitManager = manager;
+  return previous;
+}

@@ -124,3 +124,9 @@ class UnitManager {
 UnitManager* GetUnitManager();
 UnitManager* NewUnitManager();
 void DeleteUnitManager();
+/**
+ * Puts `manager` (null: none) in the singleton's place and answers the one that was there, which
+ * the caller gives back the same way: a check of a save reads into managers of its own while the
+ * running game's wait. The caller owns the manager it put in.
+ */
+UnitManager* ExchangeUnitManager(UnitManager* manager);

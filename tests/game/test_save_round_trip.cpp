@@ -24,6 +24,7 @@
 #include "GameTestSupport.h"
 #include "MapManager.h"
 #include "PlayerManager.h"
+#include "SaveCheck.h"
 #include "SaveGames.h"
 #include "TextFields.h"
 #include "TurnManager.h"
@@ -684,6 +685,15 @@ class SaveRoundTrip : public ::testing::Test {
       ADD_FAILURE() << "seed " << seed << ": the first save was not made in save0: " << lastLine(log);
       return false;
     }
+    // What the game writes, the check before every load accepts.
+    if (const SaveCheck check = CheckSavedGame(0); !check.accepted) {
+      ADD_FAILURE() << "seed " << seed << ": the check refuses the save: " << check.reason;
+      return false;
+    }
+    if (snapGame().map.regions.size() != before.map.regions.size() || !compareGames(before, snapGame()).empty()) {
+      ADD_FAILURE() << "seed " << seed << ": the check changed the running game: " << compareGames(before, snapGame());
+      return false;
+    }
     SetGameTickOverride(true, saveTick + later);
     loadSave(0);
     const GameSnap expected = asLoaded(before, later);
@@ -784,7 +794,7 @@ TEST_F(SaveRoundTrip, NoSaveWhileADeliveryOrAFightIsUnderWay) {
   EXPECT_EQ(SaveQuickBattle("mid delivery", &number), SaveOutcome::Busy);
   EXPECT_EQ(number, -1);
   EXPECT_FALSE(root.exists("save\\QuickBattle\\save0"));
-  EXPECT_TRUE(log.contains("delivery is under way"));
+  EXPECT_TRUE(log.contains("a delivery or a box is under way"));
 
   // Once it is over the game is saved.
   StopDelivery(events.unitsToWarehouse);

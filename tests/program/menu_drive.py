@@ -1530,6 +1530,21 @@ def button_colour_pixels(frame, at, colour):
     return int((np.abs(area - np.array(colour, float)).max(axis=2) < 30).sum())
 
 
+def shift_double_click(prog, at):
+    """Shift held through a real double click at `at` (the step-by-step fight window's order)."""
+    prog.xdo("windowfocus", prog.window)
+    prog.move(at)
+    time.sleep(0.4)
+    prog.xdo("keydown", "shift")
+    time.sleep(0.1)
+    for step in ("mousedown", "mouseup", "mousedown", "mouseup"):
+        prog.xdo(step, 1)
+        time.sleep(0.06)
+    time.sleep(0.1)
+    prog.xdo("keyup", "shift")
+    prog.move(NEUTRAL)
+
+
 def scenario_fightwindow(prog, pics, a):
     """A quick battle on map 0: the human attacks with Shift + double click, the step-by-step window
     opens over the map, Next plays its rounds until the fight ends, End Sequence (or Valid)
@@ -1557,18 +1572,7 @@ def scenario_fightwindow(prog, pics, a):
     time.sleep(1.0)  # the single click's delay, then the side panel at rest
     before = prog.grab()
 
-    # Shift held through a real double click on the target.
-    prog.xdo("windowfocus", prog.window)
-    prog.move(centre(target))
-    time.sleep(0.4)
-    prog.xdo("keydown", "shift")
-    time.sleep(0.1)
-    for step in ("mousedown", "mouseup", "mousedown", "mouseup"):
-        prog.xdo(step, 1)
-        time.sleep(0.06)
-    time.sleep(0.1)
-    prog.xdo("keyup", "shift")
-    prog.move(NEUTRAL)
+    shift_double_click(prog, centre(target))
     lines, t = wait_log(work, r"FightDetails: opened on region %d against region %d" % (source, target), 5, prog)
     report(bool(lines), "fight window: a press on region %d, then Shift + double click on region %d opens the "
            "step-by-step window on the fight between them" % (source, target),
