@@ -149,7 +149,9 @@ void FightDetails::HandleDetailsInput(FightDetailsSubject& fight) {
 
 void FightDetails::DrawDetails(const FightDetailsSubject& fight) const {
   if (detailWindowOpen != 1) return;
-  FillRect(fight.FillPicture(), 0, 0, 1000, 750, 0.5f, 0.5f, 0.5f, 0.75f);
+  const InterfaceLayout& l = CurrentLayout();
+  FillRect(fight.FillPicture(), 0, 0, static_cast<float>(l.detailsWidth), static_cast<float>(l.detailsHeight), 0.5f,
+           0.5f, 0.5f, 0.75f);
   if (fight.RoundCount() > 0) {
     drawColumn(fight, true);
     drawColumn(fight, false);
@@ -160,10 +162,12 @@ void FightDetails::DrawDetails(const FightDetailsSubject& fight) const {
 
 void FightDetails::drawColumn(const FightDetailsSubject& fight, bool attacker) const {
   KGraphic* fill = fight.FillPicture();
-  const int x = attacker ? 30 : 780;
+  const InterfaceLayout& l = CurrentLayout();
+  const int x = attacker ? l.detailsAttackerX : l.detailsDefenderX;
   const char* title = attacker ? "attacking" : "defender";
-  FillRect(fill, static_cast<float>(x), 50, static_cast<float>(x) + widthOf(title), 70, 1, 1, 1, 1);
-  write(title, x, 50, 0, 0, 0);
+  const auto titleY = static_cast<float>(l.detailsTitleY);
+  FillRect(fill, static_cast<float>(x), titleY, static_cast<float>(x) + widthOf(title), titleY + 20, 1, 1, 1, 1);
+  write(title, x, l.detailsTitleY, 0, 0, 0);
   const UnitStack* stacks[10];
   const int n = stacksOf(attacker ? fight.SourceRegion() : fight.TargetRegion(), stacks);
   UnitManager* units = GetUnitManager();
@@ -171,7 +175,7 @@ void FightDetails::drawColumn(const FightDetailsSubject& fight, bool attacker) c
   for (int i = 0; i < n; ++i) {
     const UnitStack& stack = *stacks[i];
     const UnitType* type = stack.type >= 0 && stack.type < kMaxUnitTypes ? &units->types[stack.type] : nullptr;
-    const int y = 75 + 135 * i;
+    const int y = l.detailsStacksY + l.detailsStackStep * i;
     std::snprintf(text, sizeof text, "%s (%d)", typeName(stack.type), stack.type);
     write(text, x, y, 1, 0, 1);
     std::snprintf(text, sizeof text, "used/sel/amount:%d/%d/%d", stack.strikes, stack.movable, stack.amount);
@@ -205,11 +209,13 @@ void FightDetails::drawColumn(const FightDetailsSubject& fight, bool attacker) c
 }
 
 void FightDetails::drawLog(const FightDetailsSubject& fight) const {
-  const int x = 230;
+  const InterfaceLayout& l = CurrentLayout();
+  const int x = l.detailsLogX;
+  const int top = detailLogScroll + l.detailsLogY;
   char text[512];
   if (detailFightEnded == 1) {
     std::snprintf(text, sizeof text, "EndFight => %s", fight.EndReason());
-    write(text, x, detailLogScroll - 15, 1, 1, 1);
+    write(text, x, top - 15, 1, 1, 1);
   }
   for (int r = 0; r < fight.RoundCount(); ++r) {
     const DetailRound round = fight.Round(r);
@@ -259,7 +265,7 @@ void FightDetails::drawLog(const FightDetailsSubject& fight) const {
     }
     std::snprintf(lines[11], sizeof lines[11], "diff: %d = (%d - %d ) / 2 ; power used(%d) = rand()%%%d + %d", round.diff,
                   round.attackValue, round.defenceValue, round.power, round.diff, round.diff);
-    for (int k = 1; k <= 11; ++k) write(lines[k], x, detailLogScroll + 180 * r + 15 * k, c, c, c);
+    for (int k = 1; k <= 11; ++k) write(lines[k], x, top + 180 * r + 15 * k, c, c, c);
   }
 }
 

@@ -11,6 +11,8 @@ from common import (GOLD, INK, INK_SOFT, IVORY, LEATHER, PARCHMENT, frame_rect, 
                     text_size)
 
 W, H = 1024, 768
+# The folder of the 800 x 600 screen's own pictures, and that screen.
+SMALL, SMALL_SIZE = "800x600", (800, 600)
 INK_A = INK + (255,)
 
 
@@ -91,40 +93,55 @@ def title_picture():
     return img
 
 
-def splash(backdrop, seed, subtitle, caption):
-    img = _sepia(backdrop.resize((W, H)), 0.55)
-    img = Image.blend(img, parchment(W, H, seed, vignette=0.8), 0.35).convert("RGBA")
+def splash(backdrop, seed, subtitle, caption, size=(W, H)):
+    """A splash picture of the screen `size`: the 800 x 600 one is the 1024 x 768 one's
+    layout made smaller, its lettering kept sharp."""
+    w, h = size
+    f = w / W
+    img = _sepia(backdrop.resize((w, h)), 0.55)
+    img = Image.blend(img, parchment(w, h, seed, vignette=0.8), 0.35).convert("RGBA")
     d = ImageDraw.Draw(img)
-    _panel(img, (162, 250, 862, 520), seed + 1, alpha=235)
-    img.alpha_composite(title_picture(), (162, 268))
-    _title(d, (512, 450), subtitle, 34, "title-italic")
-    _title(d, (512, 492), caption, 20, "serif")
-    d.rectangle((4, 4, W - 5, H - 5), outline=INK, width=3)
+    x0, x1 = round(162 * f), round(862 * f)
+    _panel(img, (x0, round(250 * f), x1, round(520 * f)), seed + 1, alpha=235)
+    title = title_picture()
+    if f != 1:
+        title = title.resize((round(title.width * f), round(title.height * f)),
+                             Image.Resampling.LANCZOS)
+    img.alpha_composite(title, (x0, round(268 * f)))
+    _title(d, (w // 2, round(450 * f)), subtitle, round(34 * f), "title-italic")
+    _title(d, (w // 2, round(492 * f)), caption, round(20 * f), "serif")
+    d.rectangle((4, 4, w - 5, h - 5), outline=INK, width=3)
     return img.convert("RGB")
 
 
-def main_menu_background(backdrop, seed):
-    img = _sepia(backdrop.resize((W, H)), 0.45)
-    img = Image.blend(img, parchment(W, H, seed, vignette=0.7), 0.3).convert("RGBA")
+def main_menu_background(backdrop, seed, size=(W, H), column=(674, 188, 1013, 717)):
+    """splash_screen.png: the main menu's background, with a leather column behind the
+    buttons (at 1024 x 768 they rest at x 694, y 208 to 688; at 800 x 600 at x 530, y 205 to
+    589)."""
+    w, h = size
+    img = _sepia(backdrop.resize((w, h)), 0.45)
+    img = Image.blend(img, parchment(w, h, seed, vignette=0.7), 0.3).convert("RGBA")
     d = ImageDraw.Draw(img)
-    # a leather column behind the buttons (they rest at x 694, y 208 to 688)
-    col = leather(340, 530, seed + 3).convert("RGBA")
+    x0, y0, x1, y1 = column
+    col = leather(x1 - x0 + 1, y1 - y0 + 1, seed + 3).convert("RGBA")
     col.putalpha(215)
-    img.alpha_composite(col, (674, 188))
-    frame_rect(d, (674, 188, 1013, 717), width=3)
-    d.rectangle((4, 4, W - 5, H - 5), outline=INK, width=3)
-    d.text((22, H - 22), "Kelvarn  \u00a9  a game of conquest", font=font("serif-italic", 16),
+    img.alpha_composite(col, (x0, y0))
+    frame_rect(d, column, width=3)
+    d.rectangle((4, 4, w - 5, h - 5), outline=INK, width=3)
+    d.text((22, h - 22), "Kelvarn  \u00a9  a game of conquest", font=font("serif-italic", 16),
            fill=INK_A, anchor="ls")
     return img.convert("RGB")
 
 
-def main_menu_buttons(seed):
+def main_menu_buttons(seed, row=80, width=300, size=28):
     """mainmenu.png: six equal rows (resume, quick battle, campaign, load, options, quit)."""
     labels = ["Resume Game", "Quick Battle", "Campaign", "Load Game", "Options", "Quit"]
-    img = Image.new("RGBA", (300, 480), (0, 0, 0, 0))
+    img = Image.new("RGBA", (width, row * 6), (0, 0, 0, 0))
+    gap = round(row * 7 / 80)
     for k, text in enumerate(labels):
-        img.alpha_composite(plaque(292, 66, seed + k, text, size=28, radius=10),
-                            (4, 80 * k + 7))
+        img.alpha_composite(plaque(width - 8, row - 2 * gap, seed + k, text, size=size,
+                                   radius=round(row / 8)),
+                            (4, row * k + gap))
     return img
 
 
@@ -378,9 +395,9 @@ def interface_pictures(seed):
         "rx": 826, "my0": 28, "my1": 88, "ry": 130, "ry2": 545, "infoy": 562,
         "infoy2": 676, "tabs": 683, "tabh": 40, "tabstep": 40})
     small = interface_sheet(800, 600, 158, 40, 7, 297, seed + 5, {
-        "W": 800, "wx": 645, "wy": 11, "wy2": 205, "shopy": 294, "shopy2": 500,
-        "rx": 645, "my0": 22, "my1": 70, "ry": 101, "ry2": 420, "infoy": 430,
-        "infoy2": 552, "tabs": 558, "tabh": 31, "tabstep": 42})
+        "W": 800, "wx": 645, "wy": 22, "wy2": 241, "shopy": 277, "shopy2": 530,
+        "rx": 645, "my0": 20, "my1": 70, "ry": 101, "ry2": 412, "infoy": 426,
+        "infoy2": 530, "tabs": 532, "tabh": 31, "tabstep": 34})
     return big, small
 
 
@@ -413,8 +430,9 @@ def warehouse_title():
     return img
 
 
-def menu_box(seed):
-    w, h = 900, 650
+def menu_box(seed, w=900, h=650):
+    """maxi_msg_box.png: the in-game menu's box; its buttons at (45, 130), the panels right of
+    the rule at x 262."""
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     tex = parchment(w, h, seed, vignette=0.5).convert("RGBA")
     mask = Image.new("L", (w, h), 0)
@@ -426,12 +444,12 @@ def menu_box(seed):
     d.rounded_rectangle((14, 14, w - 15, h - 15), 10, outline=INK + (200,), width=1)
     d.text((w / 2, 62), "Council of War", font=font("title-bold", 44), fill=INK_A,
            anchor="mm")
-    d.line((200, 100, 700, 100), fill=INK_A, width=1)
+    d.line((200, 100, w - 200, 100), fill=INK_A, width=1)
     lea = leather(210, 260, seed + 1).convert("RGBA")
     lea.putalpha(200)
     img.alpha_composite(lea, (40, 122))
     frame_rect(d, (38, 120, 252, 384), width=2)
-    d.line((262, 130, 262, 620), fill=INK + (120,), width=1)
+    d.line((262, 130, 262, h - 30), fill=INK + (120,), width=1)
     return img
 
 
@@ -491,10 +509,9 @@ def up_down():
     return img.resize((24, 33), Image.Resampling.LANCZOS)
 
 
-def move_modes(seed):
+def move_modes(seed, cw=56, ch=40):
     """ENM.png: columns entrenched, normal, forced march; top row plain, bottom row the
     lit frame drawn over the plain one."""
-    cw, ch = 56, 40
     s = 4
     img = Image.new("RGBA", (cw * 3 * s, ch * 2 * s), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
@@ -668,3 +685,16 @@ def write(out, backdrop, seed=9000):
     out.write_png("disk.png", disk())
     out.write_png("explosion.png", explosion_sheet(seed + 15))
     out.write_png("bomb.png", bomb())
+    # The 800 x 600 screen's own copies of the pictures made for the screen's size.
+    small = SMALL + "/"
+    out.write_jpg(small + "splash1.jpg", splash(backdrop, seed, "A game of conquest",
+                                                "Raise your banners", SMALL_SIZE), quality=88)
+    out.write_jpg(small + "splash2.jpg", splash(backdrop, seed + 1, "The realms are waking",
+                                                "Preparing the maps of war", SMALL_SIZE),
+                  quality=88)
+    out.write_bytes(small + "splash_screen.png", png_bytes(
+        main_menu_background(backdrop, seed + 2, SMALL_SIZE, (514, 192, 785, 595)), colours=256))
+    out.write_png(small + "mainmenu.png", main_menu_buttons(seed + 3, 64, 240, 23))
+    out.write_bytes(small + "maxi_msg_box.png", png_bytes(menu_box(seed + 12, 780, 580),
+                                                          colours=256))
+    out.write_png(small + "ENM.png", move_modes(seed + 14, 44, 40))
