@@ -39,6 +39,7 @@ InterfaceLayout layout800() {
   l.moveModeLabelX = 10, l.moveModeLabelStep = 47, l.moveModeLabelY = 25;
   l.panelTabLeft = 14, l.panelTabRight = -6, l.panelTabLabelX = 2, l.panelTabLabelY = 4;
   l.shopTabsLeft = 194, l.shopTabsY = 245, l.warehouseTitleLeft = 180, l.warehouseTitleY = 10;
+  l.warehouseUnitX = 4, l.warehouseUnitFlagX = 28, l.warehouseCardX = 12, l.warehouseCardFlagX = 28;
   l.shopColumns = 4, l.shopStepX = 38, l.shopStepY = 60, l.shopTop = 20, l.shopUnitIconX = -14;
   l.descriptionX = 652, l.descriptionNameY = 392, l.descriptionStatsY = 407, l.descriptionCostsY = 467;
   l.descriptionRecruitsY = 512, l.cardDurationY = 407, l.cardEffectY = 422, l.cardPricesGap = 10;
@@ -55,7 +56,9 @@ InterfaceLayout layout800() {
   l.playersTipX = 96, l.playersTipStep = 120, l.playersTipWidth = 70, l.playersTipY = 19, l.playersTipHeight = 18;
   l.playersFoldRight = 636;
   l.scrollRightX = 564;
-  l.menuButtonX = 45, l.menuButtonY = 130, l.menuPanelX = 250, l.menuPanelStepX = 180, l.menuPanelStepY = 300;
+  // Two players a row: three names and objectives do not fit the smaller box side by side.
+  l.menuButtonX = 45, l.menuButtonY = 130, l.menuPanelX = 250, l.menuPanelColumns = 2, l.menuPanelStepX = 265;
+  l.menuPanelStepY = 150;
   l.menuBriefRight = 770, l.menuBriefY = 180;
   l.detailsWidth = 800, l.detailsHeight = 600, l.detailsAttackerX = 10, l.detailsDefenderX = 405;
   l.detailsTitleY = 40, l.detailsStacksY = 65, l.detailsStackStep = 110, l.detailsLogX = 10, l.detailsLogY = 215;
@@ -83,6 +86,7 @@ InterfaceLayout layout1024() {
   l.moveModeLabelX = 11, l.moveModeLabelStep = 61, l.moveModeLabelY = 39;
   l.panelTabLeft = -10, l.panelTabRight = 20, l.panelTabLabelX = 47, l.panelTabLabelY = 12;
   l.shopTabsLeft = 194, l.shopTabsY = 297, l.warehouseTitleLeft = 180, l.warehouseTitleY = 10;
+  l.warehouseUnitX = 5, l.warehouseUnitFlagX = 35 + 10, l.warehouseCardX = 15, l.warehouseCardFlagX = 35;
   l.shopColumns = 4, l.shopStepX = 45, l.shopStepY = 60, l.shopTop = 20, l.shopUnitIconX = -10;
   l.descriptionX = 850, l.descriptionNameY = 475, l.descriptionStatsY = 500, l.descriptionCostsY = 570;
   l.descriptionRecruitsY = 615, l.cardDurationY = 500, l.cardEffectY = 515, l.cardPricesGap = 10;
@@ -98,7 +102,8 @@ InterfaceLayout layout1024() {
   l.playersTipX = 250, l.playersTipStep = 80, l.playersTipWidth = 80, l.playersTipY = 4, l.playersTipHeight = 29;
   l.playersFoldRight = 815;
   l.scrollRightX = 768;  // W 0.75
-  l.menuButtonX = 45, l.menuButtonY = 130, l.menuPanelX = 250, l.menuPanelStepX = 200, l.menuPanelStepY = 300;
+  l.menuButtonX = 45, l.menuButtonY = 130, l.menuPanelX = 250, l.menuPanelColumns = 3, l.menuPanelStepX = 200;
+  l.menuPanelStepY = 300;
   l.menuBriefRight = 850, l.menuBriefY = 180;
   l.detailsWidth = 1000, l.detailsHeight = 750, l.detailsAttackerX = 30, l.detailsDefenderX = 780;
   l.detailsTitleY = 50, l.detailsStacksY = 75, l.detailsStackStep = 135, l.detailsLogX = 230, l.detailsLogY = 0;

@@ -47,6 +47,8 @@ struct InterfaceLayout {
   // Shop: the tabs picture (x = W + s - left) and the warehouse title; the icon grid; a unit
   // icon's picture drawn left of its cell by unitIconX.
   int32_t shopTabsLeft, shopTabsY, warehouseTitleLeft, warehouseTitleY;
+  // A waiting unit's icon and flag, a waiting card's icon and flag, right of the cell's x.
+  int32_t warehouseUnitX, warehouseUnitFlagX, warehouseCardX, warehouseCardFlagX;
   int32_t shopColumns, shopStepX, shopStepY, shopTop, shopUnitIconX;
   // The description of the hovered icon (x = descriptionX + s) and the hint (right end x).
   int32_t descriptionX, descriptionNameY, descriptionStatsY, descriptionCostsY, descriptionRecruitsY;
@@ -63,9 +65,11 @@ struct InterfaceLayout {
   int32_t playersTipX, playersTipStep, playersTipWidth, playersTipY, playersTipHeight, playersFoldRight;
   // The right scroll arrow's x (plus s).
   int32_t scrollRightX;
-  // In-game menu: buttons at (bx + buttonX, by + buttonY); panel cells at bx + panelX + stepX c,
-  // by + buttonY + stepY r; the briefing wrapped up to bx + briefRight from by + briefY.
-  int32_t menuButtonX, menuButtonY, menuPanelX, menuPanelStepX, menuPanelStepY, menuBriefRight, menuBriefY;
+  // In-game menu: buttons at (bx + buttonX, by + buttonY); player p's panel cell in column
+  // c = p % columns and row r = p / columns at bx + panelX + stepX c, by + buttonY + stepY r; the
+  // briefing wrapped up to bx + briefRight from by + briefY.
+  int32_t menuButtonX, menuButtonY, menuPanelX, menuPanelColumns, menuPanelStepX, menuPanelStepY, menuBriefRight;
+  int32_t menuBriefY;
   // Step-by-step fight window: its background, the two columns, a stack's block, the log.
   int32_t detailsWidth, detailsHeight, detailsAttackerX, detailsDefenderX, detailsTitleY, detailsStacksY;
   int32_t detailsStackStep, detailsLogX, detailsLogY;

@@ -385,9 +385,9 @@ bool GameInterface::DrawWarehouseUnits() {
     const int32_t y = l.warehouseY + (l.warehouseCellHeight + l.warehouseGapY) * r + 10;
     float x1, y1, x2, y2;
     ArmyIconSource(type->icon, &x1, &y1, &x2, &y2);
-    DrawScaled(army, x1, y1, x2, y2, static_cast<float>(x + 5), static_cast<float>(y), 1.0f, tint.x, tint.y, tint.z,
-               1.0f);
-    drawFlag(player, static_cast<float>(x + 35 + 10), static_cast<float>(y));
+    DrawScaled(army, x1, y1, x2, y2, static_cast<float>(x + l.warehouseUnitX), static_cast<float>(y), 1.0f, tint.x,
+               tint.y, tint.z, 1.0f);
+    drawFlag(player, static_cast<float>(x + l.warehouseUnitFlagX), static_cast<float>(y));
     if (p.inside(WaitingItemRect(i))) tip = type->name;
   }
   if (tip && !EventsDelivering()) DrawTooltip(tip);
@@ -409,9 +409,9 @@ bool GameInterface::DrawWarehouseCards() {
     const int32_t x = l.warehouseX + p.s + (l.warehouseCellWidth + l.warehouseGapX) * (i % 3);
     const int32_t y = l.warehouseY + (l.warehouseCellHeight + l.warehouseGapY) * (i / 3);
     const float sx = kCardCellWidth * static_cast<float>(kind);
-    DrawScaled(cardIconsPicture, sx, 0.0f, sx + kCardCellWidth, kCardCellHeight, static_cast<float>(x + 15),
+    DrawScaled(cardIconsPicture, sx, 0.0f, sx + kCardCellWidth, kCardCellHeight, static_cast<float>(x + l.warehouseCardX),
                static_cast<float>(y + 10), 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
-    drawFlag(player, static_cast<float>(x + 35), static_cast<float>(y + 5));
+    drawFlag(player, static_cast<float>(x + l.warehouseCardFlagX), static_cast<float>(y + 5));
     if (p.inside(WaitingItemRect(i))) tip = cards->displayNames[kind];
   }
   if (tip && !EventsDelivering()) DrawTooltip(tip);

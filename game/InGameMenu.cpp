@@ -80,8 +80,9 @@ void togglePanel(GameInterface& ui, bool GameInterface::*panel) {
 
 /** Player p's cell of the two event panels. */
 void cellOf(const MenuBox& box, int32_t p, int* x0, int* y0) {
-  *x0 = box.bx + box.l->menuPanelX + box.l->menuPanelStepX * (p % 3);
-  *y0 = box.by + box.l->menuButtonY + box.l->menuPanelStepY * (p / 3);
+  const int32_t columns = box.l->menuPanelColumns;
+  *x0 = box.bx + box.l->menuPanelX + box.l->menuPanelStepX * (p % columns);
+  *y0 = box.by + box.l->menuButtonY + box.l->menuPanelStepY * (p / columns);
 }
 
 int32_t playerCount() {

@@ -71,6 +71,10 @@ PICTURES = [
     ("Campaign/campaign2.png", (1024, 768), None),
     ("Campaign/campaign_screen_text.png", None, None),
     ("Campaign/select_your_faction.png", None, None),
+    # The 800 x 600 screen's own copies.
+    ("800x600/splash1.jpg", (800, 600), None), ("800x600/splash2.jpg", (800, 600), None),
+    ("800x600/splash_screen.png", (800, 600), None), ("800x600/mainmenu.png", None, None),
+    ("800x600/maxi_msg_box.png", None, None), ("800x600/ENM.png", None, None),
 ]
 SOUNDS = [("success.ogg", b"OggS"), ("failure.wav", b"RIFF"), ("mainmenu.ogg", b"OggS"),
           ("campaign.ogg", b"OggS")]
