@@ -1149,8 +1149,8 @@ def start_quick_battle800(prog):
     if menu is None:
         return False, None
     print("      main menu; screenshot %s" % prog.save(menu, "menu800.png"))
-    # The buttons' column at 800 x 600: x from 694/1024 of the width, rows of 80 from 225.
-    prog.move((600, 265))
+    # The buttons' column at 800 x 600: x from 530 to 770, rows of 64, quick battle from 269.
+    prog.move((600, 300))
     time.sleep(0.3)
     prog.press()
     prog.move((20, 580))
@@ -1166,8 +1166,12 @@ def start_quick_battle800(prog):
     prog.press()
     prog.move((20, 300))
     bar = 600 - 3 * 37 + 9
-    button = lambda f: float(f[bar + 2:bar + 18, 697:709].mean()) > 235
+    button = lambda f: float(f[bar + 2:bar + 18, END_TURN800[0] + 2:END_TURN800[0] + 14].mean()) > 235
     return True, prog.wait("the game at 800 x 600", button, still=False, limit=30)
+
+
+# The end-turn button of the 800 x 600 layout (x from, x to), left of the side panel's backdrop.
+END_TURN800 = (486, 596)
 
 
 def scenario_ingame800(prog, pics, a):
@@ -1181,12 +1185,14 @@ def scenario_ingame800(prog, pics, a):
     time.sleep(1.0)  # the side panel's slide-in
     shot = prog.grab()
     print("      the started game; screenshot %s" % prog.save(shot, "ingame800_start.png"))
-    report(game is not None, "interface: the end-turn button is white from x 695 at y %d (its right end, 805, lies "
-           "beyond the 800-pixel screen)" % bar, ["mean %.1f" % float(shot[bar + 2:bar + 18, 697:709].mean())])
+    x1 = END_TURN800[0]
+    report(game is not None, "interface: the end-turn button is white from x %d at y %d, left of the side panel"
+           % (x1, bar), ["mean %.1f" % float(shot[bar + 2:bar + 18, x1 + 2:x1 + 14].mean())])
     strip = np.asarray(Image.open(os.path.join(a.data, "status.png")).convert("RGB"), dtype=np.float64)
     expected = shot.copy()
     expected[:37, :] = strip[:37, :W]
-    ok, det = check_rect("the players panel's strip", shot, expected, (452, 2, 471, 35), prog.cursor_mask())
+    # Between the name and the kills on the row's first line nothing is written.
+    ok, det = check_rect("the players panel's strip", shot, expected, (150, 2, 370, 17), prog.cursor_mask())
     report(ok, "interface: the players panel's strip at the top", det)
     panel = np.asarray(Image.open(os.path.join(a.data, "interface800x600.png")).convert("RGB"), dtype=np.float64)
     left = 800 - 158 - 40
@@ -1195,7 +1201,7 @@ def scenario_ingame800(prog, pics, a):
                          prog.cursor_mask())
     report(ok, "interface: the side panel's warehouse backdrop of the small layout", det)
     mark = len(log_lines(work))
-    end_turn_press(prog, (740, bar + 10))
+    end_turn_press(prog, ((END_TURN800[0] + END_TURN800[1]) // 2, bar + 10))
     lines, t = wait_log(work, r"Turns: player 1's turn", 10, prog, mark)
     report(bool(lines), "turns: a press on the end-turn button at 800 x 600 passes the turn",
            lines[-1:] or ["no line after %.1f s" % t])
@@ -1412,18 +1418,19 @@ def scenario_regionview(prog, pics, a, small=False):
     ok, det = check_rect("the region view's backdrop", shot, backdrop, area, prog.cursor_mask())
     report(ok, "region view: its backdrop fills the side panel at (%d,%d)-(%d,%d)" % area, det)
 
-    enm = load_rgba(os.path.join(a.data, "ENM.png"))
+    # The 800 x 600 layout draws its own smaller buttons, 47 apart from 10 right of the view's x.
+    enm = load_rgba(os.path.join(a.data, "800x600/ENM.png" if small else "ENM.png"))
     cw, ch = enm.shape[1] // 3, enm.shape[0] // 2
-    cell_x = lambda k: x0 + 61 * k + 11
+    cell_x = (lambda k: x0 + 47 * k + 10) if small else (lambda k: x0 + 61 * k + 11)
+    cell_y = 25 if small else 39
 
     def buttons(lit):
         out = backdrop
         for k in range(3):
-            if cell_x(k) + cw <= W:  # at 800 x 600 the forced-march button reaches past the screen
-                out = composite(out, enm, (cell_x(k), 39), (cw * k, 0, cw * (k + 1), ch))
-        return composite(out, enm, (cell_x(lit), 39), (cw * lit, ch, cw * (lit + 1), 2 * ch))
+            out = composite(out, enm, (cell_x(k), cell_y), (cw * k, 0, cw * (k + 1), ch))
+        return composite(out, enm, (cell_x(lit), cell_y), (cw * lit, ch, cw * (lit + 1), 2 * ch))
 
-    two = (cell_x(0), 39, cell_x(1) + cw, 39 + ch)
+    two = (cell_x(0), cell_y, cell_x(1) + cw, cell_y + ch)
     ok, det = closer("the normal button", shot, buttons(1), buttons(0), "the entrenched one lit", two,
                      prog.cursor_mask())
     report(ok, "region view: the move-mode buttons, the normal one lit", det)
