@@ -65,14 +65,15 @@ def _cut(img, box):
     return out
 
 
-def _screen_base(seed, backdrop=None):
-    img = parchment(W, H, seed, vignette=0.6)
+def _screen_base(seed, backdrop=None, size=(W, H)):
+    w, h = size
+    img = parchment(w, h, seed, vignette=0.6)
     if backdrop is not None:
-        faded = _sepia(backdrop.resize((W, H)), 0.85, 1.05)
+        faded = _sepia(backdrop.resize((w, h)), 0.85, 1.05)
         img = Image.blend(img, faded, 0.35)
     d = ImageDraw.Draw(img)
-    d.rectangle((4, 4, W - 5, H - 5), outline=INK, width=3)
-    d.rectangle((11, 11, W - 12, H - 12), outline=GOLD, width=1)
+    d.rectangle((4, 4, w - 5, h - 5), outline=INK, width=3)
+    d.rectangle((11, 11, w - 12, h - 12), outline=GOLD, width=1)
     return img.convert("RGBA")
 
 
@@ -188,22 +189,40 @@ def check_slot():
 # ---------------------------------------------------------------- options
 BACK_BOX = (786, 705, 986, 737)
 START_BOX = (555, 705, 755, 737)
+# The menu screens of the 800 x 600 layout (the game's MenuLayouts.cpp places its buttons,
+# rows and texts on these): everything inside the gold rule 12 from the edges; Start and Back
+# at the bottom right of every screen.
+SMALL_BACK_BOX = (600, 550, 780, 582)
+SMALL_START_BOX = (404, 550, 584, 582)
+
+# Where the options screen's title, panels and button lie on each screen.
+OPTIONS = {
+    (W, H): dict(title=(512, 90, 56), subtitle=(512, 150, 24), panel=(90, 400, 560, 580),
+                 note=(620, 400, 934, 580), note_at=(640, 420), note_size=20, back=BACK_BOX),
+    SMALL_SIZE: dict(title=(400, 64, 50), subtitle=(400, 116, 22), panel=(90, 400, 500, 560),
+                     note=(520, 400, 780, 530), note_at=(534, 418), note_size=17,
+                     back=SMALL_BACK_BOX),
+}
 
 
-def options_screen(backdrop, seed):
-    img = _screen_base(seed, backdrop)
+def options_screen(backdrop, seed, size=(W, H)):
+    """options.png: the toggles are drawn at (120, 450) and (120, 500), 360 x 44, on the panel."""
+    p = OPTIONS[size]
+    img = _screen_base(seed, backdrop, size)
     d = ImageDraw.Draw(img)
-    _title(d, (512, 90), "Options", 56)
-    d.text((512, 150), "Choose how Kelvarn is shown and heard", font=font("title-italic", 24),
+    x, y, pt = p["title"]
+    _title(d, (x, y), "Options", pt)
+    x, y, pt = p["subtitle"]
+    d.text((x, y), "Choose how Kelvarn is shown and heard", font=font("title-italic", pt),
            fill=INK_A, anchor="mm")
-    _panel(img, (90, 400, 560, 580), seed + 1, base=(214, 188, 140))
+    _panel(img, p["panel"], seed + 1, base=(214, 188, 140))
     d.text((120, 420), "Display and sound", font=font("serif-bold", 22), fill=INK_A,
            anchor="lm")
-    _panel(img, (620, 400, 934, 580), seed + 2)
-    d.multiline_text((640, 420), "The window mode applies\nwhen the game next starts.\n"
-                     "Sound changes at once.", font=font("serif-italic", 20), fill=INK_A,
-                     spacing=8)
-    _button_art(img, BACK_BOX, "Back", seed + 3)
+    _panel(img, p["note"], seed + 2)
+    d.multiline_text(p["note_at"], "The window mode applies\nwhen the game next starts.\n"
+                     "Sound changes at once.", font=font("serif-italic", p["note_size"]),
+                     fill=INK_A, spacing=8)
+    _button_art(img, p["back"], "Back", seed + 3)
     return img.convert("RGB")
 
 
@@ -219,40 +238,59 @@ def options_rows():
 
 
 # ---------------------------------------------------------------- quick battle menu
-PREVIEW_BOX = (32, 37, 512, 397)
-LIST_BOX = (544, 65, 945, 355)
-GRID_BOX = (528, 587, 1003, 698)
+# The preview window (a map 480 or, at 800 x 600, 360 wide), the list window, the grid's
+# ground, the players' and the map's panels and their headings, and the buttons (the arrows'
+# top-left corners) on each screen.
+QUICK_BATTLE = {
+    (W, H): dict(preview=(32, 37, 512, 397), list=(544, 65, 945, 355), grid=(528, 587, 1003, 698),
+                 players=(22, 420, 515, 748), players_at=(40, 452), side_at=(420, 452),
+                 heading_pt=22, map=(525, 405, 1006, 700), map_at=(550, 426),
+                 start=START_BOX, back=BACK_BOX, random=(545, 363, 945, 389),
+                 by_name=(602, 36, 728, 58), by_players=(765, 36, 920, 58),
+                 track=(952, 58, 986, 363), up=(949, 32), down=(949, 363)),
+    SMALL_SIZE: dict(preview=(20, 44, 380, 314), list=(412, 46, 732, 234),
+                     grid=(404, 424, 780, 542), players=(14, 322, 386, 584), players_at=(28, 340),
+                     side_at=(335, 340), heading_pt=20, map=(404, 274, 780, 418),
+                     map_at=(416, 290), start=SMALL_START_BOX, back=SMALL_BACK_BOX,
+                     random=(412, 240, 732, 266), by_name=(410, 14, 536, 36),
+                     by_players=(556, 14, 711, 36), track=(743, 40, 777, 240), up=(740, 14),
+                     down=(740, 240)),
+}
 
 
-def quick_battle_background(seed):
-    img = _screen_base(seed)
+def quick_battle_background(seed, size=(W, H)):
+    q = QUICK_BATTLE[size]
+    img = _screen_base(seed, size=size)
     d = ImageDraw.Draw(img)
-    _panel(img, (22, 420, 515, 748), seed + 1, base=(224, 202, 156))
-    d.text((40, 452), "Players", font=font("serif-bold", 22), fill=INK_A, anchor="lm")
-    d.text((420, 452), "Side", font=font("serif-bold", 22), fill=INK_A, anchor="mm")
-    _panel(img, (525, 405, 1006, 700), seed + 2)
-    d.text((550, 426), "The map", font=font("serif-bold", 20), fill=INK_A, anchor="lm")
+    _panel(img, q["players"], seed + 1, base=(224, 202, 156))
+    pt = q["heading_pt"]
+    d.text(q["players_at"], "Players", font=font("serif-bold", pt), fill=INK_A, anchor="lm")
+    d.text(q["side_at"], "Side", font=font("serif-bold", pt), fill=INK_A, anchor="mm")
+    _panel(img, q["map"], seed + 2)
+    d.text(q["map_at"], "The map", font=font("serif-bold", 20), fill=INK_A, anchor="lm")
     # The settings grid draws its labels black and its cells white (the chosen value) or
     # black: a mid-tone ground under it keeps both readable.
-    _panel(img, GRID_BOX, seed + 3, base=(150, 116, 78), frame=False)
-    d.line((528, GRID_BOX[1] - 1, 1002, GRID_BOX[1] - 1), fill=INK + (200,), width=1)
+    grid = q["grid"]
+    _panel(img, grid, seed + 3, base=(150, 116, 78), frame=False)
+    d.line((grid[0], grid[1] - 1, grid[2] - 1, grid[1] - 1), fill=INK + (200,), width=1)
     # list window backdrop rows below the window edge are hidden by this opaque picture
-    img = _cut(img, PREVIEW_BOX)
-    img = _cut(img, LIST_BOX)
+    img = _cut(img, q["preview"])
+    img = _cut(img, q["list"])
     return img
 
 
-def quick_battle_overlay(seed):
-    img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
-    _button_art(img, START_BOX, "Start Battle", seed)
-    _button_art(img, BACK_BOX, "Back", seed + 1)
-    _button_art(img, (545, 363, 945, 389), "Random Map", seed + 2, size=18)
-    _button_art(img, (602, 36, 728, 58), "Sort by name", seed + 3, size=15)
-    _button_art(img, (765, 36, 920, 58), "Sort by players", seed + 4, size=15)
+def quick_battle_overlay(seed, size=(W, H)):
+    q = QUICK_BATTLE[size]
+    img = Image.new("RGBA", size, (0, 0, 0, 0))
+    _button_art(img, q["start"], "Start Battle", seed)
+    _button_art(img, q["back"], "Back", seed + 1)
+    _button_art(img, q["random"], "Random Map", seed + 2, size=18)
+    _button_art(img, q["by_name"], "Sort by name", seed + 3, size=15)
+    _button_art(img, q["by_players"], "Sort by players", seed + 4, size=15)
     d = ImageDraw.Draw(img)
     # scroll track and arrows beside the list
-    d.rectangle((952, 58, 986, 363), fill=(120, 86, 52, 200), outline=INK_A)
-    for (x0, y0, up) in ((949, 32, True), (949, 363, False)):
+    d.rectangle(q["track"], fill=(120, 86, 52, 200), outline=INK_A)
+    for (x0, y0), up in ((q["up"], True), (q["down"], False)):
         p = plaque(40, 26, seed + 5, None, radius=5)
         img.alpha_composite(p, (x0, y0))
         cx = x0 + 20
@@ -263,21 +301,24 @@ def quick_battle_overlay(seed):
     return img
 
 
-def setting_labels():
+def setting_labels(width=170, size=17):
+    """mapmenu_types.png: the grid's five row labels, 20 high (narrower at 800 x 600)."""
     texts = ["Turn clock", "Team play", "Resources", "Unit strength", "Region yield"]
-    img = Image.new("RGBA", (170, 100), (0, 0, 0, 0))
+    img = Image.new("RGBA", (width, 100), (0, 0, 0, 0))
     for k, t in enumerate(texts):
-        img.alpha_composite(light_label(170, 20, t, "serif-bold", 17, outline=1,
+        img.alpha_composite(light_label(width, 20, t, "serif-bold", size, outline=1,
                                         align="left"), (0, 20 * k))
     return img
 
 
-def setting_cells():
+def setting_cells(width=100, size=17):
+    """mapmenu_vars.png: the grid's thirteen value cells, 20 high (narrower at 800 x 600)."""
     texts = ["On", "Off", "On", "Off", "Normal", "High", "Highest", "Weak", "Normal", "High",
              "Low", "Normal", "High"]
-    img = Image.new("RGBA", (100, 20 * 13), (0, 0, 0, 0))
+    img = Image.new("RGBA", (width, 20 * 13), (0, 0, 0, 0))
     for k, t in enumerate(texts):
-        img.alpha_composite(light_label(100, 20, t, "serif-bold", 17, outline=1), (0, 20 * k))
+        img.alpha_composite(light_label(width, 20, t, "serif-bold", size, outline=1),
+                            (0, 20 * k))
     return img
 
 
@@ -290,21 +331,36 @@ def slider_knob():
 
 
 # ---------------------------------------------------------------- load screen
-def load_screen(backdrop, seed):
-    img = _screen_base(seed, backdrop)
+# The title, the list's leather field (at 800 x 600 nine rows of two lines, the thumb at
+# x 746), the note's panel and its text, and the back button on each screen.
+LOAD = {
+    (W, H): dict(title=(512, 38, 34), field=(56, 79, 954, 327), note=(120, 400, 904, 620),
+                 note_at=(150, 430), note_size=24, back=BACK_BOX,
+                 text="Every saved quick battle is listed above with the map\n"
+                      "it was played on and the time it was saved.\n\n"
+                      "Click a save to take up the war where you left it."),
+    SMALL_SIZE: dict(title=(400, 28, 30), field=(28, 54, 772, 494), note=(22, 510, 586, 580),
+                     note_at=(38, 520), note_size=18, back=SMALL_BACK_BOX,
+                     text="Every saved quick battle is listed above.\n"
+                          "Click a save to take up the war where you left it."),
+}
+
+
+def load_screen(backdrop, seed, size=(W, H)):
+    p = LOAD[size]
+    img = _screen_base(seed, backdrop, size)
     d = ImageDraw.Draw(img)
-    _title(d, (512, 38), "Load a Saved Game", 34)
+    x, y, pt = p["title"]
+    _title(d, (x, y), "Load a Saved Game", pt)
     # the list area: a dark leather field so the light rows and white texts stand out
-    box = (56, 79, 954, 327)
+    box = p["field"]
     lea = leather(box[2] - box[0], box[3] - box[1], seed + 1)
     img.paste(lea, box[:2])
     frame_rect(d, (box[0] - 6, box[1] - 6, box[2] + 6, box[3] + 6), width=3)
-    _panel(img, (120, 400, 904, 620), seed + 2)
-    d.multiline_text((150, 430), "Every saved quick battle is listed above with the map\n"
-                     "it was played on and the time it was saved.\n\n"
-                     "Click a save to take up the war where you left it.",
-                     font=font("title-italic", 24), fill=INK_A, spacing=10)
-    _button_art(img, BACK_BOX, "Back", seed + 3)
+    _panel(img, p["note"], seed + 2)
+    d.multiline_text(p["note_at"], p["text"], font=font("title-italic", p["note_size"]),
+                     fill=INK_A, spacing=10)
+    _button_art(img, p["back"], "Back", seed + 3)
     return img.convert("RGB")
 
 
@@ -698,3 +754,12 @@ def write(out, backdrop, seed=9000):
     out.write_bytes(small + "maxi_msg_box.png", png_bytes(menu_box(seed + 12, 780, 580),
                                                           colours=256))
     out.write_png(small + "ENM.png", move_modes(seed + 14, 44, 40))
+    out.write_bytes(small + "options.png", png_bytes(options_screen(backdrop, seed + 6, SMALL_SIZE),
+                                                     colours=256))
+    out.write_bytes(small + "quickbattleMenu1.png",
+                    png_bytes(quick_battle_background(seed + 7, SMALL_SIZE), colours=256))
+    out.write_png(small + "quickbattleMenu2.png", quick_battle_overlay(seed + 8, SMALL_SIZE))
+    out.write_png(small + "mapmenu_types.png", setting_labels(120, 15))
+    out.write_png(small + "mapmenu_vars.png", setting_cells(76, 15))
+    out.write_bytes(small + "loadscreen.png", png_bytes(load_screen(backdrop, seed + 9, SMALL_SIZE),
+                                                        colours=256))
