@@ -60,8 +60,17 @@ InterfaceLayout layout800() {
   l.menuButtonX = 45, l.menuButtonY = 130, l.menuPanelX = 250, l.menuPanelColumns = 2, l.menuPanelStepX = 265;
   l.menuPanelStepY = 150;
   l.menuBriefRight = 770, l.menuBriefY = 180;
-  l.detailsWidth = 800, l.detailsHeight = 600, l.detailsAttackerX = 10, l.detailsDefenderX = 405;
-  l.detailsTitleY = 40, l.detailsStacksY = 65, l.detailsStackStep = 110, l.detailsLogX = 10, l.detailsLogY = 215;
+  // The buttons below the players panel's line; a stack's block in two lines (the attack, defense
+  // and speed after the name, the losts after the used line) and its hits points wrapped to its
+  // column; the log under the taller column, its first round above the status bar's three lines
+  // for three stacks of two units a side.
+  l.detailsWidth = 800, l.detailsHeight = 600, l.detailsButtonsTop = 44, l.detailsAttackerX = 10;
+  l.detailsDefenderX = 405, l.detailsTitleY = 70, l.detailsStacksY = 94, l.detailsStackStep = 0;
+  l.detailsStackGap = 5;
+  l.detailsLostsX = 225, l.detailsLostsY = 15, l.detailsAttackX = 120, l.detailsAttackY = 0;
+  l.detailsDefenseX = 205, l.detailsDefenseY = 0, l.detailsSpeedX = 300, l.detailsSpeedY = 0;
+  l.detailsHitsY = 30, l.detailsHitsWidth = 385;
+  l.detailsLogX = 10, l.detailsLogY = 15, l.detailsLogBelowStacks = 1;
   return l;
 }
 
@@ -105,8 +114,13 @@ InterfaceLayout layout1024() {
   l.menuButtonX = 45, l.menuButtonY = 130, l.menuPanelX = 250, l.menuPanelColumns = 3, l.menuPanelStepX = 200;
   l.menuPanelStepY = 300;
   l.menuBriefRight = 850, l.menuBriefY = 180;
-  l.detailsWidth = 1000, l.detailsHeight = 750, l.detailsAttackerX = 30, l.detailsDefenderX = 780;
-  l.detailsTitleY = 50, l.detailsStacksY = 75, l.detailsStackStep = 135, l.detailsLogX = 230, l.detailsLogY = 0;
+  l.detailsWidth = 1000, l.detailsHeight = 750, l.detailsButtonsTop = 10, l.detailsAttackerX = 30;
+  l.detailsDefenderX = 780, l.detailsTitleY = 50, l.detailsStacksY = 75, l.detailsStackStep = 135;
+  l.detailsStackGap = 0;
+  l.detailsLostsX = 0, l.detailsLostsY = 30, l.detailsAttackX = 0, l.detailsAttackY = 45;
+  l.detailsDefenseX = 0, l.detailsDefenseY = 60, l.detailsSpeedX = 0, l.detailsSpeedY = 75;
+  l.detailsHitsY = 90, l.detailsHitsWidth = 0;
+  l.detailsLogX = 230, l.detailsLogY = 0, l.detailsLogBelowStacks = 0;
   return l;
 }
 

@@ -70,9 +70,17 @@ struct InterfaceLayout {
   // briefing wrapped up to bx + briefRight from by + briefY.
   int32_t menuButtonX, menuButtonY, menuPanelX, menuPanelColumns, menuPanelStepX, menuPanelStepY, menuBriefRight;
   int32_t menuBriefY;
-  // Step-by-step fight window: its background, the two columns, a stack's block, the log.
-  int32_t detailsWidth, detailsHeight, detailsAttackerX, detailsDefenderX, detailsTitleY, detailsStacksY;
-  int32_t detailsStackStep, detailsLogX, detailsLogY;
+  // Step-by-step fight window: its background; the buttons' lowest top; the two columns, their
+  // titles and their first stack. A stack's block: its name and its used, selected and amount
+  // line at its top and 15 below, the losts, attack, defense and speed lines at their places in
+  // the block, the hits points from hitsY, wrapped to hitsWidth (0: one line); the blocks
+  // stackStep apart (0: each as high as its lines, stackGap below it). The log from logX, logY
+  // below the scroll (with logBelowStacks, below the taller column at the opening scroll).
+  int32_t detailsWidth, detailsHeight, detailsButtonsTop, detailsAttackerX, detailsDefenderX, detailsTitleY;
+  int32_t detailsStacksY, detailsStackStep, detailsStackGap;
+  int32_t detailsLostsX, detailsLostsY, detailsAttackX, detailsAttackY, detailsDefenseX, detailsDefenseY;
+  int32_t detailsSpeedX, detailsSpeedY, detailsHitsY, detailsHitsWidth;
+  int32_t detailsLogX, detailsLogY, detailsLogBelowStacks;
 };
 
 /** The layout index of a screen size: 0 for 800 x 600, 1 for every other size. */

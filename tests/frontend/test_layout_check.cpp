@@ -3,6 +3,7 @@
 // panel's backdrop where it lies beside the panel), every click area over its picture, and no
 // text over another text or icon. Texts are measured with the game font's advances, the longest
 // names of the default data standing in for every name.
+#include "FightDetails.h"
 #include "GameInterface.h"
 #include "LayoutCheck.h"
 
@@ -222,26 +223,47 @@ TEST(LayoutCheck800, InGameMenuAndFightWindow) {
   inBox.textsApart();
   EXPECT_LE(l.menuBriefRight, box.first);
 
-  // The step-by-step window: its background, the buttons, two stacks a side, the log's first round.
-  Screen window;
-  window.add(Box{"fight window", 0, 0, l.detailsWidth, l.detailsHeight});
-  const int cx = W / 2;
-  window.addText(text("Next", "Next", cx - 250, 10));
-  window.addText(text("Valid", "Valid", cx - 150, 10));
-  window.addText(text("Stop", "Stop", cx - 50, 10));
-  window.addText(text("End Sequence", "End Sequence", cx + 50, 10));
+  // The step-by-step window: its background; the buttons below the players panel's line; three
+  // stacks a side of two units each, their hits points wrapped to the column; the log's first
+  // round below the taller column and above the status bar's three lines (later rounds, like
+  // more stacks, are seen by scrolling the log with the arrow keys).
+  Screen window(Box{"above the status bar", 0, 0, W, H - 3 * 37});
+  Screen(Box{"the screen", 0, 0, W, H}).add(Box{"fight window", 0, 0, l.detailsWidth, l.detailsHeight});
+  const int cx = W / 2, top = FightDetails::ButtonTop(H, l.detailsButtonsTop);
+  EXPECT_GE(top, 37) << "the buttons below the players panel's line";
+  const char* const buttons[] = {"Next", "Valid", "Stop", "End Sequence"};
+  for (int b = 0; b < 4; ++b) window.addText(text(buttons[b], buttons[b], cx - 250 + 100 * b, top));
+  const std::string entry = "10.00x1.00=10.00,";
+  int bottom = 0;
   for (bool attacker : {true, false}) {
     const int x = attacker ? l.detailsAttackerX : l.detailsDefenderX;
-    window.addText(text("title", attacker ? "attacking" : "defender", x, l.detailsTitleY));
-    for (int i = 0; i < 2; ++i) {
-      const int y = l.detailsStacksY + l.detailsStackStep * i;
-      window.addText(text("stack", "used/sel/amount:10/10/10", x, y + 15));
-      window.addText(text("points", "hits points:10.00x1.00=10.00,", x, y + 90));
+    const int right = attacker ? l.detailsDefenderX - 5 : W;
+    Screen column(Box{"its column", x, 0, right, H});
+    column.addText(text("title", attacker ? "attacking" : "defender", x, l.detailsTitleY));
+    int y = l.detailsStacksY;
+    for (int i = 0; i < 3; ++i) {
+      column.addText(text("stack", longestValue("units_info.txt", "name:") + " (4)", x, y));
+      column.addText(text("used", "used/sel/amount:10/10/10", x, y + 15));
+      column.addText(text("losts", "losts:10", x + l.detailsLostsX, y + l.detailsLostsY));
+      column.addText(text("attack", "attack:10", x + l.detailsAttackX, y + l.detailsAttackY));
+      column.addText(text("defense", "defense:10", x + l.detailsDefenseX, y + l.detailsDefenseY));
+      column.addText(text("speed", "speed:10", x + l.detailsSpeedX, y + l.detailsSpeedY));
+      // Two units: the label and an entry on a line, the second entry wrapped below.
+      EXPECT_GT(textWidth("hits points:" + entry + entry), l.detailsHitsWidth);
+      EXPECT_LE(textWidth(entry + entry), l.detailsHitsWidth) << "two entries a wrapped line";
+      column.addText(text("hits", "hits points:" + entry, x, y + l.detailsHitsY));
+      column.addText(text("hits", entry, x, y + l.detailsHitsY + 15));
+      y += l.detailsHitsY + 2 * 15 + l.detailsStackGap;
     }
+    column.textsApart();
+    bottom = std::max(bottom, y);
   }
+  EXPECT_GE(l.detailsTitleY, top + 20 + 5) << "the titles below the buttons";
+  const int logTop = FightDetails::kOpeningScroll + l.detailsLogY + bottom - FightDetails::kOpeningScroll;
+  window.addText(text("end", "EndFight => Not Enought units available to defend", l.detailsLogX, logTop - 15));
   for (int k = 1; k <= 11; ++k) {
     window.addText(text("log", "defender Spearmen(0) resist with hp(10.00x1.00=10.00) x damage(1.00) = 10)",
-                        l.detailsLogX, 75 + l.detailsLogY + 15 * k));
+                        l.detailsLogX, logTop + 15 * k));
   }
   window.textsApart();
 }
