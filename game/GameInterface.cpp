@@ -56,8 +56,9 @@ InterfaceLayout layout800() {
   l.playersTipX = 96, l.playersTipStep = 120, l.playersTipWidth = 70, l.playersTipY = 19, l.playersTipHeight = 18;
   l.playersFoldRight = 636;
   l.scrollRightX = 564;
-  // Two players a row: three names and objectives do not fit the smaller box side by side.
-  l.menuButtonX = 45, l.menuButtonY = 130, l.menuPanelX = 250, l.menuPanelColumns = 2, l.menuPanelStepX = 265;
+  // Two players a row: three names and objectives do not fit the smaller box side by side; the
+  // panels right of the box's rule at 262.
+  l.menuButtonX = 45, l.menuButtonY = 130, l.menuPanelX = 270, l.menuPanelColumns = 2, l.menuPanelStepX = 250;
   l.menuPanelStepY = 150;
   l.menuBriefRight = 770, l.menuBriefY = 180;
   // The buttons below the players panel's line; a stack's block in two lines (the attack, defense

@@ -222,6 +222,14 @@ TEST(LayoutCheck800, InGameMenuAndFightWindow) {
   }
   inBox.textsApart();
   EXPECT_LE(l.menuBriefRight, box.first);
+  // The panels and the briefing right of the box's rule at x 262, inside its frame 15 from its edge.
+  EXPECT_GT(l.menuPanelX, 262);
+  Screen frame(Box{"inside the box's frame", bx + 15, by + 15, bx + box.first - 15, by + box.second - 15});
+  for (int c = 0; c < l.menuPanelColumns; ++c) {
+    const std::string objective = "conquer " + longestValue("regions.txt", "RegionName:") + " (41)";
+    frame.addText(text("objective", objective, bx + l.menuPanelX + l.menuPanelStepX * c, by + l.menuButtonY + 30));
+  }
+  frame.textsApart();
 
   // The step-by-step window: its background; the buttons below the players panel's line; three
   // stacks a side of two units each, their hits points wrapped to the column; the log's first
