@@ -145,6 +145,12 @@ bool directoryExists(const char* path) {
   return path != nullptr && path[0] != '\0' && kplatform::isDirectory(path);
 }
 
+bool pathExists(const char* path) { return path != nullptr && path[0] != '\0' && kplatform::pathExists(path); }
+
+bool replaceFile(const char* from, const char* to) {
+  return from != nullptr && to != nullptr && from[0] != '\0' && to[0] != '\0' && kplatform::replaceFile(from, to);
+}
+
 bool readProcessFigures(KProcessFigures* out) {
   KProcessFigures read;
   if (out == nullptr || !kplatform::processFigures(&read.workingSet, &read.privateBytes, &read.handles)) return false;

@@ -52,6 +52,16 @@ uint32_t getMilliseconds();
 bool createDirectory(const char* path);
 /** `path` (a full path) names an existing folder; false for a file, nothing or an empty path. */
 bool directoryExists(const char* path);
+/**
+ * Something of the name `path` (a full path) exists: a file, a folder or a link, whether or not
+ * it could be opened now (another program may hold it); false for nothing or an empty path.
+ */
+bool pathExists(const char* path);
+/**
+ * Moves file `from` over file `to` in one step (full paths): `to` then holds either its old
+ * content or all of `from`'s, never nothing. False when the move failed; both are then as they were.
+ */
+bool replaceFile(const char* from, const char* to);
 
 /** The running process's memory in bytes and its open handles, as the system counts them. */
 struct KProcessFigures {

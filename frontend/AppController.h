@@ -122,8 +122,6 @@ class AppController {
   static constexpr int32_t kDefaultTimeoverMs = 60000;
   /** A shorter turn clock would end turns before a player can act. */
   static constexpr int32_t kMinimumTimeoverMs = 10000;
-  static constexpr int32_t kMinimumScreenWidth = 640, kMinimumScreenHeight = 480;
-  static constexpr int32_t kMaximumScreenSide = 8192;
   /** power0 is read within 0..100: sounds are played at power0 x 12.5 on the 0..100 volume
       scale, so 100 is already far past the loudest, and every conversion of it fits an int. */
   static constexpr int32_t kMaximumPower0 = 100;

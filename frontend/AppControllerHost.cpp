@@ -1,6 +1,6 @@
 // The application controller as the game's host: what the rules and the session ask of the
 // program (screen, mouse, keys, sounds, cursor, caption, last-action tick, options, message
-// texts, leaving a finished game) answered by the controller, the program's window, the message
+// texts, leaving a finished game, the click dispatch's frame) answered by the controller, the program's window, the message
 // table and the screens. Installed while the controller exists.
 #include "AppControllerHost.h"
 
@@ -8,6 +8,7 @@
 #include "CampaignMenu.h"
 #include "FightManager.h"
 #include "GameHost.h"
+#include "InGameClick.h"
 #include "KWindow.h"
 #include "MessageTable.h"
 #include "ProgramObjects.h"
@@ -86,10 +87,13 @@ void leaveGame(bool toCampaign) {
   a.leftClickLatch = 1;
 }
 
+void clickUpdate() { InGameClickUpdate(); }
+
 const GameHost kControllerHost = {screenSize,      resolutionText, mousePosition,     pollInput,   newLeftPress,
                                   takeLeftClick,   keyDown,        waitKeyReleased,   playSound,   setBusyCursor,
                                   drawCursor,      setCaption,     stampActionTime,   lastActionTick,
-                                  setLastActionTick, option,       setOption,         messageText, leaveGame};
+                                  setLastActionTick, option,       setOption,         messageText, leaveGame,
+                                  clickUpdate};
 
 // The fight manager's box is drawn with the message table's pictures.
 void fightBoxPictures(KGraphic** box, KGraphic** checkBox, KGraphic** ok) {

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "AppController.h"
+#include "GameFiles.h"
 #include "GamePaths.h"
 #include "KLog.h"
 #include "KeyValueReader.h"
 #include "TextFields.h"
-#include "platform/KPlatform.h"
 
 namespace {
 
@@ -44,10 +44,12 @@ void AppController::LoadOptions() { LoadOptionsFrom(GameFilePath(kOptionsFile));
 void AppController::LoadOptionsFrom(const char* path) {
   KeyValueReader reader;
   reader.Read(path, [this](const char* line) { ParseOptionLine(line); });
-  // Keep the size usable: a broken width or height would open a window nobody can play in.
-  if (screenWidth < kMinimumScreenWidth || screenWidth > kMaximumScreenSide ||
-      screenHeight < kMinimumScreenHeight || screenHeight > kMaximumScreenSide) {
-    logMessage("Options: screen size %dx%d is out of range, using 1024x768 WARNING", screenWidth, screenHeight);
+  // The game has a layout and map drawings for two sizes only: at any other every map would have
+  // no regions and every battle would end at once. The size written back is the one played.
+  const bool known = (screenWidth == 800 && screenHeight == 600) || (screenWidth == 1024 && screenHeight == 768);
+  if (!known) {
+    logMessage("Options: the game has no layout for the screen size %dx%d, using 1024x768 WARNING", screenWidth,
+               screenHeight);
     screenWidth = 1024;
     screenHeight = 768;
   }
@@ -136,26 +138,20 @@ bool AppController::SaveOptions() { return SaveOptionsTo(GameFilePath(kOptionsFi
 
 bool AppController::SaveOptionsTo(const char* path) {
   if (!optionsChanged) return true;
-  // Write a new file beside the old one and replace it only once it is complete, so a failed
-  // write never leaves a truncated options file behind.
-  char temp[512];
-  std::snprintf(temp, sizeof temp, "%s.new", path);
-  std::FILE* out = std::fopen(temp, "wb");
-  if (!out) {
-    logMessage("Options: cannot create %s FAILED", temp);
+  // A failed write never leaves a truncated options file behind.
+  ReplacingFile file(path ? path : "");
+  if (!file.stream()) {
+    logMessage("Options: cannot create the new file beside %s FAILED", path ? path : "");
     return false;
   }
-  const bool written = WriteOptions(out);
-  const bool closed = std::fclose(out) == 0;
-  if (!written || !closed) {
-    std::remove(temp);
-    logMessage("Options: writing %s FAILED", temp);
+  const bool written = WriteOptions(file.stream());
+  if (!written) {
+    file.abandon();
+    logMessage("Options: writing %s FAILED", path);
     return false;
   }
-  // Replaced in one step: at no moment is there no options file.
-  if (!kplatform::replaceFile(temp, path)) {
-    std::remove(temp);
-    logMessage("Options: replacing %s FAILED", path);
+  if (!file.commit()) {
+    logMessage("Options: writing or replacing %s FAILED", path);
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AppController.h"
+#include "GameFiles.h"
 #include "GameHost.h"
 #include "GamePaths.h"
 #include "GameSession.h"
@@ -561,16 +562,13 @@ bool CampaignMenu::SaveProgress() {
   char folder[kFolderTextSize];
   if (!MakeSaveFolder(folder, -1)) return false;
   const std::string name = std::string(folder) + "preview.txt";
-  std::FILE* out = std::fopen(GameFilePath(name.c_str()), "wb");
-  if (!out) {
-    logMessage("Campaign: the progress file %s could not be written FAILED", name.c_str());
-    return false;
-  }
-  std::fprintf(out, "current_map:%d\rmax_map:%d\r---\r", currentMap, maxMap);
-  const bool failed = std::ferror(out) != 0;
-  const bool closed = std::fclose(out) == 0;
-  if (failed || !closed) logMessage("Campaign: the progress file %s could not be written FAILED", name.c_str());
-  return closed && !failed;
+  // A write that fails on the way keeps the progress as it was: an empty file would send the
+  // campaign back to its first map.
+  ReplacingFile file(GameFilePath(name.c_str()));
+  if (file.stream()) std::fprintf(file.stream(), "current_map:%d\rmax_map:%d\r---\r", currentMap, maxMap);
+  const bool written = file.commit();
+  if (!written) logMessage("Campaign: the progress file %s could not be written FAILED", name.c_str());
+  return written;
 }
 
 bool CampaignMenu::OpenMapAfter(int32_t played) {

@@ -10,7 +10,6 @@
 #include "GamePaths.h"
 #include "GameRandom.h"
 #include "GameSession.h"
-#include "InGameClick.h"
 #include "KFactory.h"
 #include "KFont.h"
 #include "KLog.h"
@@ -120,8 +119,7 @@ void RunScreenChain(AppController* app) {
   if (!RunActiveScreen(app, power)) {
     app->wantedMenuVolume = 0;
     app->wantedCampaignVolume = 0;
-    GetGameSession()->Update();
-    InGameClickUpdate();  // the single click pending since a release, once its time is up
+    GetGameSession()->Update();  // its frame fires the single click pending since a release
     app->CountFrame();
   }
 }

@@ -8,6 +8,7 @@
 #include "KFont.h"
 #include "KGraphic.h"
 #include "MenuLayouts.h"
+#include "MessageTable.h"
 #include "ProgramObjects.h"
 #include "QuickBattleMenu.h"
 
@@ -84,8 +85,23 @@ bool LoadMenu::Run() {
   const ScreenRect back = BackButton();
   if (MouseInside(*app, back)) DrawHoveredArea(backgroundPicture, back, hoverTint);
   DrawSlots();
-  HandleInput();
+  if (refusalBoxOpen) RunRefusalBox();
+  else HandleInput();
   EndScreenFrame(*app);
+  return true;
+}
+
+bool LoadMenu::RunRefusalBox() {
+  MessageTable* table = GetMessageTable();
+  AppController* app = GetAppController();
+  if (!refusalBoxOpen || !table || !app) return true;
+  MessageBoxView view;
+  view.shift = MessageBoxView::kMenuShift;
+  view.textColour = hoverTint;
+  view.hasCloseArea = true;
+  const char* keys[3] = {"SAVE_REFUSED_0", "SAVE_REFUSED_1", "SAVE_REFUSED_2"};
+  for (int i = 0; i < 3; ++i) view.lines[i] = table->TextOf(keys[i]);
+  if (table->RunBox(*app, view) != MessageBoxPress::None) refusalBoxOpen = 0;
   return true;
 }
 
@@ -140,18 +156,16 @@ bool LoadMenu::HandleSlotClick() {
       app->PlayInterfaceSound(false);
       return true;
     }
-    MapNumber = save.currentMap;
-    ChosenSaveSlot = save.mapNumber;
+    GameSession* session = GetGameSession();
+    // The whole save is checked before anything of the running game is touched.
+    if (session == nullptr || !session->RequestSavedGame(save.mapNumber).accepted) {
+      refusalBoxOpen = 1;
+      app->PlayInterfaceSound(false);
+      return true;
+    }
     if (QuickBattleMenu* quickBattle = GetQuickBattleMenu()) quickBattle->chosenSettings = save.settings;
     app->StampActionTime();
     app->busyCursor = 1;
-    if (GameSession* session = GetGameSession()) {
-      if (session->gameDataExists) session->unloadGameDataRequested = 1;
-      if (session->mapAndPlayersExist) session->resetMapAndPlayersRequested = 1;
-      else session->loadMapAndPlayersRequested = 1;
-      session->createGameDataRequested = 1;
-      session->loadSavedGameRequested = 1;
-    }
     DeactivateAllScreens();
     ClearChosenCampaign();
     app->PlayInterfaceSound(true);

@@ -1,8 +1,9 @@
 // The load screen: the saved quick battles listed from their previews (no scrolling: the rows
 // that fit the list's window are shown, and only those take a click), and Back. The screen
-// loads nothing itself: a click on a save sets the game selection and the chosen levels and asks
-// the game session to unload the running game, load the save's map and players, make the game
-// data and read the save's files.
+// loads nothing itself: a click on a save has the game session check the whole save and, once it
+// is accepted, unload the running game, load the save's map and players, make the game data and
+// read the save's files; the chosen levels become the save's. A refused save leaves the running
+// game alone and shows a box saying so; the screen stays.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,8 @@ class LoadMenu {
   bool HandleInput();
   bool HandleSlotClick();
   bool HandleBackButton();
+  /** The box of a refused save, while it is open: OK or its cross closes it. */
+  bool RunRefusalBox();
 
   /** The back button's rectangle at the current screen size. */
   ScreenRect BackButton() const;
@@ -52,6 +55,8 @@ class LoadMenu {
   KGraphic* backgroundPicture = nullptr;  ///< data\loadscreen.png
   KGraphic* sliderPicture = nullptr;      ///< data\slider.png
   int32_t saveCount = 0;
+  /** The box that tells a save was refused is shown; the list takes no press meanwhile. */
+  uint8_t refusalBoxOpen = 0;
 };
 
 LoadMenu* GetLoadMenu();

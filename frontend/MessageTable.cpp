@@ -83,6 +83,20 @@ const KeySlot kKeys[] = {
     {"DONT_BELONG_0:", 69},
     {"DONT_BELONG_1:", 70},
     {"DONT_BELONG_2:", 71},
+    // The save's refusals: the in-game menu's (no room, not written, something under way) and the
+    // load screen's (a save refused by its check).
+    {"SAVE_NO_ROOM_0:", 72},
+    {"SAVE_NO_ROOM_1:", 73},
+    {"SAVE_NO_ROOM_2:", 74},
+    {"SAVE_NOT_WRITTEN_0:", 75},
+    {"SAVE_NOT_WRITTEN_1:", 76},
+    {"SAVE_NOT_WRITTEN_2:", 77},
+    {"SAVE_UNDER_WAY_0:", 78},
+    {"SAVE_UNDER_WAY_1:", 79},
+    {"SAVE_UNDER_WAY_2:", 80},
+    {"SAVE_REFUSED_0:", 81},
+    {"SAVE_REFUSED_1:", 82},
+    {"SAVE_REFUSED_2:", 83},
 };
 
 }  // namespace

@@ -52,8 +52,8 @@ class MessageTable {
   static constexpr int kSlotCount = 256;
   /** Bytes of a slot, the terminating zero included: texts keep at most 255 bytes. */
   static constexpr int kSlotSize = 256;
-  /** Slots filled by keys of data\msgbox.txt: 0 to 71. */
-  static constexpr int kKeyedSlots = 72;
+  /** Slots filled by keys of data\msgbox.txt: 0 to 83. */
+  static constexpr int kKeyedSlots = 84;
 
   MessageTable();
   ~MessageTable();

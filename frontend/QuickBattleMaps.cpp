@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "GameFiles.h"
 #include "GamePaths.h"
 #include "GameRandom.h"
 #include "KLog.h"
@@ -14,17 +15,20 @@
 
 namespace {
 
-/** Writes the settings file text of `record` to `path`; false when it could not be written whole. */
+/**
+ * Writes the settings file text of `record` to `path`; false when it could not be written whole,
+ * and the file that was there is then left as it was (an empty one would list the map anew).
+ */
 bool writePreviewFile(const char* path, const MapPreview& record) {
-  std::FILE* out = std::fopen(path, "wb");
+  ReplacingFile file(path);
+  std::FILE* out = file.stream();
   if (!out) return false;
   std::fprintf(out, "Name:%s\rnbPlayers:%d\rActive:%s\r", record.Name, record.nbPlayers,
                record.Active ? "true" : "false");
   GameSettings settings = record.settings;
   for (int s = 0; s < 3; ++s) std::fprintf(out, "%s%s\r", LevelKey(s), LevelWord(s, SettingLevel(settings, s)));
   std::fprintf(out, "---\r");
-  const bool failed = std::ferror(out) != 0;
-  return std::fclose(out) == 0 && !failed;
+  return file.commit();
 }
 
 /** Signed 8-bit order of two names: positive when `a` sorts after `b`. */

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GameFiles.h"
+#include "GameLimits.h"
 #include "GameLinks.h"
 #include "GameRandom.h"
 #include "ItemStore.h"
@@ -40,7 +41,7 @@ struct CardFields {
   static CardInstance make(int32_t type, int32_t selected) { return CardInstance{type, 0, selected, 1}; }
 };
 
-CardManager::Store CardManager::store() { return Store(instances, instanceCount, kMaxCardInstances, kCardTexts); }
+CardManager::Store CardManager::store() { return Store(instances, instanceCount, kMaxCardInstances, kMaxCardAmount, kCardTexts); }
 
 bool CardManager::IsLiveInstance(int32_t id) const {
   return Store::IsLiveIn(instances, instanceCount, kMaxCardInstances, id);
@@ -122,7 +123,9 @@ void CardManager::ParseCatalogueLine(const char* line) {
     if (std::strcmp(v, "UNLIMITED") == 0) kind.kind = kUnlimitedCard;
   } else if (ParseCostLine(line, kind.costs, "card cost")) {
   } else if ((v = AfterKey(line, "increase:"))) {
-    ParseValue(v, &kind.increase);
+    int32_t increase = 0;
+    ParseValue(v, &increase);
+    kind.increase = Bounded(increase, -kMaxCardIncrease, kMaxCardIncrease, "card increase");
   } else if ((v = AfterKey(line, "shooting_range:"))) {
     ParseValue(v, &kind.shootingRange);
   } else if (AfterKey(line, "---")) {
@@ -286,11 +289,13 @@ void CardManager::ParseInstanceLine(const char* line) {
       [this](int32_t s, int32_t type) { instances[s].type = type; },
       [this](int32_t s) {
         CardInstance& instance = instances[s];
-        if (!instance.used && (instance.type < 0 || instance.type >= kindCount)) {
+        if (instance.used) return;
+        if (instance.type < 0 || instance.type >= kindCount) {
           logMessage("Cards: saved card %d has the kind %d outside 0..%d, kind 0 taken FAILED", s, instance.type,
                      kindCount - 1);
           instance.type = 0;
         }
+        instance.amount = Bounded(instance.amount, 0, kMaxCardAmount, "saved card amount");
       }};
   reader.parse(line, instanceCount, instancesFull_);
 }
@@ -323,4 +328,10 @@ CardManager* NewCardManager() {
 void DeleteCardManager() {
   delete cardManager;
   cardManager = nullptr;
+}
+
+CardManager* ExchangeCardManager(CardManager* manager) {
+  CardManager* previous = cardManager;
+  cardManager = manager;
+  return previous;
 }

@@ -130,3 +130,9 @@ const char* CardEffectWord(int32_t effect);
 CardManager* GetCardManager();
 CardManager* NewCardManager();
 void DeleteCardManager();
+/**
+ * Puts `manager` (null: none) in the singleton's place and answers the one that was there, which
+ * the caller gives back the same way: a check of a save reads into managers of its own while the
+ * running game's wait. The caller owns the manager it put in.
+ */
+CardManager* ExchangeCardManager(CardManager* manager);

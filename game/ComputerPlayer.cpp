@@ -115,6 +115,11 @@ bool ComputerPlayer::ChooseAttack() {
   fights->sourceRegion = s;
   fights->targetRegion = target;
   fights->Order();
+  // An order the fight manager refused or dropped leaves nothing to play out. The region would
+  // be chosen again and give the same order for ever: it gives up its right to act this round,
+  // so that every refusal brings the end of the turn nearer.
+  const bool refused = !fights->IsBusy();
+  if (refused && selected->owner == c) map->regions[s].mayAct = 0;
   GetFightLinks().pickActiveRegion();
-  return true;
+  return !refused;
 }

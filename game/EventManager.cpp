@@ -9,6 +9,7 @@
 #include "GameClock.h"
 #include "GameFiles.h"
 #include "GameHost.h"
+#include "GameLimits.h"
 #include "GameLinks.h"
 #include "GameRandom.h"
 #include "KLog.h"
@@ -200,10 +201,15 @@ ReinforcementRecord::ReinforcementRecord() {
   std::fill(std::begin(cards), std::end(cards), -1);
 }
 
-EventRecord MakeTurnClock() {
+EventRecord MakeTurnClockWithoutDraws() {
   EventRecord clock;
   clock.condition = OUT_OF_TIME_LOSE_TURN;
   clock.startTick = lastActionTick();
+  return clock;
+}
+
+EventRecord MakeTurnClock() {
+  EventRecord clock = MakeTurnClockWithoutDraws();
   drawAmounts(clock.amounts);
   return clock;
 }
@@ -283,12 +289,16 @@ EventManager::EventManager() : eventsReader(KeyValueReader::kDefaultLimit) {}
 
 bool EventManager::Init() { return CreateDefaultEvents(); }
 
-bool EventManager::CreateDefaultEvents() {
+void EventManager::StopDeliveries() {
   resourcesTotal = -1;
   resourcesDelivering = false;
   for (DeliveryChannel* channel : {&unitsToWarehouse, &unitsToRegion, &cardsToWarehouse, &cardsToRegion}) {
     StopDelivery(*channel);
   }
+}
+
+bool EventManager::CreateDefaultEvents() {
+  StopDeliveries();
   for (auto& list : events) list.push_back(MakeTurnClock());
   LoadEventInfo();
   return true;
@@ -526,13 +536,13 @@ void EventManager::runTurnClock(int32_t p, EventRecord& clock) {
   if (tick <= 0 || static_cast<int64_t>(clock.startTick) + clock.delayTime > tick) return;
   PlayRuleSound(false);
   PostGameMessage(kMsgTimeOver, kRefusalMessage, p);
-  if (PlayerRecord* record = PlayerAt(p); record != nullptr && tick > clock.startTick) {
-    record->playingTime = SaturatedAdd(record->playingTime, static_cast<int64_t>(tick) - clock.startTick);
+  // The clock is not restarted here: when a starting reinforcement keeps the turn, the clock runs
+  // out again in a later frame and the turn passes then (no other reinforcement can start while
+  // one is delivered). The turn manager adds the time played only once.
+  if (TurnManager* turns = GetTurnManager()) {
+    turns->AddTurnTime();
+    turns->NextPlayer();
   }
-  // The time is counted: a turn kept by a starting reinforcement neither adds it again nor
-  // runs out again in the next frame.
-  clock.startTick = tick;
-  if (TurnManager* turns = GetTurnManager()) turns->NextPlayer();
 }
 
 void EventManager::stepResources() {
@@ -802,18 +812,23 @@ bool EventManager::LoadEvents() {
   for (auto& list : events) list.clear();
   eventsFromSave = ReadSaveFile(eventsReader, "current_events.txt", [this](const char* line) { ParseEventLine(line); });
   // The turn logic counts every turn from each player's clock, the first event of its list.
-  // The save holds the lists of the game's players only: a slot beyond them gets its clock as a
-  // new game gives it, and only a player of the game without one is a fault of the file.
+  // The save holds the lists of the game's players only: a slot beyond them gets its clock made
+  // without a draw, so that the loaded game draws what the saved one would have drawn; a player
+  // of the game without one is a fault of the file, which the check of a save refuses.
+  playerWithoutSavedClock_ = -1;
   for (int32_t p = 0; p < kMaxPlayers; ++p) {
     std::vector<EventRecord>& list = events[p];
     if (!list.empty() && list[0].condition == OUT_OF_TIME_LOSE_TURN) continue;
-    if (p < playerCount()) logMessage("Events: the save gives player %d no turn clock, a new one is made FAILED", p);
-    EventRecord clock = MakeTurnClock();
+    if (p < playerCount()) {
+      logMessage("Events: the save gives player %d no turn clock, a new one is made FAILED", p);
+      if (playerWithoutSavedClock_ < 0) playerWithoutSavedClock_ = p;
+    }
+    EventRecord clock = MakeTurnClockWithoutDraws();
     clock.startTick = now();
     clock.delayTime = GetGameHost().option(HostOption::TimeoverMs);
     list.insert(list.begin(), clock);
   }
-  return true;
+  return eventsFromSave;
 }
 
 bool EventManager::ParseEventLine(const char* line) {
@@ -860,7 +875,7 @@ bool EventManager::LoadReinforcements() {
   for (auto& list : reinforcements) list.clear();
   reinforcementsFromSave =
       ReadSaveFile(eventsReader, "current_reinforcements.txt", [this](const char* line) { ParseReinforcementLine(line); });
-  return true;
+  return reinforcementsFromSave;
 }
 
 bool EventManager::ParseReinforcementLine(const char* line) {
@@ -899,7 +914,9 @@ bool EventManager::ParseReinforcementLine(const char* line) {
     readList(v, t.units);
   } else if (const char* v = AfterKey(line, "resources_amount:")) {
     const std::vector<int32_t> numbers = ListNumbers(v, true);
-    for (size_t k = 0; k < numbers.size() && k < 4; ++k) t.amounts[k] = numbers[k];
+    for (size_t k = 0; k < numbers.size() && k < 4; ++k) {
+      t.amounts[k] = Bounded(numbers[k], -kMaxReinforcementResources, kMaxReinforcementResources, "reinforcement amount");
+    }
   } else if (const char* v = AfterKey(line, "Cards:")) {
     readList(v, t.cards);
   } else if (AfterKey(line, "---")) {
@@ -922,4 +939,10 @@ EventManager* NewEventManager() {
 void DeleteEventManager() {
   delete eventManager;
   eventManager = nullptr;
+}
+
+EventManager* ExchangeEventManager(EventManager* manager) {
+  EventManager* previous = eventManager;
+  eventManager = manager;
+  return previous;
 }

@@ -98,6 +98,8 @@ class EventManager {
   /** Every delivery idle, each player slot its turn clock, then the map's events. */
   bool Init();
   bool CreateDefaultEvents();
+  /** No resources, units or cards being delivered (a new game, and every loaded one). */
+  void StopDeliveries();
   /** Appends the events of the current map's event_info.txt (none when it is missing). */
   void LoadEventInfo();
   void ParseEventInfoLine(const char* line);
@@ -122,7 +124,14 @@ class EventManager {
 
   bool SaveEvents();
   bool SaveReinforcements();
+  /**
+   * Replaces the events by the save's; false when the file could not be read. A slot the save
+   * gives no turn clock gets one made without a draw (the save holds the lists of the game's
+   * players only).
+   */
   bool LoadEvents();
+  /** The first player of the game whose clock the loaded events lacked; -1 when none did. */
+  int32_t PlayerWithoutSavedClock() const { return playerWithoutSavedClock_; }
   bool LoadReinforcements();
   bool ParseEventLine(const char* line);
   bool ParseReinforcementLine(const char* line);
@@ -157,11 +166,20 @@ class EventManager {
   void stepResources();
   bool takenRegion(int32_t region, const EventRecord* except) const;
   int32_t playerCount() const;
+  int32_t playerWithoutSavedClock_ = -1;
 };
 
-/** A turn-clock event for one player slot, as a new game and a save without one get it. */
+/** A turn-clock event for one player slot as a new game makes it, its four amounts drawn. */
 EventRecord MakeTurnClock();
+/** The same without a draw, for a slot that a saved game leaves without its clock. */
+EventRecord MakeTurnClockWithoutDraws();
 
 EventManager* GetEventManager();
 EventManager* NewEventManager();
 void DeleteEventManager();
+/**
+ * Puts `manager` (null: none) in the singleton's place and answers the one that was there, which
+ * the caller gives back the same way: a check of a save reads into managers of its own while the
+ * running game's wait. The caller owns the manager it put in.
+ */
+EventManager* ExchangeEventManager(EventManager* manager);

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "CardManager.h"
+#include "GameFiles.h"
+#include "GameLimits.h"
 #include "GameLinks.h"
 #include "GamePaths.h"
 #include "GamePictures.h"
@@ -58,17 +60,30 @@ int stacksOf(int32_t region, int32_t* out) {
   return n;
 }
 
-/** The product of the increases of the region's cards of `effect`; 1 when there is none. */
+// What a fight multiplies stays within 32 bits however the files were made (the arithmetic is
+// in GameLimits.h): one strike's values, and a unit's hit points times its stack.
+static_assert((2LL * kMaxRegionDefence + static_cast<int64_t>(kMaxUnitValue) * kMaxIncreaseProduct) * 4 <= INT32_MAX,
+              "a strike's defence or attack value would not fit");
+static_assert(static_cast<int64_t>(kMaxUnitHitPoints) * 3 / 2 * kMaxStackAmount <= INT32_MAX,
+              "a stack's hit points would not fit");
+
+/**
+ * The product of the increases of the region's cards of `effect`; 1 when there is none. Ten
+ * cards of a large increase would overflow: the product stops at kMaxIncreaseProduct.
+ */
 int32_t cardIncrease(int32_t region, int32_t effect) {
   const RegionState* state = RegionAt(region);
   const CardManager* cards = GetCardManager();
-  int32_t product = 1;
-  if (state == nullptr || cards == nullptr) return product;
+  int64_t product = 1;
+  if (state == nullptr || cards == nullptr) return 1;
   for (int i = 0; i < kMaxCardsPerRegion && state->cards[i] != -1; ++i) {
     const CardKind* kind = cards->KindOfInstance(state->cards[i]);
-    if (kind != nullptr && kind->effect == effect) product *= kind->increase;
+    if (kind == nullptr || kind->effect != effect) continue;
+    product *= kind->increase;
+    if (product > kMaxIncreaseProduct) product = kMaxIncreaseProduct;
+    if (product < -kMaxIncreaseProduct) product = -kMaxIncreaseProduct;
   }
-  return product;
+  return static_cast<int32_t>(product);
 }
 
 int32_t hitPointsOf(const UnitType& type) { return TruncateToInt(type.GetScaledHitPoints()); }
@@ -153,15 +168,20 @@ int weakestSlot(const Side& side) {
 }
 
 /** Sum of available units times the attack (or defence) of their type. */
-int32_t strengthOf(const Side& side, bool attack) {
-  int32_t total = 0;
+int64_t strengthOf(const Side& side, bool attack) {
+  int64_t total = 0;
   for (int i = 0; i < side.count; ++i) {
     const int32_t n = side.available(i);
     if (n <= 0) continue;
     const UnitType* type = typeOf(side.ids[i]);
-    total += n * (attack ? type->attack : type->defense);
+    total += static_cast<int64_t>(n) * (attack ? type->attack : type->defense);
   }
   return total;
+}
+
+/** A side's strength times its cards' increase, plus `extra`, kept within 32 bits. */
+int32_t sideTotal(const Side& side, bool attack, int32_t increase, int32_t extra) {
+  return SaturatedAdd(extra, strengthOf(side, attack) * increase);
 }
 
 void setRow(float (&hp)[kUnitCells + 1], float (&strength)[kUnitCells + 1], float (&base)[kUnitCells + 1],
@@ -225,6 +245,8 @@ void routedArmBomb(int32_t region) { fightManager->ArmBomb(region); }
 bool routedDetailsOpen() { return fightManager->DetailsOpen(); }
 bool routedOpenDetails() { return fightManager->OpenDetails(); }
 bool routedGiveOrder() { return fightManager->Order(); }
+bool routedBoxOpen() { return fightManager->BoxOpen(); }
+bool routedBoxHolds(int x, int y) { return fightManager->BoxHolds(x, y); }
 
 /** The turn manager and the map reach the fight manager while one exists, its stand-ins otherwise. */
 void routeTurnLinks(bool toManager) {
@@ -243,6 +265,8 @@ void routeTurnLinks(bool toManager) {
   links.fightDetailsOpen = toManager ? routedDetailsOpen : nullptr;
   links.openFightDetails = toManager ? routedOpenDetails : nullptr;
   links.giveOrder = toManager ? routedGiveOrder : nullptr;
+  links.fightBoxOpen = toManager ? routedBoxOpen : nullptr;
+  links.fightBoxHolds = toManager ? routedBoxHolds : nullptr;
   SetTurnLinks(&links);
 }
 }  // namespace
@@ -267,15 +291,22 @@ FightManager::FightManager() {
 }
 
 bool FightManager::Init() {
-  details.detailWindowOpen = 0;
-  boxShown = 0;
-  bombTargetMode = 0;
-  bombQuestion = 0;
-  sourceRegion = viaRegion = targetRegion = -1;
-  Clear();
+  StartIdle();
   ReplacePicture(explosionImage, LoadPicture(GameFilePath("data\\explosion.png")));
   ReplacePicture(bombImage, LoadPicture(GameFilePath("data\\bomb.png")));
   return true;
+}
+
+void FightManager::StartIdle() {
+  details.detailWindowOpen = 0;
+  details.detailFightEnded = 0;
+  boxShown = 0;
+  boxOffersNeverAgain = 0;
+  bombTargetMode = 0;
+  bombQuestion = 0;
+  bombRegion = -1;
+  sourceRegion = viaRegion = targetRegion = -1;
+  Clear();
 }
 
 bool FightManager::Clear() {
@@ -305,8 +336,9 @@ bool FightManager::IsBusy() const { return explosionTimer != 10.0f || !killQueue
 
 void FightManager::ResetOrderRegions() {
   sourceRegion = viaRegion = targetRegion = -1;
-  // The target of a bomb is chosen by the player whose turn it is: the choice ends with the turn.
-  if (bombTargetMode) {
+  // The bomb is asked of, and aimed by, the player whose turn it is: the question and the choice
+  // end with the turn, or the next player could fire this one's card.
+  if (bombTargetMode || bombQuestion) {
     bombTargetMode = 0;
     bombQuestion = 0;
     boxShown = 0;
@@ -449,9 +481,9 @@ bool FightManager::ComputeRound() {
   if (attackingUnits <= 1) return end("Not Enought Attacking units left");
 
   FightRound r;
-  r.attackTotal = strengthOf(attackers, true) * cardIncrease(sourceRegion, ATTACK_INCREASE);
+  r.attackTotal = sideTotal(attackers, true, cardIncrease(sourceRegion, ATTACK_INCREASE), 0);
   if (r.attackTotal == 0) return end("Not Enought units available to attack");
-  r.defenceTotal = strengthOf(defenders, false) * cardIncrease(targetRegion, ARMOR_INCREASE) + regionDefence(targetRegion);
+  r.defenceTotal = sideTotal(defenders, false, cardIncrease(targetRegion, ARMOR_INCREASE), regionDefence(targetRegion));
   if (r.defenceTotal == 0) return end("Not Enought units available to defend");
 
   r.attackRatio = static_cast<float>(r.attackTotal) / static_cast<float>(r.defenceTotal);
@@ -582,8 +614,8 @@ bool FightManager::SettleFight() {
     }
   }
   // An unowned region keeps no count.
-  if (PlayerRecord* p = playerOwning(targetRegion)) p->Losts += targetLost;
-  if (PlayerRecord* p = playerOwning(sourceRegion)) p->Losts += sourceLost;
+  if (PlayerRecord* p = playerOwning(targetRegion)) p->Losts = SaturatedAdd(p->Losts, targetLost);
+  if (PlayerRecord* p = playerOwning(sourceRegion)) p->Losts = SaturatedAdd(p->Losts, sourceLost);
   attackerLosses = {ns, sourceLost, static_cast<float>(sourceLost)};
   defenderLosses = {nt, targetLost, static_cast<float>(targetLost)};
   conquered = targetLeft == 0 ? 1 : 0;
@@ -728,33 +760,37 @@ void FightManager::stepTransfer() {
   StepCounter& c = transfer;
   if (static_cast<float>(c.remaining) > c.countdown) {
     RegionState* source = RegionAt(sourceRegion);
-    if (c.slot > 0 && c.slot <= kListCapacity && source != nullptr && RegionAt(targetRegion) != nullptr) {
-      UnitStack* s = stackAt(source->units[c.slot - 1]);
-      if (s == nullptr) {
+    // A source or target that is no region any more, or a slot beyond the list, ends the
+    // transfer, as it ends the losses: the order comes to its end in the next frame.
+    if (source == nullptr || RegionAt(targetRegion) == nullptr || c.slot <= 0 || c.slot > kListCapacity) {
+      c.SetIdle();
+      return;
+    }
+    UnitStack* s = stackAt(source->units[c.slot - 1]);
+    if (s == nullptr) {
+      --c.slot;
+    } else {
+      const int32_t sel = s->movable;
+      bool moved = false;
+      if (sel > 0) {
+        moved = putUnit(targetRegion, s->type, 1);
+        if (moved) {
+          s->amount -= 1;
+          s->movable -= 1;
+        }
+      }
+      if (sel > 0 && !moved) {
+        // The target has no room for this stack's units: they stay, the next stack is tried.
+        c.remaining -= sel;
         --c.slot;
       } else {
-        const int32_t sel = s->movable;
-        bool moved = false;
-        if (sel > 0) {
-          moved = putUnit(targetRegion, s->type, 1);
-          if (moved) {
-            s->amount -= 1;
-            s->movable -= 1;
-          }
-        }
-        if (sel > 0 && !moved) {
-          // The target has no room for this stack's units: they stay, the next stack is tried.
-          c.remaining -= sel;
+        if (s->amount <= 0) {
+          takeOffList(sourceRegion, c.slot - 1);
           --c.slot;
-        } else {
-          if (s->amount <= 0) {
-            takeOffList(sourceRegion, c.slot - 1);
-            --c.slot;
-          } else if (s->movable <= 0) {
-            --c.slot;
-          }
-          if (sel > 0) c.remaining -= 1;
+        } else if (s->movable <= 0) {
+          --c.slot;
         }
+        if (sel > 0) c.remaining -= 1;
       }
     }
     if (c.slot <= 0) {
@@ -792,8 +828,8 @@ bool FightManager::strikeStep() {
   if (UnitStack* s = stackAt(target->units[0])) {
     s->amount -= 1;
     s->lost += 1;
-    if (PlayerRecord* p = PlayerAt(target->owner)) p->Losts += 1;
-    if (PlayerRecord* p = PlayerAt(source->owner)) p->Kills += 1;
+    if (PlayerRecord* p = PlayerAt(target->owner)) p->Losts = SaturatedAdd(p->Losts, 1);
+    if (PlayerRecord* p = PlayerAt(source->owner)) p->Kills = SaturatedAdd(p->Kills, 1);
     if (s->amount <= 0) takeOffList(struck, 0);
   }
   if (target->units[0] == -1) {
@@ -961,6 +997,8 @@ void FightManager::ArmBomb(int32_t region) {
   const MapManager* map = GetMapManager();
   CardManager* cards = GetCardManager();
   if (from == nullptr || !GetPlayerManager() || !GetPlayerManager()->IsPlayer(from->owner)) return;
+  // Only the player whose turn it is fires, and only a card of its own.
+  if (from->owner != CurrentPlayer()) return;
   if (RegionAt(region) == nullptr || cards == nullptr) return;
   int card = -1;
   for (int i = 0; i < kMaxCardsPerRegion && from->cards[i] != -1; ++i) {
@@ -1065,6 +1103,12 @@ void DrawBoxOk(const BoxLayout& l) {
   DrawScaled(l.ok, 0.0f, 0.0f, w2, h2, x, y, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
   // Under the mouse the button is drawn again with its blue taken out: the highlight.
   if (MouseOnBoxOk(l)) DrawScaled(l.ok, 0.0f, 0.0f, w2, h2, x, y, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f);
+}
+
+bool FightManager::BoxHolds(int x, int y) const {
+  if (!boxShown || bombTargetMode) return false;
+  const BoxLayout l = GameBoxLayout();
+  return inside(x, y, l.bx, l.by, l.bx + sizeOf(l.box, true), l.by + sizeOf(l.box, false));
 }
 
 void FightManager::DrawMessage() {

@@ -87,6 +87,11 @@ class FightManager {
   FightManager& operator=(const FightManager&) = delete;
 
   bool Init();
+  /**
+   * Nothing under way: no order played out, no box, bomb question or target choice, the
+   * step-by-step window closed and no order regions. A new game and every loaded one start so.
+   */
+  void StartIdle();
   bool Clear();
   bool Release();
   bool IsBusy() const;
@@ -104,13 +109,26 @@ class FightManager {
   bool ShowMessage(int32_t region);
   /** The box shows the texts of `key`_0, `key`_1 and `key`_2; the bomb question and mode end. */
   void ShowBox(const char* key);
-  /** Launches the strike of bombRegion's ATOMIC card on `region`; only in bomb-target mode. */
+  /**
+   * Launches the strike of bombRegion's ATOMIC card on `region`; only in bomb-target mode, and
+   * only with a card on a region of the player whose turn it is.
+   */
   void ArmBomb(int32_t region);
   int32_t SelectRegionsInRange();
   void DrawMessage();
   void HandleMessageInput();
-  /** The three order regions become -1 (a change of player); a pending bomb-target choice ends. */
+  /**
+   * The three order regions become -1 (a change of player); the bomb question and a pending
+   * bomb-target choice end with the turn of the player who was asked.
+   */
   void ResetOrderRegions();
+  /** The message box is shown, or the bomb question or the target choice is open. */
+  bool BoxOpen() const { return boxShown != 0 || bombQuestion != 0 || bombTargetMode != 0; }
+  /**
+   * A press at (x, y) falls on the box while it waits for an answer (not faded for a target
+   * choice): the box's OK and cross take it, never the map under it.
+   */
+  bool BoxHolds(int x, int y) const;
 
   // The step-by-step fight window on the order's regions.
   bool OpenDetails();

@@ -3,8 +3,11 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <utility>
 
+#include "GameLimits.h"
 #include "GamePaths.h"
+#include "KSystem.h"
 #include "MapManager.h"
 #include "TextFields.h"
 
@@ -55,12 +58,41 @@ bool ReadSaveFile(KeyValueReader& reader, const char* name, const LineHandler& o
 
 // --- Writing ---------------------------------------------------------------------------------
 
+ReplacingFile::ReplacingFile(std::string fullPath) : path_(std::move(fullPath)) {
+  if (path_.empty()) return;
+  temp_ = path_ + ".new";
+  file_ = std::fopen(temp_.c_str(), "wb");
+}
+
+ReplacingFile::~ReplacingFile() { abandon(); }
+
+bool ReplacingFile::commit() {
+  if (file_ == nullptr) return false;
+  const bool written = std::ferror(file_) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  // Replaced in one step: at no moment is there no file, nor one written in part.
+  if (written && closed && replaceFile(temp_.c_str(), path_.c_str())) return true;
+  std::remove(temp_.c_str());
+  return false;
+}
+
+void ReplacingFile::abandon() {
+  if (file_ == nullptr) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  std::remove(temp_.c_str());
+}
+
 SaveFileWriter::SaveFileWriter(const char* name) {
   char folder[kFolderTextSize];
   if (!MakeSaveFolder(folder, -1)) return;
   path_ = std::string(folder) + name;
   const char* full = GameFilePath(path_.c_str());
-  if (full != nullptr && full[0] != '\0') file_ = std::fopen(full, "wb");
+  if (full != nullptr && full[0] != '\0') {
+    out_ = std::make_unique<ReplacingFile>(full);
+    file_ = out_->stream();
+  }
   failed_ = file_ == nullptr;  // a file never created was not written
 }
 
@@ -92,10 +124,8 @@ void SaveFileWriter::idList(const char* key, const int32_t* list, int capacity) 
 
 bool SaveFileWriter::finish() {
   if (file_ == nullptr) return !failed_ && !path_.empty();
-  const bool ok = !std::ferror(file_);
-  const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!ok || !closed) {
+  if (!out_->commit()) {
     failed_ = true;
     logMessage("Save: writing %s FAILED", path_.c_str());
   }
@@ -158,7 +188,7 @@ bool ParseCostLine(const char* line, int32_t (&costs)[3], const char* what) {
     if (const char* v = AfterKey(line, key.c_str())) {
       int32_t cost = 0;
       ParseValue(v, &cost);
-      costs[i] = NonNegative(cost, what);
+      costs[i] = Bounded(cost, 0, kMaxResourceAmount, what);
       return true;
     }
   }
@@ -182,6 +212,13 @@ int32_t NonNegative(int32_t value, const char* what) {
   if (value >= 0) return value;
   logMessage("Rules: %s %d is negative, taken as 0 FAILED", what, value);
   return 0;
+}
+
+int32_t Bounded(int32_t value, int32_t low, int32_t high, const char* what) {
+  if (value >= low && value <= high) return value;
+  const int32_t kept = value < low ? low : high;
+  logMessage("Rules: %s %d is outside %d..%d, taken as %d FAILED", what, value, low, high, kept);
+  return kept;
 }
 
 int32_t SaturatedAdd(int32_t a, int64_t b) {

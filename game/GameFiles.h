@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,34 @@ const char* MapResourceName(int index);
 std::string MapDataPath(const char* name);
 
 /**
- * A save file being written: `name` in the folder MakeSaveFolder(-1) gives. When the file cannot
- * be created nothing is written and every call does nothing.
+ * A file written whole or not at all: the text goes into a new file beside it ("<path>.new"),
+ * which replaces the file in one step only once it is written and closed. Until then the old
+ * file keeps its content, and a write that fails on the way (a full disk) leaves it whole.
+ */
+class ReplacingFile {
+ public:
+  /** Creates the new file beside `fullPath`; stream() is null when it could not be created. */
+  explicit ReplacingFile(std::string fullPath);
+  /** A file neither committed nor abandoned yet is abandoned. */
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  std::FILE* stream() const { return file_; }
+  /** Closes the new file and puts it in the old one's place; true when that holds all that was written. */
+  bool commit();
+  /** Closes and removes the new file; the old one stays as it was. */
+  void abandon();
+
+ private:
+  std::string path_;
+  std::string temp_;
+  std::FILE* file_ = nullptr;
+};
+
+/**
+ * A save file being written: `name` in the folder MakeSaveFolder(-1) gives, through a
+ * ReplacingFile. When the file cannot be created nothing is written and every call does nothing.
  */
 class SaveFileWriter {
  public:
@@ -55,7 +82,8 @@ class SaveFileWriter {
   bool finish();
 
  private:
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<ReplacingFile> out_;
+  std::FILE* file_ = nullptr;  // out_'s stream while it is open
   std::string path_;
   bool failed_ = false;
 };
@@ -95,6 +123,9 @@ std::string UpperCased(const char* text);
 
 /** `value` limited to 0 .. INT32_MAX, with a log line naming `what` when it was negative. */
 int32_t NonNegative(int32_t value, const char* what);
+
+/** `value` limited to low .. high, with a log line naming `what` when it was outside. */
+int32_t Bounded(int32_t value, int32_t low, int32_t high, const char* what);
 
 /** a + b, kept within the 32-bit range. */
 int32_t SaturatedAdd(int32_t a, int64_t b);

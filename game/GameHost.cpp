@@ -41,6 +41,7 @@ void headlessSetOption(HostOption option, int32_t value) {
 }
 const char* headlessMessageText(const char*) { return ""; }
 void headlessLeaveGame(bool) {}
+void headlessClickUpdate() {}
 
 const GameHost kHeadless = {headlessScreenSize,      headlessResolutionText, headlessMousePosition,
                             headlessPollInput,       headlessNoPress,        headlessNoPress,
@@ -48,7 +49,7 @@ const GameHost kHeadless = {headlessScreenSize,      headlessResolutionText, hea
                             headlessSetBusyCursor,   headlessDrawCursor,     headlessSetCaption,
                             headlessStampActionTime, headlessLastActionTick, headlessSetLastActionTick,
                             headlessOption,          headlessSetOption,      headlessMessageText,
-                            headlessLeaveGame};
+                            headlessLeaveGame,       headlessClickUpdate};
 GameHost installed = kHeadless;
 
 }  // namespace
@@ -78,4 +79,5 @@ void SetGameHost(const GameHost* host) {
   TakeLink(installed.setOption, host->setOption);
   TakeLink(installed.messageText, host->messageText);
   TakeLink(installed.leaveGame, host->leaveGame);
+  TakeLink(installed.clickUpdate, host->clickUpdate);
 }

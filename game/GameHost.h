@@ -1,7 +1,7 @@
 // What the game asks of the program built around it: the screen, the mouse snapshot and the
 // left-button click latch, the keys, the two interface sounds, the cursor, the window caption,
-// the tick of the last action, the options, the message table's texts and the way out of a
-// finished game. The front end installs its application controller as the host when the
+// the tick of the last action, the options, the message table's texts, the way out of a
+// finished game and the in-game click dispatch's frame. The front end installs its application controller as the host when the
 // controller is made; tests install their own. Without a host the game runs headless: a
 // 1024 x 768 screen, no mouse, no key or button down, no sound, no window, the last-action tick
 // and the options kept here (the options at their defaults), no message text, and leaving the
@@ -62,6 +62,8 @@ struct GameHost {
    * the main menu active, the busy cursor shown and the left click latched.
    */
   void (*leaveGame)(bool toCampaign);
+  /** The in-game click dispatch's frame: a single click pending since a release fires once due. */
+  void (*clickUpdate)();
 };
 
 /** The installed host (every member set; the headless defaults where nothing was installed). */

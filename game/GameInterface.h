@@ -193,6 +193,11 @@ class GameInterface {
   bool HandleMenu();
   /** Leaves the game: a quick battle for the main menu (kept loaded), a campaign map for its screen. */
   bool LeaveGame();
+  /**
+   * Save and quit: the battle is saved under the map's name and left as by quit; a save that was
+   * not written closes the menu and tells why in the fight manager's box, the battle going on.
+   */
+  void SaveAndQuit();
   bool DrawOverlayPanels();
   bool DrawMapBriefing();
   bool DrawReinforcementsPanel();

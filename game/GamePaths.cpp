@@ -61,12 +61,7 @@ bool MapDataFolder(char* out, size_t size) {
   return formatFolder(out, size, "data\\%s\\%s%d\\", ModeWord(GameMode), MapFolderPrefix(GameMode), MapNumber);
 }
 
-bool GameFileExists(const char* relative) {
-  std::FILE* f = std::fopen(GameFilePath(relative), "rb");
-  if (f == nullptr) return false;
-  std::fclose(f);
-  return true;
-}
+bool GameFileExists(const char* relative) { return pathExists(GameFilePath(relative)); }
 
 int FirstFreeSaveNumber() {
   int n = 0;

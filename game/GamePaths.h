@@ -34,7 +34,10 @@ bool MapDataFolder(char* out, size_t size);
  */
 bool MakeSaveFolder(char* out, size_t size, int slot);
 
-/** A game file (named as for GameFilePath) can be opened for reading. */
+/**
+ * A game file (named as for GameFilePath) exists, whether or not it can be opened now: a save's
+ * preview that another program holds open still marks its folder as used.
+ */
 bool GameFileExists(const char* relative);
 
 /** The number n of the first "save\QuickBattle\save<n>\" whose preview.txt does not exist. */

@@ -11,6 +11,9 @@ int GameRandom() {
   return static_cast<int>((randomState >> 16) & 0x7fffu);
 }
 
+uint32_t GameRandomState() { return randomState; }
+void RestoreGameRandomState(uint32_t state) { randomState = state; }
+
 int GameRandomBelow(int range) {
   if (range < 1) return 0;
   return GameRandom() % range;

@@ -16,3 +16,10 @@ int GameRandom();
  * no draw is taken.
  */
 int GameRandomBelow(int range);
+
+/**
+ * The generator's state, and its return: a reading that must leave the game's sequence as it was
+ * (the check of a save, whose readers draw as a load does) takes the state first and puts it back.
+ */
+uint32_t GameRandomState();
+void RestoreGameRandomState(uint32_t state);

@@ -12,9 +12,11 @@
 #include "GamePaths.h"
 #include "KGraphic.h"
 #include "KInput.h"
+#include "KLog.h"
 #include "KeyValueReader.h"
 #include "MapManager.h"
 #include "PlayerManager.h"
+#include "SaveGames.h"
 #include "TextFields.h"
 #include "TurnLinks.h"
 #include "TurnManager.h"
@@ -224,31 +226,51 @@ bool GameSession::ChosenSaveFitsCurrentMap() const {
 
 bool GameSession::LoadSavedGame() {
   trace("LoadSavedGame");
-  // Types and kinds are read before the stacks and cards that refer to them.
-  MapManager* map = GetMapManager();
-  UnitManager* units = GetUnitManager();
-  CardManager* cards = GetCardManager();
-  PlayerManager* players = GetPlayerManager();
-  if (units) units->LoadSavedTypes();
-  if (cards) cards->LoadSavedCatalogue();
-  if (units) units->LoadStacks();
-  if (cards) cards->LoadInstances();
-  if (units) units->LoadUnitsToBeAdded();
-  if (cards) cards->LoadWarehouses();
-  if (map) {
-    map->LoadCurrentRegions();
-    map->LoadSavedRegions();
+  // What was under way belongs to the game being replaced, never to the one read: a fight's
+  // counters and kill queue would be played out on the loaded regions.
+  if (FightManager* fights = GetFightManager()) fights->StartIdle();
+  if (EventManager* events = GetEventManager()) events->StopDeliveries();
+  if (const char* file = ReadSavedGameFiles()) {
+    logMessage("Load: %s of save %d could not be read FAILED", file, ChosenSaveSlot);
   }
-  if (players) {
-    players->LoadPlayers();
-    players->LoadColors();
+  if (MapManager* map = GetMapManager()) map->loadedFromSave = 1;
+  return true;
+}
+
+SaveCheck GameSession::RequestSavedGame(int32_t number) {
+  const SaveCheck check = CheckSavedGame(number);
+  if (!check.accepted) {
+    logMessage("Load: save %d is refused: %s FAILED", number, check.reason);
+    return check;
   }
-  if (TurnManager* turns = GetTurnManager()) turns->LoadTurn();
-  if (EventManager* events = GetEventManager()) {
-    events->LoadEvents();
-    events->LoadReinforcements();
+  logMessage("Load: save %d of map %d is checked whole and loaded", number, check.mapNumber);
+  GameMode = 0;
+  CampaignMapChoice = -1;
+  CampaignMap = -1;
+  MapNumber = check.mapNumber;
+  ChosenSaveSlot = number;
+  if (gameDataExists) unloadGameDataRequested = 1;
+  if (mapAndPlayersExist) resetMapAndPlayersRequested = 1;
+  else loadMapAndPlayersRequested = 1;
+  createGameDataRequested = 1;
+  loadSavedGameRequested = 1;
+  GetGameHost().setBusyCursor(true);
+  return check;
+}
+
+bool GameSession::ReloadChosenSave() {
+  const GameHost& host = GetGameHost();
+  // No save holds what is under way: a load now would play it out on the loaded game.
+  if (SomethingUnderWay()) {
+    logMessage("Load: key L refused: an order, a delivery or a box is under way FAILED");
+    host.playSound(false);
+    return false;
   }
-  if (map) map->loadedFromSave = 1;
+  if (!ChosenSaveFitsCurrentMap()) return false;
+  if (!RequestSavedGame(ChosenSaveSlot).accepted) {
+    host.playSound(false);
+    return false;
+  }
   return true;
 }
 
@@ -276,10 +298,7 @@ bool GameSession::Update() {
 
   if (host.keyDown(K_L)) {
     host.waitKeyReleased(K_L);
-    if (ChosenSaveFitsCurrentMap()) {
-      loadSavedGameRequested = 1;
-      host.setBusyCursor(true);
-    }
+    ReloadChosenSave();
   }
 
   if (map && gameDataExists) {
@@ -298,6 +317,7 @@ bool GameSession::Update() {
   if (started && turns) turns->Draw();
   if (started && !frozen) host.drawCursor();
   if (turns) turns->ComputerStep();
+  host.clickUpdate();  // the single click pending since a release, once its time is up
   if (host.keyDown(K_X)) {
     host.waitKeyReleased(K_X);
     if (ui) ui->playersPanelState = 2;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "SaveCheck.h"
+
 class KGraphic;
 
 class GameSession {
@@ -25,7 +27,28 @@ class GameSession {
   bool LoadMapAndPlayers();
   bool CreateGameData();
   bool ResetMapAndPlayers();
+  /**
+   * Reads the save chosen on the load screen into the managers, from a standing start: no order
+   * played out, no box, question or step-by-step window, no delivery. Every load is asked for
+   * through RequestSavedGame, which has checked the save first.
+   */
   bool LoadSavedGame();
+
+  /**
+   * Loading save `number` as the load screen starts it: the whole save is checked first
+   * (CheckSavedGame), and only an accepted one is loaded: the selection then names its map and
+   * the save, and the requests are set to unload the running game's data, reset (or load) the
+   * map and players, create the game data and read the save, with the busy cursor. A refused
+   * save changes nothing; the answer says why. The caller sets the save's levels as the game's.
+   */
+  SaveCheck RequestSavedGame(int32_t number);
+
+  /**
+   * Key L: the save last chosen on the load screen again, when it is of the map in play and
+   * nothing is under way (SomethingUnderWay). A refusal plays the failure sound with a log line.
+   * True when the load was asked for.
+   */
+  bool ReloadChosenSave();
 
   /** The in-game frame, run when no menu screen is active. */
   bool Update();

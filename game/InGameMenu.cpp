@@ -168,15 +168,31 @@ bool GameInterface::HandleMenu() {
         break;
       case kQuit: LeaveGame(); return true;
       case kSaveAndQuit:
-        if (const MapManager* map = GetMapManager()) CopyText(saveName, map->mapName);
-        SaveQuickBattle(saveName);
-        LeaveGame();
+        SaveAndQuit();
         return true;
     }
     host.playSound(true);
     return true;
   }
   return true;
+}
+
+void GameInterface::SaveAndQuit() {
+  if (const MapManager* map = GetMapManager()) CopyText(saveName, map->mapName);
+  const SaveOutcome outcome = SaveQuickBattle(saveName);
+  if (outcome == SaveOutcome::Saved) {
+    LeaveGame();
+    return;
+  }
+  // A save that was not made is never reported as made: the player stays in the battle, which
+  // is kept whole, and the box says why.
+  closePanels(*this);
+  menuOpen = false;
+  const char* key = outcome == SaveOutcome::NoRoom ? "SAVE_NO_ROOM"
+                    : outcome == SaveOutcome::Busy ? "SAVE_UNDER_WAY"
+                                                   : "SAVE_NOT_WRITTEN";
+  GetTurnLinks().showFightBox(key);
+  GetGameHost().playSound(false);
 }
 
 bool GameInterface::LeaveGame() {

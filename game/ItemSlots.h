@@ -38,17 +38,15 @@ int32_t TakeSlot(int32_t& count, int32_t capacity, IsFree isFree) {
 
 /**
  * One item of type `type` joins a region's list (capacity + 1 places): the first entry whose
- * type is `type` grows by one (`grow`); otherwise, while the list has room, a new record from
- * `make` (its id, or -1 when none could be made) is appended. False when nothing could be added.
+ * type is `type` grows by one (`grow`, false when that entry is full); otherwise, while the list
+ * has room, a new record from `make` (its id, or -1 when none could be made) is appended. False
+ * when nothing could be added.
  */
 template <typename TypeOf, typename Grow, typename Make>
 bool AddToRegionList(int32_t* list, int capacity, int32_t type, TypeOf typeOf, Grow grow, Make make) {
   const int length = ListLength(list, capacity);
   for (int i = 0; i < length; ++i) {
-    if (typeOf(list[i]) == type) {
-      grow(list[i]);
-      return true;
-    }
+    if (typeOf(list[i]) == type) return grow(list[i]);
   }
   if (length >= capacity) return false;
   const int32_t id = make();

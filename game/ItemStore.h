@@ -35,8 +35,9 @@ struct ItemStoreTexts {
 template <typename Record, typename Fields>
 class ItemStore {
  public:
-  ItemStore(Record* records, int32_t& count, int32_t capacity, const ItemStoreTexts& texts)
-      : records_(records), count_(count), capacity_(capacity), texts_(texts) {}
+  /** `maxAmount`: the most one record may hold; a full record on a region takes no more. */
+  ItemStore(Record* records, int32_t& count, int32_t capacity, int32_t maxAmount, const ItemStoreTexts& texts)
+      : records_(records), count_(count), capacity_(capacity), maxAmount_(maxAmount), texts_(texts) {}
 
   bool IsLive(int32_t id) const { return IsLiveIn(records_, count_, capacity_, id); }
   static bool IsLiveIn(const Record* records, int32_t count, int32_t capacity, int32_t id) {
@@ -73,12 +74,17 @@ class ItemStore {
 
   /**
    * One item of `type` joins a region's list: the region's item of that type grows, or a new one
-   * (marked `chosen`) is appended. False when the list is full of other types or no slot is free.
+   * (marked `chosen`) is appended. False when that item already holds `maxAmount`, when the list
+   * is full of other types or when no slot is free.
    */
   bool AddToRegion(int32_t* list, int capacity, int32_t type, int32_t chosen) {
     return AddToRegionList(
         list, capacity, type, [this](int32_t id) { return IsLive(id) ? records_[id].type : -1; },
-        [this](int32_t id) { records_[id].amount = SaturatedAdd(records_[id].amount, 1); },
+        [this](int32_t id) {
+          if (records_[id].amount >= maxAmount_) return false;
+          ++records_[id].amount;
+          return true;
+        },
         [&] { return NewItem(type, chosen); });
   }
 
@@ -205,5 +211,6 @@ class ItemStore {
   Record* records_;
   int32_t& count_;
   int32_t capacity_;
+  int32_t maxAmount_;
   const ItemStoreTexts& texts_;
 };

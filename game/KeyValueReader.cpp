@@ -4,10 +4,11 @@
 
 #include "KLog.h"
 
-bool KeyValueReader::ReadFile(const char* path, LineParser parse, void* owner) {
-  if (path == nullptr || path[0] == '\0') return false;
+const char* KeyValueReader::ReadWhole(const char* path, size_t* size) {
+  *size = 0;
+  if (path == nullptr || path[0] == '\0') return nullptr;
   std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
+  if (file == nullptr) return nullptr;
 
   buffer_.clear();
   bool refused = false;
@@ -27,17 +28,22 @@ bool KeyValueReader::ReadFile(const char* path, LineParser parse, void* owner) {
     // The end of what could be read is not the end of the file: nothing of it is handed over.
     logMessage("Reader: %s could not be read, FAILED", path);
     buffer_.clear();
-    return false;
+    return nullptr;
   }
   if (refused) {
     logMessage("Reader: %s is larger than %lu bytes, not read FAILED", path, static_cast<unsigned long>(limit_));
     buffer_.clear();
-    return false;
+    return nullptr;
   }
-
+  *size = buffer_.size();
   buffer_.push_back('\0');
+  return buffer_.data();
+}
+
+bool KeyValueReader::ReadFile(const char* path, LineParser parse, void* owner) {
+  size_t size = 0;
+  if (ReadWhole(path, &size) == nullptr) return false;
   char* text = buffer_.data();
-  const size_t size = buffer_.size() - 1;
   size_t lineStart = 0;
   for (size_t i = 0; i < size; ++i) {
     const char c = text[i];

@@ -1,8 +1,9 @@
-// The reader of the game's key:value text files. The whole file is read into the reader's
-// buffer, which grows to the file's size, and cut into lines at every carriage return, line
-// feed or carriage return + line feed; each line, and the text after the last line end, goes to
-// the owner's parser. A file that cannot be opened is skipped and the owner keeps what it had;
-// one larger than the reader's limit is refused whole with a log line, never read in part.
+// The reader of the game's text files: the key:value files line by line, the drawings whole.
+// The whole file is read into the reader's buffer, which grows to the file's size, and cut into
+// lines at every carriage return, line feed or carriage return + line feed; each line, and the
+// text after the last line end, goes to the owner's parser. A file that cannot be opened is
+// skipped and the owner keeps what it had; one larger than the reader's limit is refused whole
+// with a log line, never read in part.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,13 @@ class KeyValueReader {
    * (no line is handed over then).
    */
   bool ReadFile(const char* path, LineParser parse, void* owner);
+
+  /**
+   * Reads the whole file at `path` into the reader's buffer under the same rules: its text, ended
+   * by a '\0' after `*size` bytes, until the next read; null when the file could not be opened,
+   * read whole or was refused.
+   */
+  const char* ReadWhole(const char* path, size_t* size);
 
   /** The same with any callable taking `const char* line`. */
   template <typename F>

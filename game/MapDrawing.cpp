@@ -9,6 +9,7 @@
 #include <string>
 
 #include "KLog.h"
+#include "KeyValueReader.h"
 #include "TextFields.h"
 
 namespace {
@@ -93,9 +94,14 @@ int32_t TruncateToInt(double value) {
 
 bool ReadDrawing(const char* fullPath, std::vector<DrawingGroup>& groups, DrawingImageHandler onImage, void* owner) {
   groups.clear();
-  if (fullPath == nullptr || fullPath[0] == '\0') return false;
+  // Read under the text readers' size limit: a drawing file of any size would be taken into
+  // memory whole, and then again as its document.
+  KeyValueReader reader;
+  size_t size = 0;
+  const char* text = reader.ReadWhole(fullPath, &size);
+  if (text == nullptr) return false;
   tinyxml2::XMLDocument document;
-  if (document.LoadFile(fullPath) != tinyxml2::XML_SUCCESS) return false;
+  if (document.Parse(text, size) != tinyxml2::XML_SUCCESS) return false;
   return readDocument(document, groups, onImage, owner);
 }
 

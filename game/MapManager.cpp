@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "CardManager.h"
 #include "GameFiles.h"
+#include "GameLimits.h"
 #include "GamePaths.h"
 #include "GamePictures.h"
 #include "ItemSlots.h"
@@ -14,6 +16,7 @@
 #include "GameHost.h"
 #include "MapLinks.h"
 #include "TextFields.h"
+#include "UnitManager.h"
 
 namespace {
 
@@ -50,6 +53,37 @@ bool readIdList(const char* value, int32_t* list, int capacity, int32_t limit, b
   }
   list[count] = -1;
   return true;
+}
+
+bool listHolds(const int32_t* list, int capacity, int32_t id) {
+  for (int i = 0; i < capacity && list[i] != -1; ++i) {
+    if (list[i] == id) return true;
+  }
+  return false;
+}
+
+/**
+ * A saved region's list keeps only the ids of live slots that no other list holds: a region's
+ * list (this one's earlier entries included) or a player's waiting list, read before it. An id
+ * of a free slot would name whatever a purchase puts there later, and a slot held twice would
+ * take its units from both places at once: the rules could never finish with either.
+ */
+void keepOwnLiveIds(int32_t* list, int capacity, const RegionState* regions, int regionCount, int self,
+                    const int32_t (*waiting)[kWaitingCapacity + 1], const std::function<bool(int32_t)>& isLive,
+                    const int32_t* (*listOf)(const RegionState&), const char* what) {
+  int kept = 0;
+  for (int i = 0; i < capacity && list[i] != -1; ++i) {
+    const int32_t id = list[i];
+    bool elsewhere = !isLive(id) || listHolds(list, kept, id);
+    for (int k = 0; k < regionCount && !elsewhere; ++k) elsewhere = k != self && listHolds(listOf(regions[k]), capacity, id);
+    for (int p = 0; p < kMaxPlayers && !elsewhere; ++p) elsewhere = listHolds(waiting[p], kWaitingCapacity, id);
+    if (elsewhere) {
+      logMessage("Map: saved region %d lists the %s %d, which is free or held elsewhere, skipped FAILED", self, what, id);
+      continue;
+    }
+    list[kept++] = id;
+  }
+  list[kept] = -1;
 }
 
 void resetRegion(RegionState& region, RegionInfo& info) {
@@ -146,6 +180,19 @@ bool MapManager::LoadMap() {
   for (int i = 0; i < 3; ++i) CopyText(resourceNames[i], kDefaultResourceNames[i]);
   if (!LoadMapDrawing()) return true;  // no drawing: no regions and no pictures
   LoadImages();
+  ResetRegions();
+  return true;
+}
+
+bool MapManager::LoadMapWithoutPictures() {
+  for (int i = 0; i < 3; ++i) CopyText(resourceNames[i], kDefaultResourceNames[i]);
+  releasePictures();
+  DestroyDrawing();
+  const bool loaded =
+      ReadDrawing(drawingPath().c_str(), regionGroups, [](void*, DrawingImageKind, int, const tinyxml2::XMLElement*) {},
+                  nullptr);
+  regionCounter = static_cast<int32_t>(regionGroups.size());
+  if (!loaded) return true;  // no drawing: no regions, as LoadMap leaves them
   ResetRegions();
   return true;
 }
@@ -293,20 +340,20 @@ void MapManager::ParseRegionLine(const char* line) {
     if ((value = AfterKey(line, keys[i]))) {
       int32_t number = 0;
       ParseValue(value, &number);
-      if (info) *productions[i] = number;
+      if (info) *productions[i] = Bounded(number, -kMaxResourceAmount, kMaxResourceAmount, "region production");
       return;
     }
   }
   if ((value = AfterKey(line, "recruits:"))) {
     int32_t number = 0;
     ParseValue(value, &number);
-    if (info) info->resources.recruitsPerTurn = number;
+    if (info) info->resources.recruitsPerTurn = Bounded(number, -kMaxResourceAmount, kMaxResourceAmount, "region recruits");
     return;
   }
   if ((value = AfterKey(line, "defense:"))) {
     int32_t number = 0;
     ParseValue(value, &number);
-    if (info) info->defense = number;
+    if (info) info->defense = Bounded(number, -kMaxRegionDefence, kMaxRegionDefence, "region defence");
     return;
   }
   if ((value = AfterKey(line, "text:"))) {
@@ -392,8 +439,20 @@ void MapManager::ParseCurrentRegionLine(const char* line) {
     region.owner = owner;
   } else if ((value = AfterKey(line, "Units:"))) {
     if (!readIdList(value, region.units, kMaxStacksPerRegion, kMaxUnitStacks, true, "unit stack")) region.units[0] = -1;
+    if (const UnitManager* units = GetUnitManager()) {
+      keepOwnLiveIds(
+          region.units, kMaxStacksPerRegion, regions, regionCounter, readingCurrentRegion, units->pendingUnits,
+          [units](int32_t id) { return units->IsLiveStack(id); },
+          [](const RegionState& r) -> const int32_t* { return r.units; }, "unit stack");
+    }
   } else if ((value = AfterKey(line, "Cards:"))) {
     if (!readIdList(value, region.cards, kMaxCardsPerRegion, kMaxCardInstances, true, "card")) region.cards[0] = -1;
+    if (const CardManager* cards = GetCardManager()) {
+      keepOwnLiveIds(
+          region.cards, kMaxCardsPerRegion, regions, regionCounter, readingCurrentRegion, cards->warehouses,
+          [cards](int32_t id) { return cards->IsLiveInstance(id); },
+          [](const RegionState& r) -> const int32_t* { return r.cards; }, "card");
+    }
   } else if ((value = AfterKey(line, "MoveMode:"))) {
     const int32_t mode = ParseDecimal(value);
     if (mode < static_cast<int32_t>(MoveMode::Entrenched) || mode > static_cast<int32_t>(MoveMode::EntrenchedThisTurn)) {
@@ -413,14 +472,18 @@ bool MapManager::drawingFolder(char* out, size_t size) const {
   return n >= 0 && static_cast<size_t>(n) < size;
 }
 
-bool MapManager::LoadDrawing() {
-  releasePictures();
-  DestroyDrawing();
+std::string MapManager::drawingPath() const {
   char folder[kFolderTextSize + 64];
   char path[kFolderTextSize + 96];
   drawingFolder(folder, sizeof folder);
   std::snprintf(path, sizeof path, "%sdrawing.svg", folder);
-  return ParseDrawing(GameFilePath(path));
+  return GameFilePath(path);
+}
+
+bool MapManager::LoadDrawing() {
+  releasePictures();
+  DestroyDrawing();
+  return ParseDrawing(drawingPath().c_str());
 }
 
 bool MapManager::ParseDrawing(const char* fullPath) {
@@ -509,4 +572,10 @@ MapManager* NewMapManager() {
 void DeleteMapManager() {
   delete mapManager;
   mapManager = nullptr;
+}
+
+MapManager* ExchangeMapManager(MapManager* manager) {
+  MapManager* previous = mapManager;
+  mapManager = manager;
+  return previous;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "KeyValueReader.h"
@@ -87,6 +88,11 @@ class MapManager {
 
   // Lifecycle, called by the game session.
   bool LoadMap();
+  /**
+   * The regions of the map's drawing, its connections and regions.txt, as LoadMap reads them,
+   * without a picture: what the check of a save compares the save with.
+   */
+  bool LoadMapWithoutPictures();
   bool ReleaseMap();
   bool ReloadMap();
   bool PrepareStart() { return true; }
@@ -197,6 +203,8 @@ class MapManager {
 
   bool loadDrawingPicture(KGraphic*& slot, const char* href);
   bool drawingFolder(char* out, size_t size) const;
+  /** The full path of the drawing of the map at the screen's size. */
+  std::string drawingPath() const;
   void releasePictures();
 };
 
@@ -227,3 +235,9 @@ MapManager* GetMapManager();
 RegionState* RegionAt(int32_t region);
 MapManager* NewMapManager();
 void DeleteMapManager();
+/**
+ * Puts `manager` (null: none) in the singleton's place and answers the one that was there, which
+ * the caller gives back the same way: a check of a save reads into managers of its own while the
+ * running game's wait. The caller owns the manager it put in.
+ */
+MapManager* ExchangeMapManager(MapManager* manager);

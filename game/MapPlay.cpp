@@ -47,14 +47,14 @@ bool isComputerPlayer(int32_t player) {
   return players && players->IsPlayer(player) && players->players[player].playingType != HUMAN;
 }
 
-/** The stacks of a region that name a stack slot of the units. */
+/** The live stacks of a region's list. */
 template <typename Visit>
 void forEachStack(const RegionState& region, Visit visit) {
   UnitManager* units = GetUnitManager();
   if (!units) return;
   for (int j = 0; j < kMaxStacksPerRegion && region.units[j] != -1; ++j) {
     const int32_t id = region.units[j];
-    if (id >= 0 && id < kMaxUnitStacks) visit(units->stacks[id]);
+    if (units->IsLiveStack(id)) visit(units->stacks[id]);
   }
 }
 
@@ -95,14 +95,7 @@ bool IsInMapView(int x, int y) {
 }
 
 bool MapManager::HasMovableUnits(int32_t region) const {
-  if (!IsValidRegion(region)) return false;
-  const RegionState& state = regions[region];
-  const int stacks = ListLength(state.units, kMaxStacksPerRegion);
-  if (stacks >= 2) return true;
-  if (stacks == 0) return false;
-  const UnitManager* units = GetUnitManager();
-  const int32_t id = state.units[0];
-  return units && id >= 0 && id < kMaxUnitStacks && units->stacks[id].amount >= 2;
+  return IsValidRegion(region) && RegionCanSpareUnit(regions[region]);
 }
 
 bool MapManager::OwnersAreTeamMates(int32_t a, int32_t b) const {
@@ -112,10 +105,9 @@ bool MapManager::OwnersAreTeamMates(int32_t a, int32_t b) const {
 }
 
 int32_t MapManager::UnitTotal(int32_t region) const {
-  if (!IsValidRegion(region)) return 0;
-  int32_t total = 0;
-  forEachStack(regions[region], [&total](const UnitStack& stack) { total += stack.amount; });
-  return total;
+  const UnitManager* units = GetUnitManager();
+  if (!IsValidRegion(region) || units == nullptr) return 0;
+  return units->LiveUnits(regions[region].units, kMaxStacksPerRegion);
 }
 
 // --- The start of the game -------------------------------------------------------------------
@@ -163,6 +155,7 @@ bool MapManager::StartGame() {
           units->stacks[n].type = type;
           ++n;
         }
+        units->stackCount = n;
         forEachStack(region, [](UnitStack& stack) { stack.movable = 0; });
       }
       units->stackCount = n;
@@ -188,8 +181,10 @@ bool MapManager::UpdateMouse() {
   int mx = -1, my = -1;
   GetGameHost().mousePosition(&mx, &my);
   const Vec3 p(static_cast<float>(mx), static_cast<float>(my), 0.0f);
+  // A press on the fight box is the box's: the box reads presses earlier in the frame, and a
+  // press that came after that would otherwise be taken here and never reach the box's OK.
   if (IsInMapView(mx, my) && !InterfaceOverlayOpen() && IsHumanPlayer(CurrentPlayer()) && !turnMessageShown() &&
-      !turnGameOver() && GetGameHost().takeLeftClick()) {
+      !turnGameOver() && !GetTurnLinks().fightBoxHolds(mx, my) && GetGameHost().takeLeftClick()) {
     for (int32_t k = 0; k < regionCounter; ++k) {
       const bool inside = IsPointInRegion(k, p);
       regions[k].selected = inside ? 1 : 0;

@@ -6,6 +6,7 @@
 
 #include "CardManager.h"
 #include "GameFiles.h"
+#include "GameLimits.h"
 #include "GameLinks.h"
 #include "GamePaths.h"
 #include "GamePictures.h"
@@ -343,7 +344,7 @@ bool PlayerManager::SavePlayers() {
 
 bool PlayerManager::LoadPlayers() {
   const int32_t before = playerCount;
-  ReadSaveFile(
+  const bool read = ReadSaveFile(
       playersReader, "currents_players.txt", [this](const char* line) { ParsePlayersLine(line); },
       [this] {
         playerCount = 0;
@@ -352,8 +353,9 @@ bool PlayerManager::LoadPlayers() {
   if (playerCount < 1) {
     if (before != playerCount) logMessage("Players: the saved players name no valid player, the map's kept FAILED");
     playerCount = before < 1 ? 1 : before;
+    return false;
   }
-  return true;
+  return read;
 }
 
 void PlayerManager::ParsePlayersLine(const char* line) {
@@ -402,26 +404,30 @@ void PlayerManager::ParsePlayersLine(const char* line) {
     if (type == "HUMAN") record.playingType = HUMAN;
     return;
   }
+  // Stocks and incomes lie within the limit of a resource amount either way (a production may be
+  // negative); the counts of the game take any number and grow with saturation.
+  constexpr int32_t kAny = INT32_MAX, kAmount = kMaxResourceAmount;
   struct Field {
     std::string key;
     int32_t* field;
+    int32_t limit;  // the value lies within -limit .. limit
   };
   const Field fields[] = {
-      {"AI level:", &record.aiLevel},
-      {"Kills:", &record.Kills},
-      {"Losts:", &record.Losts},
-      {std::string(MapResourceName(0)) + ":", &record.resources[0]},
-      {std::string(MapResourceName(1)) + ":", &record.resources[1]},
-      {std::string(MapResourceName(2)) + ":", &record.resources[2]},
-      {"recruits:", &record.recruits},
-      {std::string(MapResourceName(0)) + "_inc:", &record.incomes[0]},
-      {std::string(MapResourceName(1)) + "_inc:", &record.incomes[1]},
-      {std::string(MapResourceName(2)) + "_inc:", &record.incomes[2]},
-      {"recruits_inc:", &record.recruitsIncome},
+      {"AI level:", &record.aiLevel, kAny},
+      {"Kills:", &record.Kills, kAny},
+      {"Losts:", &record.Losts, kAny},
+      {std::string(MapResourceName(0)) + ":", &record.resources[0], kAmount},
+      {std::string(MapResourceName(1)) + ":", &record.resources[1], kAmount},
+      {std::string(MapResourceName(2)) + ":", &record.resources[2], kAmount},
+      {"recruits:", &record.recruits, kAmount},
+      {std::string(MapResourceName(0)) + "_inc:", &record.incomes[0], kAmount},
+      {std::string(MapResourceName(1)) + "_inc:", &record.incomes[1], kAmount},
+      {std::string(MapResourceName(2)) + "_inc:", &record.incomes[2], kAmount},
+      {"recruits_inc:", &record.recruitsIncome, kAmount},
   };
   for (const Field& f : fields) {
     if ((v = AfterKey(line, f.key.c_str()))) {
-      *f.field = ParseDecimal(v);
+      *f.field = Bounded(ParseDecimal(v), -f.limit, f.limit, f.key.c_str());
       return;
     }
   }
@@ -439,8 +445,7 @@ bool PlayerManager::SaveColors() {
 }
 
 bool PlayerManager::LoadColors() {
-  ReadSaveFile(colorsReader, "colors.txt", [this](const char* line) { ParseColorLine(line); });
-  return true;
+  return ReadSaveFile(colorsReader, "colors.txt", [this](const char* line) { ParseColorLine(line); });
 }
 
 void PlayerManager::ParseColorLine(const char* line) {
@@ -481,4 +486,10 @@ PlayerManager* NewPlayerManager() {
 void DeletePlayerManager() {
   delete playerManager;
   playerManager = nullptr;
+}
+
+PlayerManager* ExchangePlayerManager(PlayerManager* manager) {
+  PlayerManager* previous = playerManager;
+  playerManager = manager;
+  return previous;
 }

@@ -63,6 +63,7 @@ class PlayerManager {
 
   bool SavePlayers();
   bool SaveColors();
+  /** False when the file could not be read, or names no valid player (the count is then kept). */
   bool LoadPlayers();
   void ParsePlayersLine(const char* line);
   bool LoadColors();
@@ -104,3 +105,9 @@ int32_t CurrentPlayerCount();
 bool IsHumanPlayer(int32_t player);
 PlayerManager* NewPlayerManager();
 void DeletePlayerManager();
+/**
+ * Puts `manager` (null: none) in the singleton's place and answers the one that was there, which
+ * the caller gives back the same way: a check of a save reads into managers of its own while the
+ * running game's wait. The caller owns the manager it put in.
+ */
+PlayerManager* ExchangePlayerManager(PlayerManager* manager);

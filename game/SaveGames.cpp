@@ -57,6 +57,36 @@ bool saveTurn() { return GetTurnManager() && GetTurnManager()->SaveTurn(); }
 bool saveEvents() { return GetEventManager() && GetEventManager()->SaveEvents(); }
 bool saveReinforcements() { return GetEventManager() && GetEventManager()->SaveReinforcements(); }
 
+bool loadUnitTypes() { return GetUnitManager() && GetUnitManager()->LoadSavedTypes(); }
+bool loadCardCatalogue() { return GetCardManager() && GetCardManager()->LoadSavedCatalogue(); }
+bool loadUnitStacks() { return GetUnitManager() && GetUnitManager()->LoadStacks(); }
+bool loadCardInstances() { return GetCardManager() && GetCardManager()->LoadInstances(); }
+bool loadUnitsToBeAdded() { return GetUnitManager() && GetUnitManager()->LoadUnitsToBeAdded(); }
+bool loadCardWarehouses() { return GetCardManager() && GetCardManager()->LoadWarehouses(); }
+bool loadCurrentRegions() { return GetMapManager() && GetMapManager()->LoadCurrentRegions(); }
+bool loadRegions() { return GetMapManager() && GetMapManager()->LoadSavedRegions(); }
+bool loadPlayers() { return GetPlayerManager() && GetPlayerManager()->LoadPlayers(); }
+bool loadColors() { return GetPlayerManager() && GetPlayerManager()->LoadColors(); }
+bool loadTurn() { return GetTurnManager() && GetTurnManager()->LoadTurn(); }
+bool loadEvents() { return GetEventManager() && GetEventManager()->LoadEvents(); }
+bool loadReinforcements() { return GetEventManager() && GetEventManager()->LoadReinforcements(); }
+
+const SaveStep kReadSteps[] = {
+    {"units_info.txt", loadUnitTypes},
+    {"cards_info.txt", loadCardCatalogue},
+    {"units.txt", loadUnitStacks},
+    {"cards.txt", loadCardInstances},
+    {"units_to_be_added.txt", loadUnitsToBeAdded},
+    {"cards_to_be_added.txt", loadCardWarehouses},
+    {"current_regions.txt", loadCurrentRegions},
+    {"regions.txt", loadRegions},
+    {"currents_players.txt", loadPlayers},
+    {"colors.txt", loadColors},
+    {"current_turn.txt", loadTurn},
+    {"current_events.txt", loadEvents},
+    {"current_reinforcements.txt", loadReinforcements},
+};
+
 // The order of the files: the preview follows them all.
 const SaveStep kSaveSteps[] = {
     {"units.txt", saveUnitStacks},
@@ -167,6 +197,19 @@ const SaveStep* QuickBattleSaveSteps(size_t* count) {
   return kSaveSteps;
 }
 
+const SaveStep* SavedGameReadSteps(size_t* count) {
+  if (count) *count = sizeof kReadSteps / sizeof kReadSteps[0];
+  return kReadSteps;
+}
+
+const char* ReadSavedGameFiles() {
+  const char* missing = nullptr;
+  for (const SaveStep& step : kReadSteps) {
+    if (!step.run() && missing == nullptr) missing = step.file;
+  }
+  return missing;
+}
+
 int32_t NextSaveNumberWithRoom() {
   const int32_t number = FirstFreeSaveNumber();
   int width = 0, height = 0;
@@ -180,9 +223,9 @@ SaveOutcome SaveQuickBattle(const char* saveName, int32_t* saveNumber) {
     logMessage("Save: only a quick battle is saved FAILED");
     return SaveOutcome::NotQuickBattle;
   }
-  // What is left of a fight or a delivery would be lost: the game would load without it.
-  if (FightIsBusy() || EventsDelivering()) {
-    logMessage("Save: a fight or a delivery is under way, nothing saved FAILED");
+  // What is left of an order, a delivery or a question would be lost: the game would load without it.
+  if (SomethingUnderWay()) {
+    logMessage("Save: an order, a delivery or a box is under way, nothing saved FAILED");
     return SaveOutcome::Busy;
   }
   // A save the load screen can never offer is refused rather than reported done.
@@ -195,7 +238,7 @@ SaveOutcome SaveQuickBattle(const char* saveName, int32_t* saveNumber) {
 
   bool complete = true;
   for (const SaveStep& step : kSaveSteps) {
-    if (!step.write()) {
+    if (!step.run()) {
       logMessage("Save: %s of save %d was not written FAILED", step.file, number);
       complete = false;
     }
@@ -204,10 +247,9 @@ SaveOutcome SaveQuickBattle(const char* saveName, int32_t* saveNumber) {
     logMessage("Save: save %d is incomplete and has no preview; it is not listed FAILED", number);
     return SaveOutcome::WriteFailed;
   }
+  // The preview takes its place only once it is whole (SaveFileWriter): a failed one leaves no
+  // preview, and the save removes nothing, of this folder or of another save.
   if (!WriteSavePreview(saveName)) {
-    // A preview written in part would still mark the folder as a save.
-    char name[kFolderTextSize + 16];
-    if (previewName(number, name)) std::remove(GameFilePath(name));
     logMessage("Save: the preview of save %d was not written; the save is not listed FAILED", number);
     return SaveOutcome::WriteFailed;
   }

@@ -63,18 +63,35 @@ int32_t ListSavePreviews(KeyValueReader& reader, SaveSlot* slots, int32_t capaci
 enum class SaveOutcome {
   Saved,           // every file and the preview written
   NotQuickBattle,  // only a quick battle is saved; nothing written
-  Busy,            // a fight or a delivery is under way, which no file holds; nothing written
+  Busy,            // something is under way that no file holds (SomethingUnderWay); nothing written
   NoRoom,          // the new save's number could never be chosen on the load screen; nothing written
   WriteFailed,     // a file could not be written: no preview, so the save is not listed
 };
 
-/** One file of a save and the manager's writer of it (false: not written whole, or no manager). */
+/**
+ * One file of a save and the manager's writer or reader of it (false: not written or read whole,
+ * or no manager).
+ */
 struct SaveStep {
   const char* file;
-  bool (*write)();
+  bool (*run)();
 };
 /** The files of a save in the order they are written, the preview not counted. */
 const SaveStep* QuickBattleSaveSteps(size_t* count);
+
+/**
+ * The files of a save in the order a load reads them, each by its manager's reader (false: not
+ * read whole, refused by its reader, or no manager). The types and kinds come before the stacks
+ * and cards that name them. The preview is the load screen's.
+ */
+const SaveStep* SavedGameReadSteps(size_t* count);
+
+/**
+ * Reads the save chosen on the load screen (GetSaveFolder with -1) into the managers the
+ * accessors give, every file in the order of SavedGameReadSteps, also after one failed. Answers
+ * the first file not read, null when every one was.
+ */
+const char* ReadSavedGameFiles();
 
 /**
  * The number a new save would get (the first free save folder), or -1 when the load screen

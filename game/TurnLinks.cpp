@@ -55,6 +55,11 @@ bool standInOpenFightDetails() {
   standIns.fight.detailsOpen = true;
   return true;
 }
+bool standInFightBoxOpen() {
+  const TurnStandInState::Fight& fight = standIns.fight;
+  return fight.boxShown != 0 || fight.bombQuestion || fight.bombTargetMode;
+}
+bool standInFightBoxHolds(int, int) { return false; }
 bool standInGiveOrder() {
   TurnStandInState::Fight& fight = standIns.fight;
   ++fight.orders;
@@ -170,9 +175,10 @@ const TurnLinks kStandIns = {
     standInFightBusy,        standInClearOrder,        standInOrderRegion,          standInSetOrderRegion,
     standInShowFightBox,     standInBombTargetMode,    standInStrikeRunning,        standInBombRegion,
     standInAskBomb,          standInArmBomb,           standInFightDetailsOpen,     standInOpenFightDetails,
-    standInGiveOrder,        standInUpdateEvents,      standInApplyReinforcements,  standInDelivering,
-    standInTurnClockStart,   standInSetTurnClockStart, standInEventCount,           standInEventAt,
-    standInEventBrief,       standInEventDelivery,     standInResourceDelivery,
+    standInGiveOrder,        standInFightBoxOpen,      standInFightBoxHolds,        standInUpdateEvents,
+    standInApplyReinforcements, standInDelivering,     standInTurnClockStart,       standInSetTurnClockStart,
+    standInEventCount,       standInEventAt,           standInEventBrief,           standInEventDelivery,
+    standInResourceDelivery,
     standInRandomizeEvents,  standInBuildReinforcements, standInSetSidePanelMode,   standInWarehouseTab,
     standInSetWarehouseTab,  standInMenuOpen,          standInOverlayOpen,          standInPanelSlide,
     standInSetPanelSlideStep, standInPlayersPanelState, standInSetGameStarted,      standInPicture,
@@ -203,6 +209,8 @@ void SetTurnLinks(const TurnLinks* links) {
   TakeLink(installed.fightDetailsOpen, links->fightDetailsOpen);
   TakeLink(installed.openFightDetails, links->openFightDetails);
   TakeLink(installed.giveOrder, links->giveOrder);
+  TakeLink(installed.fightBoxOpen, links->fightBoxOpen);
+  TakeLink(installed.fightBoxHolds, links->fightBoxHolds);
   TakeLink(installed.updateEvents, links->updateEvents);
   TakeLink(installed.applyReinforcements, links->applyReinforcements);
   TakeLink(installed.delivering, links->delivering);

@@ -51,6 +51,13 @@ struct TurnLinks {
   bool (*openFightDetails)();
   /** The order of the order regions; true when the fight manager took it. */
   bool (*giveOrder)();
+  /** The fight manager's message box is shown, or the bomb question or the bomb-target choice is open. */
+  bool (*fightBoxOpen)();
+  /**
+   * A press at the screen point (x, y) is the fight manager's box's: the box is shown for an
+   * answer (not faded for a target choice) and the point lies on its picture.
+   */
+  bool (*fightBoxHolds)(int x, int y);
 
   // --- Event manager ---
   /** EventManager::Update: every pending event is evaluated. */
@@ -173,3 +180,14 @@ inline int32_t FightViaRegion() { return GetTurnLinks().orderRegion(OrderRegion:
 inline int32_t FightTargetRegion() { return GetTurnLinks().orderRegion(OrderRegion::Target); }
 inline bool EventsDelivering() { return GetTurnLinks().delivering(); }
 inline bool InterfaceOverlayOpen() { return GetTurnLinks().overlayOpen(); }
+
+/**
+ * Something is under way that no save file holds: a move or a fight being played out or a bomb
+ * strike (the fight manager is busy), a reinforcement being delivered, the step-by-step fight
+ * window, or the fight manager's message box with the bomb question and the target choice. No
+ * game is saved or loaded meanwhile.
+ */
+inline bool SomethingUnderWay() {
+  const TurnLinks& links = GetTurnLinks();
+  return links.fightBusy() || links.delivering() || links.fightDetailsOpen() || links.fightBoxOpen();
+}

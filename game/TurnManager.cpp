@@ -8,6 +8,7 @@
 #include "GameClock.h"
 #include "GameFiles.h"
 #include "GameHost.h"
+#include "GameLimits.h"
 #include "GameLinks.h"
 #include "GamePaths.h"
 #include "GameSession.h"
@@ -139,10 +140,10 @@ void pickActiveRegion() {
 }  // namespace
 
 bool RegionCanSpareUnit(const RegionState& region) {
+  // Only the units of live stacks count, whatever a loaded list names: a region whose list names
+  // killed or unused slots has nothing to send, and no turn waits on it.
   const UnitManager* units = GetUnitManager();
-  const int32_t first = region.units[0];
-  if (units == nullptr || first < 0 || first >= kMaxUnitStacks) return false;
-  return region.units[1] != -1 || units->stacks[first].amount >= 2;
+  return units != nullptr && units->LiveUnits(region.units, kMaxStacksPerRegion, 2) >= 2;
 }
 
 TurnManager* GetTurnManager() { return turnManager; }
@@ -176,6 +177,7 @@ bool TurnManager::Init() {
   newestRefusalShown = newestInfoShown = 0;
   turn = 0;
   phase = kPlacementPhase;
+  turnTimeAddedTo_ = -1;
   return true;
 }
 
@@ -198,8 +200,14 @@ void TurnManager::StartComputerPacing() {
 void TurnManager::AddTurnTime() {
   PlayerRecord* record = PlayerAt(currentPlayer);
   if (record == nullptr) return;
-  const int64_t played = static_cast<int64_t>(TickReading()) - GetTurnLinks().turnClockStart(currentPlayer);
+  const int32_t now = TickReading();
+  int64_t from = GetTurnLinks().turnClockStart(currentPlayer);
+  // A turn kept for a reinforcement goes on with its clock: what was added when it was kept is
+  // not added again when the turn ends.
+  if (turnTimeAddedTo_ >= 0 && turnTimeAddedTo_ > from) from = turnTimeAddedTo_;
+  const int64_t played = static_cast<int64_t>(now) - from;
   if (played > 0) record->playingTime = SaturatedAdd(record->playingTime, played);
+  turnTimeAddedTo_ = now;
 }
 
 // --- The course of the game ------------------------------------------------------------------
@@ -240,7 +248,7 @@ bool TurnManager::NextPlayer() {
     if (phase == kPlacementPhase) {
       if (PlayerManager* players = GetPlayerManager()) players->ApplyIncome();
       links.setSidePanelMode(kWarehousePanel);
-      ++turn;
+      turn = SaturatedAdd(turn, 1);
     } else {
       links.setSidePanelMode(kRegionViewPanel);
     }
@@ -257,6 +265,7 @@ bool TurnManager::NextPlayer() {
   // Every clock restarts at every change of turn.
   const int32_t now = TickReading();
   for (int32_t p = 0; p < n; ++p) links.setTurnClockStart(p, now);
+  turnTimeAddedTo_ = -1;
   links.clearOrder();
   pickActiveRegion();
   return true;
@@ -583,7 +592,10 @@ bool TurnManager::LoadTurn() {
   // The file holds no phase: a loaded game goes on in the placement phase.
   return ReadSaveFile(
       turnReader, "current_turn.txt", [this](const char* line) { ParseTurnLine(line); },
-      [this] { phase = kPlacementPhase; });
+      [this] {
+        phase = kPlacementPhase;
+        turnTimeAddedTo_ = -1;
+      });
 }
 
 void TurnManager::ParseTurnLine(const char* line) {
@@ -602,9 +614,15 @@ void TurnManager::ParseTurnLine(const char* line) {
       logMessage("Turns: the saved round %d is negative, kept %d FAILED", round, turn);
       return;
     }
-    turn = round;
+    turn = Bounded(round, 0, kMaxRound, "saved round");
   } else if ((value = AfterKey(line, "Time:"))) {
     const uint32_t now = static_cast<uint32_t>(TickReading());
     GetGameHost().setLastActionTick(now - static_cast<uint32_t>(ParseDecimal(value)));
   }
+}
+
+TurnManager* ExchangeTurnManager(TurnManager* manager) {
+  TurnManager* previous = turnManager;
+  turnManager = manager;
+  return previous;
 }

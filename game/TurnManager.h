@@ -37,7 +37,10 @@ class TurnManager {
   /** The end-of-game rules; Update applies them every frame. */
   void ApplyEndOfGameRules();
 
-  /** The time since the current turn began joins the current player's playingTime. */
+  /**
+   * The time since the current turn began joins the current player's playingTime; a turn that a
+   * starting reinforcement kept adds only what came after the time already added.
+   */
   void AddTurnTime();
   /** A computer player starts acting: its first action comes ten frames from now. */
   void StartComputerPacing();
@@ -87,6 +90,9 @@ class TurnManager {
   float computerTimer = 0.0f;  // grows by 0.1 a frame; the computer acts when computerStep <= it
 
  private:
+  // The tick up to which the current turn's time is in playingTime; -1 while none of it is.
+  int32_t turnTimeAddedTo_ = -1;
+
   bool isComputer(int32_t player) const;
   bool placementStep();
   void setEndLines(const char* first, const char* second, const char* third);
@@ -104,3 +110,9 @@ TurnManager* GetTurnManager();
 TurnManager* NewTurnManager();
 /** Deletes it; the messages, the current player and the phase return to their defaults. */
 void DeleteTurnManager();
+/**
+ * Puts `manager` (null: none) in the singleton's place and answers the one that was there, which
+ * the caller gives back the same way: a check of a save reads into managers of its own while the
+ * running game's wait. The caller owns the manager it put in.
+ */
+TurnManager* ExchangeTurnManager(TurnManager* manager);

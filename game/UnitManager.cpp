@@ -4,6 +4,7 @@
 #include <string>
 
 #include "GameFiles.h"
+#include "GameLimits.h"
 #include "GameLinks.h"
 #include "GamePaths.h"
 #include "GameRandom.h"
@@ -53,9 +54,17 @@ float UnitType::GetScaledHitPoints() const {
   return scaled < 1.0f ? 1.0f : scaled;
 }
 
-UnitManager::Store UnitManager::store() { return Store(stacks, stackCount, kMaxUnitStacks, kUnitTexts); }
+UnitManager::Store UnitManager::store() { return Store(stacks, stackCount, kMaxUnitStacks, kMaxStackAmount, kUnitTexts); }
 
 bool UnitManager::IsLiveStack(int32_t id) const { return Store::IsLiveIn(stacks, stackCount, kMaxUnitStacks, id); }
+
+int32_t UnitManager::LiveUnits(const int32_t* list, int capacity, int32_t enough) const {
+  int32_t total = 0;
+  for (int i = 0; i < capacity && list[i] != -1 && total < enough; ++i) {
+    if (IsLiveStack(list[i]) && stacks[list[i]].amount > 0) total = SaturatedAdd(total, stacks[list[i]].amount);
+  }
+  return total < enough ? total : enough;
+}
 
 int32_t* UnitManager::pendingList(int32_t player) {
   return player >= 0 && player < kMaxPlayers ? pendingUnits[player] : nullptr;
@@ -122,18 +131,21 @@ void UnitManager::ParseTypeLine(const char* line) {
       }
     }
   } else if ((v = AfterKey(line, "attack:"))) {
-    ParseValue(v, &type.attack);
+    ParseValue(v, &number);
+    type.attack = Bounded(number, -kMaxUnitValue, kMaxUnitValue, "unit attack");
   } else if ((v = AfterKey(line, "defense:"))) {
-    ParseValue(v, &type.defense);
+    ParseValue(v, &number);
+    type.defense = Bounded(number, -kMaxUnitValue, kMaxUnitValue, "unit defence");
   } else if ((v = AfterKey(line, "hp:"))) {
     ParseValue(v, &number);
-    type.SetHitPoints(static_cast<float>(number));
+    type.SetHitPoints(static_cast<float>(Bounded(number, -kMaxUnitHitPoints, kMaxUnitHitPoints, "unit hit points")));
   } else if ((v = AfterKey(line, "speed:"))) {
-    ParseValue(v, &type.speed);
+    ParseValue(v, &number);
+    type.speed = Bounded(number, -kMaxUnitValue, kMaxUnitValue, "unit speed");
   } else if (ParseCostLine(line, type.costs, "unit cost")) {
   } else if ((v = AfterKey(line, "recruits:"))) {
     ParseValue(v, &number);
-    type.recruitsCost = NonNegative(number, "unit recruits cost");
+    type.recruitsCost = Bounded(number, 0, kMaxResourceAmount, "unit recruits cost");
   } else if (AfterKey(line, "---")) {
     ++typeCount;
   }
@@ -279,11 +291,13 @@ void UnitManager::ParseStackLine(const char* line) {
       [this](int32_t s, int32_t type) { stacks[s].type = type; },
       [this](int32_t s) {
         UnitStack& stack = stacks[s];
-        if (!stack.killed && (stack.type < 0 || stack.type >= typeCount)) {
+        if (stack.killed) return;
+        if (stack.type < 0 || stack.type >= typeCount) {
           logMessage("Units: saved stack %d has the type %d outside 0..%d, type 0 taken FAILED", s, stack.type,
                      typeCount - 1);
           stack.type = 0;
         }
+        stack.amount = Bounded(stack.amount, 0, kMaxStackAmount, "saved stack amount");
       }};
   reader.parse(line, stackCount, stacksFull_);
 }
@@ -317,4 +331,10 @@ UnitManager* NewUnitManager() {
 void DeleteUnitManager() {
   delete unitManager;
   unitManager = nullptr;
+}
+
+UnitManager* ExchangeUnitManager(UnitManager* manager) {
+  UnitManager* previous = unitManager;
+  unitManager = manager;
+  return previous;
 }

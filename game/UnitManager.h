@@ -82,6 +82,11 @@ class UnitManager {
   bool IsAffordable(int32_t player, int32_t type) const;
 
   bool IsLiveStack(int32_t id) const;
+  /**
+   * The units of the live stacks that a region's list (`capacity` ids, -1 after the last) names,
+   * counted up to `enough`: an id of no live stack, and an amount below 1, count none.
+   */
+  int32_t LiveUnits(const int32_t* list, int capacity, int32_t enough = INT32_MAX) const;
   /** The type of stack `id`, or null when the id or its type names none. */
   const UnitType* TypeOfStack(int32_t id) const;
   /** The waiting list's chosen entry: the index of its first entry with units chosen, -1 when none is. */
@@ -119,3 +124,9 @@ class UnitManager {
 UnitManager* GetUnitManager();
 UnitManager* NewUnitManager();
 void DeleteUnitManager();
+/**
+ * Puts `manager` (null: none) in the singleton's place and answers the one that was there, which
+ * the caller gives back the same way: a check of a save reads into managers of its own while the
+ * running game's wait. The caller owns the manager it put in.
+ */
+UnitManager* ExchangeUnitManager(UnitManager* manager);

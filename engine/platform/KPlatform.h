@@ -25,6 +25,8 @@ int messageBox(const char* caption, const char* text);
 bool makeDirectory(const char* path);
 /** `path` names an existing folder (not a file). */
 bool isDirectory(const char* path);
+/** An entry of the name `path` exists (a file, a folder or a link), openable or not. */
+bool pathExists(const char* path);
 void localTime(int* hour, int* minute, int* second);
 
 /**

@@ -52,6 +52,12 @@ bool isDirectory(const char* path) {
   return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// lstat: a link counts by itself, whatever it points to.
+bool pathExists(const char* path) {
+  struct stat info {};
+  return lstat(path, &info) == 0;
+}
+
 void localTime(int* hour, int* minute, int* second) {
   const time_t now = time(nullptr);
   tm t{};

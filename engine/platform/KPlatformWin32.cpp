@@ -55,6 +55,9 @@ bool isDirectory(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// The attributes come from the folder's entry: a file another program holds open still has them.
+bool pathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
 void localTime(int* hour, int* minute, int* second) {
   SYSTEMTIME t;
   GetLocalTime(&t);

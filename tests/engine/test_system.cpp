@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,54 @@ TEST(DirectoryExists, TellsAFolderFromAFileAndFromNothing) {
   };
   for (const Case& c : cases) EXPECT_EQ(directoryExists(c.path.c_str()), c.folder) << c.path;
   EXPECT_FALSE(directoryExists(nullptr));
+  fs::remove_all(folder);
+}
+
+TEST(PathExists, FilesFoldersAndLinksCountWhetherTheyOpenOrNot) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("kelvarn-path-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(folder);
+  ASSERT_TRUE(fs::create_directory(folder));
+  std::ofstream(folder / "file.txt") << "x";
+  struct Case {
+    std::string path;
+    bool exists;
+  } cases[] = {
+      {folder.string(), true},
+      {(folder / "file.txt").string(), true},
+      {(folder / "missing").string(), false},
+      {(folder / "missing" / "deeper").string(), false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pathExists(c.path.c_str()), c.exists) << c.path;
+  EXPECT_FALSE(pathExists(nullptr));
+#ifndef _WIN32
+  // A link to nothing cannot be opened, yet its name is taken.
+  fs::create_symlink("nowhere", folder / "link.txt");
+  EXPECT_TRUE(pathExists((folder / "link.txt").string().c_str()));
+#endif
+  fs::remove_all(folder);
+}
+
+TEST(ReplaceFile, TheNewFileTakesTheOldOnesPlaceOrBothStayAsTheyWere) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("kelvarn-replace-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(folder);
+  ASSERT_TRUE(fs::create_directory(folder));
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::ofstream(folder / "old.txt", std::ios::binary) << "old";
+  std::ofstream(folder / "new.txt", std::ios::binary) << "new";
+  EXPECT_TRUE(replaceFile((folder / "new.txt").string().c_str(), (folder / "old.txt").string().c_str()));
+  EXPECT_EQ(read(folder / "old.txt"), "new");
+  EXPECT_FALSE(fs::exists(folder / "new.txt"));
+  // Nothing to move: the old file stays whole.
+  EXPECT_FALSE(replaceFile((folder / "gone.txt").string().c_str(), (folder / "old.txt").string().c_str()));
+  EXPECT_EQ(read(folder / "old.txt"), "new");
+  EXPECT_FALSE(replaceFile("", (folder / "old.txt").string().c_str()));
+  EXPECT_FALSE(replaceFile(nullptr, nullptr));
   fs::remove_all(folder);
 }
 

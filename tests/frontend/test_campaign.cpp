@@ -552,6 +552,25 @@ TEST_F(CampaignTest, AWonMapOpensTheNextOneNeverBeyondTheLastOrTheMaxMap) {
   }
 }
 
+TEST_F(CampaignTest, AProgressFileThatCannotBeWrittenWholeKeepsTheProgress) {
+  // A full disk emptying the file would send the campaign back to its first map.
+  writeMaps(0, 4);
+  writeProgress(0, "current_map:2\rmax_map:4\r---\r");
+  open();
+  chooseCampaign(0);
+  CampaignMap = 2;
+  menu->currentMap = 3;
+  {
+    gametest::FileSizeLimit full(10);
+    if (!full.active()) GTEST_SKIP() << "no file size limit on this system";
+    EXPECT_FALSE(menu->SaveProgress());
+  }
+  EXPECT_EQ(progress(0), "current_map:2\rmax_map:4\r---\r");
+  menu->LoadProgress();
+  EXPECT_EQ(menu->currentMap, 2);
+  CampaignMap = -1;
+}
+
 TEST_F(CampaignTest, TheProgressComesBackAsItWasSavedAndSavesTheSameAgain) {
   writeMaps(0, 3);
   open();

@@ -16,6 +16,8 @@
 #include "GameTestSupport.h"
 #include "KNullRenderer.h"
 #include "KSystem.h"
+#include "MapLinks.h"
+#include "SaveCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -134,6 +136,18 @@ void expectSaveMatchesCommitted(const FixtureFolder& folder, int save, const std
   }
 }
 
+/**
+ * Saves 0 to `count` - 1 pass the check that comes before every load, over the run's folder. The
+ * program has ended: the maps are named by their own previews, as without the menus.
+ */
+void expectSavesPassTheCheck(int count) {
+  SetMapLinks(nullptr);
+  for (int save = 0; save < count; ++save) {
+    const SaveCheck check = CheckSavedGame(save);
+    EXPECT_TRUE(check.accepted) << "save " << save << ": " << check.reason;
+  }
+}
+
 std::vector<std::string> linesWith(const std::string& log, const std::string& part) {
   std::vector<std::string> found;
   std::istringstream in(log);
@@ -160,6 +174,7 @@ TEST(FixtureGame, RunsToItsEndAndSavesTheCommittedFilesOnEveryRun) {
     EXPECT_EQ(linesWith(result.log, "Autoplay: game 1 could not"), std::vector<std::string>{});
     EXPECT_EQ(linesWith(result.log, "Autoplay: game 1 saved as save 0").size(), 1u);
     expectSaveMatchesCommitted(folder, 0, "run " + std::to_string(run + 1));
+    expectSavesPassTheCheck(1);
     const std::string end = ends[0].substr(ends[0].find("Autoplay:"));  // the log's clock left out
     if (run == 0) firstEnd = end;
     else EXPECT_EQ(end, firstEnd) << "the same seed gives the same end";
@@ -181,6 +196,7 @@ TEST(FixtureGame, GamesFollowEachOtherUpToTheCountAndEachIsSaved) {
         << "the native build reads its figures too";
   }
   EXPECT_EQ(linesWith(result.log, "Autoplay: game 4").size(), 0u) << "no game beyond the count";
+  expectSavesPassTheCheck(3);
   // The first game of a run is the fixture game, whatever follows it.
   expectSaveMatchesCommitted(folder, 0, "the first of three");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "LoadMenu.h"
 #include "MainMenu.h"
 #include "MapManager.h"
+#include "SaveGames.h"
+#include "UnitManager.h"
 #include "QuickBattleMenu.h"
 #include "ScreenTestSupport.h"
 #include "Screens.h"
@@ -41,9 +44,14 @@ std::string SavePreview(int currentMap, const std::string& nick, bool active = t
 
 void record(void* user, const char* work) { static_cast<std::vector<std::string>*>(user)->push_back(work); }
 
+std::string LoadMessages() {
+  return ScreenWorld::DefaultMessages() + "SAVE_REFUSED_0:save refused 0\rSAVE_REFUSED_1:save refused 1\r" +
+         "SAVE_REFUSED_2:save refused 2\r";
+}
+
 class LoadMenuTest : public testing::Test {
  protected:
-  LoadMenuTest() : world(LoadSizes()) {}
+  LoadMenuTest() : world(LoadSizes(), LoadMessages()) {}
 
   void SetUp() override {
     NewMainMenu();
@@ -62,6 +70,41 @@ class LoadMenuTest : public testing::Test {
 
   void writeSave(int n, const std::string& preview) {
     world.root.write("save\\QuickBattle\\save" + std::to_string(n) + "\\preview.txt", preview);
+  }
+  std::string saveFile(int n, const std::string& file) const {
+    return "save\\QuickBattle\\save" + std::to_string(n) + "\\" + file;
+  }
+  /**
+   * A save the game itself writes: a game of quick battle map `map` (copied from the default data
+   * and listed by the quick battle menu) started, saved with `levels` and left loaded. Its number.
+   */
+  int32_t gameSave(int map, GameSettings levels = GameSettings()) {
+    namespace fs = std::filesystem;
+    const fs::path target = fs::path(world.root.path()) / "data" / "QuickBattle" / ("map" + std::to_string(map));
+    if (!fs::exists(target)) {
+      fs::create_directories(target);
+      fs::copy(fs::path(gametest::testDataFolder()) / "QuickBattle" / ("map" + std::to_string(map)), target,
+               fs::copy_options::recursive);
+    }
+    GetQuickBattleMenu()->ListMaps();
+    GetQuickBattleMenu()->chosenSettings = levels;
+    GameMode = 0;
+    MapNumber = map;
+    GameSession* s = world.session;
+    if (s->gameDataExists) s->unloadGameDataRequested = 1;
+    if (s->mapAndPlayersExist) s->resetMapAndPlayersRequested = 1;
+    else s->loadMapAndPlayersRequested = 1;
+    s->createGameDataRequested = 1;
+    s->ProcessRequests();
+    GetMapManager()->Update();  // the first frame: the starting units
+    int32_t number = -1;
+    EXPECT_EQ(SaveQuickBattle("Evening", &number), SaveOutcome::Saved);
+    return number;
+  }
+  /** Nothing of a game is loaded any more. */
+  void unloadGame() {
+    world.session->UnloadMapAndPlayers();
+    world.session->UnloadGameData();
   }
   /** Makes the screen (listing the saves at start-up) and enters it as the main menu does. */
   void open() {
@@ -198,9 +241,14 @@ TEST_F(LoadMenuTest, OnlyTheRowsThatFitAreDrawnOrTakeAClick) {
 }
 
 TEST_F(LoadMenuTest, AClickLoadsTheSaveThroughTheSessionInItsOrder) {
-  writeSave(0, SavePreview(2, "Evening"));
-  writeSave(1, SavePreview(4, "Later", true, "InitRes:Highest\rUnitStrength:High\rRegRes:Low\r"));
-  world.startGame();
+  ASSERT_EQ(gameSave(0), 0);
+  GameSettings levels;
+  levels.InitRes = 3;
+  levels.UnitStrength = 3;
+  levels.RegRes = 1;
+  ASSERT_EQ(gameSave(1, levels), 1);
+  GetQuickBattleMenu()->chosenSettings = GameSettings();
+  MapNumber = 0;  // the game of map 1 runs, with the quick battle menu's selection elsewhere
   open();
   std::vector<std::string> works;
   world.session->SetTraceHook(record, &works);
@@ -211,7 +259,7 @@ TEST_F(LoadMenuTest, AClickLoadsTheSaveThroughTheSessionInItsOrder) {
   for (ScreenId id : {ScreenId::MainMenu, ScreenId::QuickBattle, ScreenId::Options, ScreenId::Load}) {
     EXPECT_FALSE(IsScreenActive(id));
   }
-  EXPECT_EQ(MapNumber, 4);
+  EXPECT_EQ(MapNumber, 1);
   EXPECT_EQ(ChosenSaveSlot, 1);
   EXPECT_EQ(GameMode, 0);
   const GameSettings chosen = GetQuickBattleMenu()->chosenSettings;
@@ -224,6 +272,7 @@ TEST_F(LoadMenuTest, AClickLoadsTheSaveThroughTheSessionInItsOrder) {
   EXPECT_EQ(world.session->loadMapAndPlayersRequested, 0);
   EXPECT_EQ(world.session->createGameDataRequested, 1);
   EXPECT_EQ(world.session->loadSavedGameRequested, 1);
+  EXPECT_FALSE(menu->refusalBoxOpen);
 
   // The next frame is the game's: the session performs them in its order.
   world.session->ProcessRequests();
@@ -231,17 +280,66 @@ TEST_F(LoadMenuTest, AClickLoadsTheSaveThroughTheSessionInItsOrder) {
   EXPECT_EQ(works, order);
   ASSERT_NE(GetMapManager(), nullptr);
   EXPECT_EQ(GetMapManager()->loadedFromSave, 1);
+  EXPECT_EQ(GetMapManager()->RegionCount(), 20);
   world.session->SetTraceHook(nullptr, nullptr);
 }
 
 TEST_F(LoadMenuTest, WithoutAGameTheMapAndPlayersAreLoaded) {
-  writeSave(0, SavePreview(2, "Evening"));
+  ASSERT_EQ(gameSave(0), 0);
+  unloadGame();
   open();
   world.click(300, 96);
   EXPECT_EQ(world.session->unloadGameDataRequested, 0);
   EXPECT_EQ(world.session->loadMapAndPlayersRequested, 1);
   EXPECT_EQ(world.session->resetMapAndPlayersRequested, 0);
   EXPECT_EQ(ChosenSaveSlot, 0);
+}
+
+TEST_F(LoadMenuTest, ASaveThatTheCheckRefusesLeavesTheGameAloneAndTellsSoInABox) {
+  ASSERT_EQ(gameSave(0), 0);
+  ASSERT_EQ(gameSave(0), 1);
+  // Save 0 has lost a file; save 1 names the map of 20 regions, its files describing the 8 of map 0.
+  std::filesystem::remove(world.root.full(saveFile(0, "current_regions.txt")));
+  world.root.write(saveFile(1, "preview.txt"), world.root.read(saveFile(1, "preview.txt")) + "CurrentMap:1\r");
+  gameSave(1);  // map 1 is listed too
+  std::filesystem::remove_all(world.root.full("save\\QuickBattle\\save2"));
+  const MapManager* running = GetMapManager();
+  const int32_t units = GetUnitManager()->stackCount;
+  open();
+  ASSERT_EQ(menu->saveCount, 2);
+  for (int row : {0, 1}) {
+    SCOPED_TRACE(row);
+    ChosenSaveSlot = -1;
+    world.release();
+    world.app->leftClickLatch = 0;
+    world.click(300, 96 + 30 * row);
+    EXPECT_TRUE(menu->active) << "the load screen stays";
+    EXPECT_TRUE(menu->refusalBoxOpen);
+    EXPECT_EQ(world.session->unloadGameDataRequested + world.session->resetMapAndPlayersRequested +
+                  world.session->createGameDataRequested + world.session->loadSavedGameRequested,
+              0);
+    EXPECT_EQ(ChosenSaveSlot, -1);
+    EXPECT_EQ(MapNumber, 1);
+    EXPECT_EQ(GetMapManager(), running);
+    EXPECT_EQ(GetUnitManager()->stackCount, units);
+    // The box over the list, with the refusal's three lines; its OK closes it.
+    frame(300, 96);
+    EXPECT_FALSE(world.log.draws("data\\msgbox.png").empty());
+    bool lines[3] = {false, false, false};
+    for (const auto& line : world.text()) {
+      for (int i = 0; i < 3; ++i) lines[i] |= line.text == "save refused " + std::to_string(i);
+    }
+    EXPECT_TRUE(lines[0] && lines[1] && lines[2]);
+    // A press on the list under the box does nothing while it is open.
+    world.release();
+    world.click(300, 126);
+    EXPECT_TRUE(menu->refusalBoxOpen);
+    EXPECT_EQ(world.session->loadSavedGameRequested, 0);
+    world.release();
+    world.click(440, 425);  // OK: (372 + 30, 209 + 200), 80 x 32
+    EXPECT_FALSE(menu->refusalBoxOpen);
+    EXPECT_TRUE(menu->active);
+  }
 }
 
 TEST_F(LoadMenuTest, AnInactiveSaveIsRefused) {

@@ -124,7 +124,9 @@ TEST(MessageFile, DefaultDataGivesEveryKeyItsText) {
     EXPECT_EQ(table.TextOf(key.c_str()), line.substr(colon + 1)) << line;
     keys.insert(key);
   }
-  EXPECT_EQ(keys.size(), 62u);
+  EXPECT_EQ(keys.size(), 74u);
+  EXPECT_EQ(MessageTable::SlotOf("SAVE_NO_ROOM_0"), 72);
+  EXPECT_EQ(MessageTable::SlotOf("SAVE_REFUSED_2"), 83);
   // Spot checks across the table.
   EXPECT_EQ(MessageTable::SlotOf("THERE_IS_A_GAME_STARTED"), 0);
   EXPECT_EQ(MessageTable::SlotOf("TEAM_LOSE_0"), 16);

@@ -125,24 +125,39 @@ TEST(OptionsFile, ReadsLinesEndedByCrLfOrCrLfAndNoFinalEnd) {
   }
 }
 
-TEST(OptionsFile, ScreenSizeOutsideTheUsableRangeFallsBack) {
+TEST(OptionsFile, AScreenSizeWithoutALayoutIsPlayedAndWrittenAs1024x768) {
   struct Case {
     const char* text;
     int width, height, layout;
+    bool replaced;  // with a log line
   } cases[] = {
-      {"width:1280\rheight:1024\r", 1280, 1024, 1},
-      {"width:0\rheight:768\r", 1024, 768, 1},
-      {"width:-800\rheight:600\r", 1024, 768, 1},
-      {"width:99999\rheight:768\r", 1024, 768, 1},
-      {"width:abc\rheight:abc\r", 1024, 768, 1},
+      {"width:800\rheight:600\r", 800, 600, 0, false},
+      {"width:1024\rheight:768\r", 1024, 768, 1, false},
+      {"width:1280\rheight:1024\r", 1024, 768, 1, true},  // no drawings for it: every battle would end at once
+      {"width:800\rheight:768\r", 1024, 768, 1, true},
+      {"width:1024\rheight:600\r", 1024, 768, 1, true},
+      {"width:0\rheight:768\r", 1024, 768, 1, true},
+      {"width:-800\rheight:600\r", 1024, 768, 1, true},
+      {"width:99999\rheight:768\r", 1024, 768, 1, true},
+      {"width:abc\rheight:abc\r", 1024, 768, 1, true},
   };
   for (const Case& c : cases) {
     TempRoot root;
     root.write("data\\options.txt", c.text);
+    gametest::LogCapture log;
     AppController app;
     EXPECT_EQ(app.screenWidth, c.width) << c.text;
     EXPECT_EQ(app.screenHeight, c.height) << c.text;
     EXPECT_EQ(app.layoutIndex, c.layout) << c.text;
+    EXPECT_EQ(std::string(app.resolutionText), std::to_string(c.width) + "x" + std::to_string(c.height)) << c.text;
+    EXPECT_EQ(log.contains("no layout for the screen size"), c.replaced) << c.text;
+    // The size played is the size written back.
+    app.optionsChanged = 1;
+    ASSERT_TRUE(app.SaveOptions());
+    const std::string written = root.read("data\\options.txt");
+    EXPECT_NE(written.find("width:" + std::to_string(c.width) + "\rheight:" + std::to_string(c.height) + "\r"),
+              std::string::npos)
+        << c.text;
   }
 }
 

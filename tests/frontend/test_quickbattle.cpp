@@ -230,6 +230,30 @@ TEST_F(QuickBattleTest, LeavingAMapWritesItsSettingsFileByteForByteAndTheNextSta
   EXPECT_EQ(menu->previews[0].settings.UnitStrength, 2);
 }
 
+TEST_F(QuickBattleTest, ASettingsFileThatCannotBeWrittenWholeKeepsTheOneThatWasThere) {
+  // Map 1's preview says the map cannot be played: an empty settings file in its place would
+  // list it anew as a playable "map1" of -1 players.
+  writeMap(0, Preview("Map 0", 2, "Active:true\r"));
+  writeMap(1, Preview("Map 1", 3, "Active:false\r"));
+  open();
+  MapNumber = 1;
+  menu->WriteMapPreview();
+  const std::string written = saved(1);
+  ASSERT_EQ(written, "Name:Map 1\rnbPlayers:3\rActive:false\rInitRes:Normal\rUnitStrength:Normal\rRegRes:Normal\r---\r");
+  menu->previews[1].settings.UnitStrength = 3;
+  {
+    gametest::FileSizeLimit full(12);  // the disk fills half-way through the file
+    if (!full.active()) GTEST_SKIP() << "no file size limit on this system";
+    menu->WriteMapPreview();
+  }
+  EXPECT_EQ(saved(1), written);
+  DeleteQuickBattleMenu();
+  open();
+  EXPECT_STREQ(menu->previews[1].Name, "Map 1");
+  EXPECT_EQ(menu->previews[1].Active, 0);
+  EXPECT_EQ(menu->previews[1].nbPlayers, 3);
+}
+
 TEST_F(QuickBattleTest, ClickingAMapAsksTheSessionForItAndClickingTheSelectedOneReloadsIt) {
   writeMaps(3);
   writeMap(3, Preview("Closed", 2, "Active:false\r"));
@@ -758,6 +782,23 @@ TEST_F(QuickBattleTest, FrameOrderListUnderTheBackdropAndHoveredButtons) {
   }
   EXPECT_TRUE(named);
   EXPECT_FALSE(world.log.drawsAt(screentest::kFontPicture, 845, 254).empty());
+}
+
+TEST_F(QuickBattleTest, ARowWithoutAPlayerCountShowsItsNameAlone) {
+  // Kept from the screen's rule, which draws "%d players" for every row: a preview without its
+  // count would show "-1 players".
+  writeMap(0, "Name:Counted\rnbPlayers:3\rActive:true\r---\r");
+  writeMap(1, "Name:Uncounted\rActive:true\r---\r");
+  open();
+  ASSERT_EQ(menu->previews[1].nbPlayers, -1);
+  world.log.clear();
+  frame();
+  std::vector<std::string> rows;
+  for (const auto& line : world.text()) {
+    if (line.x == 565) rows.push_back(line.text);
+  }
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Counted3 players"), rows.end());
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Uncounted"), rows.end());
 }
 
 TEST_F(QuickBattleTest, TheMapsNameComesFromTheListAndTheLinksGoWithTheScreen) {

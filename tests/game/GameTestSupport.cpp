@@ -1,5 +1,6 @@
 #include "GameTestSupport.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,10 @@
 #include "GamePaths.h"
 #include "GamePictures.h"
 #include "KLog.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -105,6 +110,30 @@ std::string crLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) s += line + "\r";
   return s;
 }
+
+#ifdef _WIN32
+FileSizeLimit::FileSizeLimit(long) {}
+FileSizeLimit::~FileSizeLimit() {}
+#else
+FileSizeLimit::FileSizeLimit(long bytes) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return;
+  previous_[0] = static_cast<long>(limit.rlim_cur);
+  previous_[1] = static_cast<long>(limit.rlim_max);
+  // The write beyond the limit fails with EFBIG instead of ending the process.
+  previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit limit{};
+  limit.rlim_cur = static_cast<rlim_t>(previous_[0]);
+  limit.rlim_max = static_cast<rlim_t>(previous_[1]);
+  if (active_) setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, previousSignal_ ? previousSignal_ : SIG_DFL);
+}
+#endif
 
 LogCapture::LogCapture() {
   std::random_device device;

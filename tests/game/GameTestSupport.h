@@ -84,6 +84,25 @@ void selectQuickBattle(int number);
 /** Lines from a text in '\n' form, every line ended by "\r" as the game's writers do. */
 std::string crLines(const std::vector<std::string>& lines);
 
+/**
+ * While it lives no file of the process grows beyond `bytes`, as a full disk stops a write
+ * half-way: a write past the limit fails. Only where the system offers such a limit (POSIX);
+ * elsewhere `active()` is false and nothing is limited.
+ */
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  bool active_ = false;
+  long previous_[2] = {0, 0};
+  void (*previousSignal_)(int) = nullptr;
+};
+
 /** Captures the engine's log lines while it lives. */
 class LogCapture {
  public:

@@ -9,6 +9,7 @@
 
 #include "EventManager.h"
 #include "GameClock.h"
+#include "GameRandom.h"
 #include "GameSession.h"
 #include "GameTestSupport.h"
 #include "RulesFixture.h"
@@ -515,24 +516,49 @@ TEST(TurnClock, RunsOutOnceAfterItsTimeWithTheRefusalAndTheFailureSound) {
   EXPECT_EQ(world.turns().currentPlayer, 1);
 }
 
-TEST(TurnClock, AReinforcementKeepingTheTurnDoesNotRunItOutAgainNorAddTheTimeTwice) {
-  EventWorld world;
-  world.clock.on = true;
+/** Player 0's game with a reached event whose reinforcement of `resources` keeps the next end of its turn. */
+void withADueReinforcement(EventWorld& world, bool clockOn, int32_t resources) {
+  world.clock.on = clockOn;
   world.load(false);
-  EventManager& ev = world.events();
-  ev.RandomizeEvents();
+  world.events().RandomizeEvents();
   ReinforcementRecord f = reinforcement(kResourcesReinforcement, kDeliverToWarehouse);
-  f.amounts[0] = 5;
+  f.amounts[0] = resources;
   world.add(0, TURN_REINFORCEMENT, f).state = kEventReached;
+}
+
+TEST(TurnClock, RunningOutDuringADeliveryPassesTheTurnOnALaterFrameAndCountsItsTimeOnce) {
+  EventWorld world;
+  withADueReinforcement(world, true, 5);
+  EventManager& ev = world.events();
   world.tick(160000);
   ev.Update();
   EXPECT_EQ(world.turns().currentPlayer, 0) << "the reinforcement keeps the turn";
   EXPECT_TRUE(ev.IsDelivering());
+  // The kept turn's clocks are not restarted: no second period of 60 s begins.
+  EXPECT_EQ(ev.events[0][0].startTick, 100000);
+  EXPECT_EQ(world.player(0).playingTime, 60000);
+  // The clock runs out again in the next frame: no reinforcement starts while one is being
+  // delivered, and the turn passes, 60.5 s after it began, that time counted once.
   world.tick(160500);
   ev.Update();
-  EXPECT_EQ(world.player(0).playingTime, 60000);
-  world.turns().AddTurnTime();
+  EXPECT_EQ(world.turns().currentPlayer, 1);
+  EXPECT_TRUE(ev.IsDelivering()) << "the delivery goes on for the player who received it";
   EXPECT_EQ(world.player(0).playingTime, 60500);
+  EXPECT_EQ(ev.events[1][0].startTick, 160500);
+}
+
+TEST(TurnClock, ATurnKeptForAReinforcementAddsItsTimeOnceWhicheverWayItEnds) {
+  // Ended by the player, kept by a reinforcement, ended again later: the time of the whole turn.
+  EventWorld world;
+  withADueReinforcement(world, false, 1);
+  world.tick(130000);
+  world.turns().EndTurn();
+  EXPECT_EQ(world.turns().currentPlayer, 0);
+  EXPECT_EQ(world.player(0).playingTime, 30000);
+  world.tick(145000);
+  world.turns().EndTurn();
+  EXPECT_EQ(world.turns().currentPlayer, 1);
+  EXPECT_EQ(world.player(0).playingTime, 45000);
 }
 
 TEST(TurnClock, AClockOfNoLengthNeverRuns) {
@@ -955,6 +981,31 @@ TEST(EventSave, OnlyAPlayerOfTheGameWithoutItsClockIsAFaultOfTheFile) {
   EXPECT_EQ(faults(log), 1);
   EXPECT_TRUE(log.contains("gives player 1 no turn clock"));
   for (int p = 0; p < 6; ++p) EXPECT_EQ(world.events().events[p][0].condition, OUT_OF_TIME_LOSE_TURN) << p;
+}
+
+TEST(EventSave, ReadingTheEventsDrawsOnlyWhatTheirRecordsDraw) {
+  // Two players of six slots: the file holds their clocks and two events. Its reader draws the
+  // four amounts of each record it reads, and the slots beyond the players get their clocks
+  // without a draw, so the loaded game's draws follow the saved one's.
+  EventWorld world;
+  world.load();
+  world.add(0, TURN_WIN);
+  world.add(1, TIME_WIN);
+  ASSERT_TRUE(world.events().SaveEvents());
+  int records = 0;
+  const std::string saved = world.root.read("save\\QuickBattle\\save0\\current_events.txt");
+  for (size_t at = saved.find("id:"); at != std::string::npos; at = saved.find("id:", at + 1)) ++records;
+  ASSERT_EQ(records, 4);
+  SeedGameRandom(42);
+  world.events().LoadEvents();
+  const int next = GameRandom();
+  SeedGameRandom(42);
+  for (int k = 0; k < 4 * records; ++k) GameRandom();
+  EXPECT_EQ(next, GameRandom());
+  for (int p = 2; p < 6; ++p) {
+    ASSERT_EQ(world.events().events[p].size(), 1u) << p;
+    EXPECT_EQ(world.events().events[p][0].condition, OUT_OF_TIME_LOSE_TURN) << p;
+  }
 }
 
 TEST(EventSave, NoSaveFilesLeaveEveryPlayerOnlyItsClock) {

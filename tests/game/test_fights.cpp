@@ -10,6 +10,7 @@
 
 #include "ComputerPlayer.h"
 #include "FightManager.h"
+#include "GameLimits.h"
 #include "GamePictures.h"
 #include "RulesFixture.h"
 #include "TextFields.h"
@@ -477,20 +478,25 @@ TEST_F(Fights, AMoveOfFiveUnitsArrivesUnitByUnit) {
 }
 
 TEST_F(Fights, AConquestTakesOffTheFallenThenMovesTheSurvivorsInAndChangesTheOwner) {
-  // Three Raiders against one Scout of an unowned region.
+  // Three Raiders chosen against one Scout of an unowned region. One Raider stays at home, so
+  // two attack: 12 against 1, the attack factor 4.0 and the defence factor 1.0; at equal speed
+  // the attackers strike first, with a power of at least (6 x 4 - 1) / 2 = 11 against the
+  // Scout's 4 hit points. The Scout falls in the first round; one attacker has struck and the
+  // other alone may not go on, so the fight ends there: no attacker falls, two move in.
   give(0, 0, 3, 3);
   give(3, 2, 1, 1);
   SeedGameRandom(3);
   EXPECT_FALSE(order(0, 3));
   ASSERT_EQ(fights->conquered, 1);
-  const int32_t moving = fights->transfer.remaining;
-  EXPECT_GE(moving, 1);
+  EXPECT_EQ(fights->transfer.remaining, 2);
   const int frames = playOut();
   EXPECT_LT(frames, 2000);
   EXPECT_EQ(world.map().regions[3].owner, 0);
   EXPECT_EQ(fights->sourceRegion, 3);
   EXPECT_EQ(box.reported, std::vector<int32_t>{3});
-  EXPECT_EQ(amounts(3), std::vector<int32_t>{moving});
+  EXPECT_EQ(amounts(3), std::vector<int32_t>{2});
+  EXPECT_EQ(amounts(0), std::vector<int32_t>{1});
+  EXPECT_EQ(world.player(0).Losts, 0);
   EXPECT_EQ(world.player(0).Kills, 0);
 }
 
@@ -509,22 +515,20 @@ TEST_F(Fights, FallsLeaveInTheirOrderAboutFortyFramesApartPerSide) {
   EXPECT_EQ(fights->transfer.remaining, 3);
 
   std::vector<std::pair<char, int>> falls;  // side, frame
-  std::vector<int> arrivals;
-  int32_t attackers = 1, defenders = 3, moving = 0;
+  std::vector<int> arrivals;                // frames in which a unit came into the target
+  int32_t attackers = 1, defenders = 3, inTargetBefore = 3;
   for (int frame = 1; frame < 400 && fights->IsBusy(); ++frame) {
     fights->Update();
     // A counter that goes idle (-1) has nothing more to hand out.
     if (fights->attackerLosses.remaining >= 0 && fights->attackerLosses.remaining < attackers) falls.push_back({'A', frame});
     if (fights->defenderLosses.remaining >= 0 && fights->defenderLosses.remaining < defenders) falls.push_back({'D', frame});
+    // The target's units: the Guards as they fall, then the Raiders as they move in.
     int32_t inTarget = 0;
     for (int32_t a : amounts(2)) inTarget += a;
-    if (falls.size() == 4 && inTarget > moving) arrivals.push_back(frame);
+    if (inTarget > inTargetBefore) arrivals.push_back(frame);
     attackers = fights->attackerLosses.remaining;
     defenders = fights->defenderLosses.remaining;
-    moving = inTarget;
-    if (falls.size() < 4) {
-      EXPECT_TRUE(arrivals.empty());
-    }
+    inTargetBefore = inTarget;
   }
   ASSERT_EQ(falls.size(), 4u);
   EXPECT_EQ(std::string({falls[0].first, falls[1].first, falls[2].first, falls[3].first}), "DADD");
@@ -618,6 +622,21 @@ TEST_F(Fights, AMoveWithoutAFreeStackSlotEndsWithTheUnitsAtHome) {
   EXPECT_EQ(amounts(0), std::vector<int32_t>{3});
   EXPECT_EQ(amounts(1), std::vector<int32_t>{1});
   EXPECT_EQ(units.stackCount, kMaxUnitStacks);
+}
+
+TEST_F(Fights, ATransferWhoseRegionsAreGoneComesToItsEnd) {
+  // A move under way whose source or target is no region of the map any more (a region beyond
+  // the map, as after the map was reloaded smaller): the order still ends.
+  for (const auto& regions : {std::pair<int32_t, int32_t>{0, 40}, {40, 1}, {-1, 1}}) {
+    world.map().regions[0].mayAct = 1;
+    give(0, 0, 3, 3);
+    ASSERT_TRUE(order(0, 1));
+    fights->sourceRegion = regions.first;
+    fights->targetRegion = regions.second;
+    EXPECT_LT(playOut(), 10) << regions.first << " -> " << regions.second;
+    EXPECT_EQ(fights->transfer.remaining, -1);
+    fights->Clear();
+  }
 }
 
 TEST_F(Fights, ANewOrderStartsWithoutTheRestOfAnEarlierExplosion) {
@@ -858,6 +877,100 @@ TEST_F(Box, OkOnTheBombQuestionAsksForTheTarget) {
   EXPECT_EQ(fights->bombTargetMode, 0);
 }
 
+TEST_F(Box, TheBombQuestionEndsWithTheTurnAndOnlyItsOwnersCardIsFired) {
+  // Player 0 is asked about the card of its region 0; the turn passes before it answers.
+  give(0, 0, 4, 0);
+  give(2, 1, 3, 0);
+  ASSERT_TRUE(world.cards().AddCardToRegion(0, 2, 0));  // ATOMIC
+  const int32_t card = world.map().regions[0].cards[0];
+  fights->sourceRegion = 0;
+  fights->ShowMessage(0);
+  world.record.player = 1;
+  GetTurnLinks().clearOrder();  // what every change of player does
+  EXPECT_EQ(fights->boxShown, 0);
+  EXPECT_EQ(fights->bombQuestion, 0);
+  // Player 1 presses where OK was, then double-clicks player 0's region 2... nothing is armed.
+  clickAt(362 + 40, 134 + 210);
+  EXPECT_EQ(fights->bombTargetMode, 0);
+  fights->sourceRegion = 0;
+  fights->ArmBomb(2);
+  EXPECT_FALSE(fights->IsBusy());
+  EXPECT_EQ(fights->strikeArmed, 0);
+  EXPECT_EQ(world.map().regions[0].cards[0], card) << "the card stays";
+  EXPECT_EQ(amounts(2), std::vector<int32_t>{3});
+
+  // A target choice that is open anyway arms nothing with a card of another player than the
+  // current one; the current player's own card is fired.
+  fights->bombRegion = 0;
+  fights->bombTargetMode = 1;
+  fights->ArmBomb(2);
+  EXPECT_EQ(fights->strikeArmed, 0);
+  EXPECT_EQ(world.map().regions[0].cards[0], card);
+  world.record.player = 0;
+  fights->bombRegion = 0;
+  fights->bombTargetMode = 1;
+  fights->ArmBomb(2);
+  EXPECT_EQ(fights->strikeArmed, 1);
+  EXPECT_EQ(world.map().regions[0].cards[0], -1);
+}
+
+// --- The game's limits -------------------------------------------------------------------------
+
+TEST_F(Fights, TheLargestRegionsMoveAndFightWithinTheirLimits) {
+  {
+    SCOPED_TRACE("a move of ten full stacks");
+    for (int i = 0; i < kMaxStacksPerRegion; ++i) give(0, i % 3, kMaxStackAmount, kMaxStackAmount);
+    ASSERT_TRUE(order(0, 1));
+    EXPECT_LE(playOut(kMoveFrames + 1), kMoveFrames);
+    EXPECT_FALSE(fights->IsBusy());
+    // A stack that reached its limit takes no more: the units it cannot take stay at home.
+    EXPECT_EQ(amounts(1), (std::vector<int32_t>{kMaxStackAmount, kMaxStackAmount, kMaxStackAmount}));
+    int32_t home = 0;
+    for (const int32_t amount : amounts(0)) home += amount;
+    EXPECT_EQ(home, kMaxStacksPerRegion * kMaxStackAmount - 3 * kMaxStackAmount);
+  }
+  {
+    SCOPED_TRACE("a fight of the strongest stacks behind the most cards");
+    for (int r : {0, 2}) {
+      ClearList(world.map().regions[r].units, kMaxStacksPerRegion);
+      ClearList(world.map().regions[r].cards, kMaxCardsPerRegion);
+    }
+    world.map().regions[0].mayAct = 1;
+    for (UnitType& type : world.units().types) {
+      type.attack = kMaxUnitValue;
+      type.defense = kMaxUnitValue;
+      type.hitPoints = 999.0f;  // the weakest unit of a side is one below 1000 hit points
+    }
+    CardManager& cards = world.cards();
+    cards.kinds[0].effect = ATTACK_INCREASE;
+    cards.kinds[0].increase = kMaxCardIncrease;
+    cards.kinds[1].effect = ARMOR_INCREASE;
+    cards.kinds[1].increase = kMaxCardIncrease;
+    for (int i = 0; i < kMaxCardsPerRegion; ++i) {
+      for (int r : {0, 2}) {
+        cards.instances[cards.instanceCount] = CardInstance{r == 0 ? 0 : 1, 0, 0, 1};
+        AppendToList(world.map().regions[r].cards, kMaxCardsPerRegion, cards.instanceCount++);
+      }
+    }
+    world.map().regionInfos[2].defense = kMaxRegionDefence;
+    world.map().regions[2].moveMode = MoveMode::Entrenched;
+    for (int i = 0; i < kMaxStacksPerRegion; ++i) {
+      give(0, i % 3, kMaxStackAmount, kMaxStackAmount);
+      give(2, i % 3, kMaxStackAmount, 0);
+    }
+    order(0, 2);
+    ASSERT_FALSE(fights->rounds.empty()) << fights->endReason;
+    EXPECT_EQ(fights->rounds[0].attackTotal, INT32_MAX);  // kept at the largest total it has room for
+    int32_t falls = 0;
+    for (const UnitStack* s = world.units().stacks; s < world.units().stacks + world.units().stackCount; ++s) {
+      falls += s->lost;
+    }
+    const int limit = kFightFramesPerFall * falls + kFightFramesExtra + kMoveFrames;
+    EXPECT_LE(playOut(limit + 1), limit);
+    EXPECT_FALSE(fights->IsBusy());
+  }
+}
+
 // --- The computer player ---------------------------------------------------------------------
 
 class Computer : public Fights {
@@ -936,6 +1049,15 @@ TEST_F(Computer, FalseWithoutARegionToActOrWithOnlyTeamMatesAround) {
   EXPECT_TRUE(computer->ChooseAttack());
   EXPECT_EQ(fights->targetRegion, 2);
   EXPECT_TRUE(fights->IsBusy());
+}
+
+TEST_F(Computer, ARefusedOrderEndsTheRegionsRoundSoTheSameOrderIsNotGivenForEver) {
+  give(0, 0, 3, 0);  // three units, none chosen: the order is refused
+  world.map().regions[0].neighbours = {2};
+  EXPECT_FALSE(computer->ChooseAttack());
+  EXPECT_FALSE(fights->IsBusy());
+  EXPECT_EQ(world.map().regions[0].mayAct, 0);
+  EXPECT_FALSE(computer->ChooseAttack());  // nothing left to act with: the turn can pass
 }
 
 }  // namespace

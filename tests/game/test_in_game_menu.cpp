@@ -1,6 +1,8 @@
 // The in-game menu: Escape, its buttons and panels, leaving the game and saving a quick battle.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,54 @@ TEST_F(InGameMenu, SaveAndQuitWritesTheSaveUnderTheMapsName) {
   escape();
   click(5);
   EXPECT_TRUE(world.root.exists("save\\QuickBattle\\save1\\preview.txt"));
+}
+
+TEST_F(InGameMenu, ASaveThatWasNotWrittenKeepsThePlayerInTheBattleAndTellsWhy) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"the load screen has no room for another save",
+       [this] {
+         for (int n = 0; n < 8; ++n) {  // eight rows at 1024 wide
+           world.root.write("save\\QuickBattle\\save" + std::to_string(n) + "\\preview.txt", "Active:true\r");
+         }
+       },
+       "SAVE_NO_ROOM"},
+      {"a file that cannot be written", [this] { world.root.makeFolder("save\\QuickBattle\\save0\\units.txt"); },
+       "SAVE_NOT_WRITTEN"},
+      {"the step-by-step window open", [] { input().detailsOpen = true; }, "SAVE_UNDER_WAY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(world.root.full("save"));
+    TurnStandIns().fight.boxShown = 0;
+    input().detailsOpen = false;
+    c.prepare();
+    escape();
+    ASSERT_TRUE(world.ui().menuOpen);
+    world.record.sounds.clear();
+    click(5);
+    EXPECT_TRUE(leftFor.empty()) << "the battle is not left";
+    EXPECT_FALSE(world.ui().menuOpen || world.ui().briefingShown);
+    EXPECT_EQ(TurnStandIns().fight.boxShown, 1);
+    EXPECT_STREQ(TurnStandIns().fight.boxKey, c.key);
+    EXPECT_EQ(world.record.sounds, std::vector<bool>{false});
+    EXPECT_NE(GetMapManager(), nullptr);
+    // No preview marks a save that was not made.
+    const char* folder = std::string(c.key) == "SAVE_NO_ROOM" ? "save8" : "save0";
+    EXPECT_FALSE(world.root.exists(std::string("save\\QuickBattle\\") + folder + "\\preview.txt"));
+  }
+  // With the way clear the same button saves and leaves.
+  std::filesystem::remove_all(world.root.full("save"));
+  TurnStandIns().fight.boxShown = 0;
+  input().detailsOpen = false;
+  escape();
+  click(5);
+  EXPECT_EQ(leftFor, std::vector<int>{0});
+  EXPECT_TRUE(world.root.exists("save\\QuickBattle\\save0\\preview.txt"));
 }
 
 TEST_F(InGameMenu, ACampaignHasNoSaveButton) {

@@ -31,13 +31,15 @@ struct CrateFields {
 const ItemStoreTexts kCrateTexts = {"Crates", "crate slots", "crate type", 101, 102, 103, 104, 105};
 
 constexpr int kCrates = 4;
+/** The most one crate on a region holds. */
+constexpr int32_t kCrateMost = 3;
 
 struct Crates {
   Crate crates[kCrates] = {};
   int32_t count = 0;
   WaitingList waiting;
   Crates() { ClearList(waiting, kWaitingCapacity); }
-  ItemStore<Crate, CrateFields> store() { return {crates, count, kCrates, kCrateTexts}; }
+  ItemStore<Crate, CrateFields> store() { return {crates, count, kCrates, kCrateMost, kCrateTexts}; }
 };
 
 TEST(ItemStore, SlotsAreReusedFirstAndAFullTableRefusesThePurchase) {

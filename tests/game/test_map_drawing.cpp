@@ -8,6 +8,7 @@
 
 #include "GamePaths.h"
 #include "GameTestSupport.h"
+#include "KeyValueReader.h"
 #include "MapDrawing.h"
 #include "MapLinks.h"
 #include "MapManager.h"
@@ -191,6 +192,23 @@ TEST(DrawingGroups, DocumentsThatCannotBeRead) {
   EXPECT_FALSE(ReadDrawing("/no/such/drawing.svg", groups, noImages, nullptr));
   EXPECT_TRUE(ReadDrawingText("<html><g id=\"layer0\"/></html>", groups, noImages, nullptr));
   EXPECT_TRUE(groups.empty());
+}
+
+TEST(DrawingGroups, ADrawingFileLargerThanTheTextReadersLimitIsRefusedWhole) {
+  // A drawing padded to just past the limit, and the same drawing just within it.
+  const std::string head = "<svg><g id=\"layer0\"><path id=\"r\" d=\"M 0,0 L 10,0 L 10,10 5,5\"/></g><!--";
+  const std::string tail = "--></svg>";
+  for (const bool over : {true, false}) {
+    SCOPED_TRACE(over ? "over the limit" : "within it");
+    TempRoot root;
+    const size_t size = KeyValueReader::kDefaultLimit + (over ? 1 : 0);
+    root.write("drawing.svg", head + std::string(size - head.size() - tail.size(), ' ') + tail);
+    gametest::LogCapture log;
+    std::vector<DrawingGroup> groups(2);
+    EXPECT_EQ(ReadDrawing(root.full("drawing.svg").c_str(), groups, noImages, nullptr), !over);
+    EXPECT_EQ(groups.size(), over ? 0u : 1u);
+    EXPECT_EQ(log.contains("is larger than 1048576 bytes"), over);
+  }
 }
 
 // --- Point in region ------------------------------------------------------------------------

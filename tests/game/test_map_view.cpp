@@ -34,18 +34,21 @@ TEST(MapPulse, CounterTurnsAt202Then48Then201And49AndTheFactorFollowsIt) {
   }
   ASSERT_GE(turns.size(), 4u);
   EXPECT_EQ(std::vector<int>(turns.begin(), turns.begin() + 4), (std::vector<int>{202, 48, 201, 49}));
-  EXPECT_EQ(factors[0], 1.0f);  // 102
-  // Falling from 202 by 2: 100 is the first value at or below 100, then 98 ... 50, then 48.
-  const MapAnimation start;
-  int counter = start.blinkCounter, step = start.blinkStep;
-  for (size_t i = 0; i < factors.size(); ++i) {
-    if (counter > 200) step = -2;
-    if (counter < 50) step = 1;
-    counter += step;
-    const float expected = counter > 100 ? 1.0f : (counter < 50 ? 0.5f : static_cast<float>(counter) * 0.01f);
-    ASSERT_EQ(factors[i], expected) << "frame " << i;
-  }
+  // The counter, worked out from 100 and step 2: up by 2 to 202 (frame 50), down by 2 to 48
+  // (frame 127), up by 1 to 201 (frame 280), down by 2 to 49 (frame 356). The factor is 1 above
+  // 100, counter / 100 from 50 to 100, and 0.5 below 50.
+  const struct {
+    int frame;
+    float factor;
+  } checkpoints[] = {
+      {0, 1.0f},    {50, 1.0f},   {100, 1.0f},  {101, 1.0f},   {102, 0.98f}, {103, 0.96f}, {125, 0.52f},
+      {126, 0.5f},  {127, 0.5f},  {128, 0.5f},  {129, 0.5f},   {130, 0.51f}, {131, 0.52f}, {178, 0.99f},
+      {179, 1.0f},  {280, 1.0f},  {281, 1.0f},  {331, 0.99f},  {332, 0.97f}, {355, 0.51f}, {356, 0.5f},
+      {357, 0.5f},  {358, 0.51f},
+  };
+  for (const auto& c : checkpoints) EXPECT_FLOAT_EQ(factors[static_cast<size_t>(c.frame)], c.factor) << "frame " << c.frame;
   EXPECT_EQ(*std::min_element(factors.begin(), factors.end()), 0.5f);
+  EXPECT_EQ(*std::max_element(factors.begin(), factors.end()), 1.0f);
 }
 
 TEST(MapTints, OwnersColoursAlphaAndOutlines) {

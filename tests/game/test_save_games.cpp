@@ -2,6 +2,7 @@
 // the save's files and their order, the refusals, and a round trip over the default data.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -21,6 +22,10 @@
 #include "GameLinks.h"
 #include "TurnManager.h"
 #include "UnitManager.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -257,6 +262,80 @@ TEST_F(QuickBattleSaveTest, AFailedFileLeavesNoPreviewAndTheSaveIsNotListed) {
   KeyValueReader reader(kSavePreviewLimit);
   SaveSlot slots[kMaxListedSaves];
   EXPECT_EQ(ListSavePreviews(reader, slots, kMaxListedSaves), 0);
+}
+
+/**
+ * Save `n`'s preview there but not to be opened for the object's life, as while another program
+ * holds it: on Windows a handle that shares nothing, elsewhere a link to no file in its place.
+ */
+class UnopenablePreview {
+ public:
+  UnopenablePreview(const gametest::TempRoot& root, int n)
+      : path_(root.full("save\\QuickBattle\\save" + std::to_string(n) + "\\preview.txt")) {
+#ifdef _WIN32
+    handle_ = CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+#else
+    fs::rename(path_, path_ + ".kept");
+    fs::create_symlink("no such file", path_);
+#endif
+  }
+  ~UnopenablePreview() {
+#ifdef _WIN32
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+#else
+    fs::remove(path_);
+    fs::rename(path_ + ".kept", path_);
+#endif
+  }
+  bool opens() const {
+    std::FILE* f = std::fopen(path_.c_str(), "rb");
+    if (f) std::fclose(f);
+    return f != nullptr;
+  }
+
+ private:
+  std::string path_;
+#ifdef _WIN32
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+#endif
+};
+
+TEST_F(QuickBattleSaveTest, APreviewThatCannotBeOpenedStillMarksItsFolderAsUsed) {
+  ASSERT_EQ(SaveQuickBattle("older"), SaveOutcome::Saved);
+  size_t count = 0;
+  const SaveStep* steps = QuickBattleSaveSteps(&count);
+  std::vector<std::string> older;
+  for (size_t i = 0; i < count; ++i) older.push_back(saved(0, steps[i].file));
+  GetMapManager()->regions[0].owner = 1;  // the game goes on
+  {
+    UnopenablePreview held(root, 0);
+    ASSERT_FALSE(held.opens());
+    EXPECT_EQ(FirstFreeSaveNumber(), 1);
+    int32_t number = -1;
+    EXPECT_EQ(SaveQuickBattle("newer", &number), SaveOutcome::Saved);
+    EXPECT_EQ(number, 1);
+    for (size_t i = 0; i < count; ++i) EXPECT_EQ(saved(0, steps[i].file), older[i]) << steps[i].file;
+    // Listed, as a save that cannot be loaded now; the list goes on after it.
+    KeyValueReader reader(kSavePreviewLimit);
+    SaveSlot slots[kMaxListedSaves];
+    EXPECT_EQ(ListSavePreviews(reader, slots, kMaxListedSaves), 2);
+    EXPECT_EQ(slots[0].Active, 0);
+    EXPECT_EQ(slots[1].Active, 1);
+  }
+  EXPECT_NE(saved(0, "preview.txt").find("NickName:older\r"), std::string::npos);
+}
+
+TEST_F(QuickBattleSaveTest, AFailedPreviewLeavesNoPreviewAndTakesNothingElse) {
+  ASSERT_EQ(SaveQuickBattle("first"), SaveOutcome::Saved);
+  const std::string first = saved(0, "preview.txt");
+  // The new file of save 1's preview cannot be made: a folder has its name.
+  root.makeFolder("save\\QuickBattle\\save1\\preview.txt.new");
+  int32_t number = -1;
+  EXPECT_EQ(SaveQuickBattle("second", &number), SaveOutcome::WriteFailed);
+  EXPECT_EQ(number, 1);
+  EXPECT_FALSE(savedExists(1, "preview.txt"));
+  EXPECT_TRUE(savedExists(1, "units.txt")) << "what it wrote before the preview is left for the next save to replace";
+  EXPECT_EQ(saved(0, "preview.txt"), first);
 }
 
 TEST_F(QuickBattleSaveTest, SavesTheLoadScreenCouldNeverOfferAreRefused) {

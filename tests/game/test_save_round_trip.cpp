@@ -17,12 +17,14 @@
 #include "EventManager.h"
 #include "FightManager.h"
 #include "GameClock.h"
+#include "GameLimits.h"
 #include "GameLinks.h"
 #include "GamePaths.h"
 #include "GameSession.h"
 #include "GameTestSupport.h"
 #include "MapManager.h"
 #include "PlayerManager.h"
+#include "SaveCheck.h"
 #include "SaveGames.h"
 #include "TextFields.h"
 #include "TurnManager.h"
@@ -558,7 +560,7 @@ class GameDraw {
         f.region = between(-1, regions - 1);
         f.where = between(-1, 1);
         f.type = between(-1, 2);
-        for (int& amount : f.amounts) amount = below(3000);
+        for (int& amount : f.amounts) amount = below(kMaxReinforcementResources + 1);
         const int items = below(kMaxReinforcementItems + 1);
         for (int i = 0; i < items; ++i) f.units[i] = below(units.typeCount);
         f.units[items] = -1;
@@ -683,6 +685,15 @@ class SaveRoundTrip : public ::testing::Test {
       ADD_FAILURE() << "seed " << seed << ": the first save was not made in save0: " << lastLine(log);
       return false;
     }
+    // What the game writes, the check before every load accepts.
+    if (const SaveCheck check = CheckSavedGame(0); !check.accepted) {
+      ADD_FAILURE() << "seed " << seed << ": the check refuses the save: " << check.reason;
+      return false;
+    }
+    if (snapGame().map.regions.size() != before.map.regions.size() || !compareGames(before, snapGame()).empty()) {
+      ADD_FAILURE() << "seed " << seed << ": the check changed the running game: " << compareGames(before, snapGame());
+      return false;
+    }
     SetGameTickOverride(true, saveTick + later);
     loadSave(0);
     const GameSnap expected = asLoaded(before, later);
@@ -783,7 +794,7 @@ TEST_F(SaveRoundTrip, NoSaveWhileADeliveryOrAFightIsUnderWay) {
   EXPECT_EQ(SaveQuickBattle("mid delivery", &number), SaveOutcome::Busy);
   EXPECT_EQ(number, -1);
   EXPECT_FALSE(root.exists("save\\QuickBattle\\save0"));
-  EXPECT_TRUE(log.contains("delivery is under way"));
+  EXPECT_TRUE(log.contains("a delivery or a box is under way"));
 
   // Once it is over the game is saved.
   StopDelivery(events.unitsToWarehouse);

@@ -262,7 +262,7 @@ TEST(SaveFileWriter, FinishTellsAWrittenFileFromOneNeverCreated) {
   SelectionGuard guard;
   TempRoot root;
   select(0, 1, -1, -1, -1);
-  // A folder in the file's place: the file cannot be created.
+  // A folder in the file's place: the file written beside it can never take that place.
   root.makeFolder("save\\QuickBattle\\save0\\units.txt");
   const struct {
     const char* name;
@@ -271,11 +271,53 @@ TEST(SaveFileWriter, FinishTellsAWrittenFileFromOneNeverCreated) {
   for (const auto& c : cases) {
     SaveFileWriter out(c.name);
     out.line("id:%d", 3);
-    EXPECT_EQ(out.isOpen(), c.written) << c.name;
     EXPECT_EQ(out.finish(), c.written) << c.name;
     EXPECT_EQ(out.finish(), c.written) << c.name << ", asked again";
+    EXPECT_FALSE(root.exists(std::string("save\\QuickBattle\\save0\\") + c.name + ".new")) << c.name;
   }
   EXPECT_EQ(root.read("save\\QuickBattle\\save0\\cards.txt"), "id:3\r");
+}
+
+TEST(ReplacingFile, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
+  TempRoot root;
+  const std::string path = root.full("settings.txt");
+  const std::string old = "Name:Old\rActive:false\r---\r";
+  root.write("settings.txt", old);
+  {
+    gametest::FileSizeLimit full(10);  // the disk fills after ten bytes
+    if (!full.active()) GTEST_SKIP() << "no file size limit on this system";
+    ReplacingFile file(path);
+    ASSERT_NE(file.stream(), nullptr);
+    std::fputs("Name:New and much longer than ten bytes\rActive:true\r---\r", file.stream());
+    EXPECT_FALSE(file.commit());
+  }
+  EXPECT_EQ(root.read("settings.txt"), old);
+  EXPECT_FALSE(root.exists("settings.txt.new"));
+  // Abandoned, or gone out of scope unfinished: the old file stays too.
+  {
+    ReplacingFile file(path);
+    std::fputs("half", file.stream());
+  }
+  EXPECT_EQ(root.read("settings.txt"), old);
+  ReplacingFile file(path);
+  std::fputs("whole", file.stream());
+  EXPECT_TRUE(file.commit());
+  EXPECT_EQ(root.read("settings.txt"), "whole");
+  EXPECT_FALSE(root.exists("settings.txt.new"));
+}
+
+TEST(SaveFileWriter, AFileThatFailsHalfWayKeepsWhatWasThere) {
+  SelectionGuard guard;
+  TempRoot root;
+  select(0, 1, -1, -1, -1);
+  const std::string name = "save\\QuickBattle\\save0\\units.txt";
+  root.write(name, "nbUnitsAvailable:0\r---\r");
+  gametest::FileSizeLimit full(8);
+  if (!full.active()) GTEST_SKIP() << "no file size limit on this system";
+  SaveFileWriter out("units.txt");
+  for (int k = 0; k < 40; ++k) out.line("id:%d", k);
+  EXPECT_FALSE(out.finish());
+  EXPECT_EQ(root.read(name), "nbUnitsAvailable:0\r---\r");
 }
 
 TEST(ParseIndexedNumbers, IndexBeforeTheColonAndNumbersEndedByCommas) {

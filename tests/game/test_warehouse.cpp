@@ -502,6 +502,29 @@ TEST_F(Warehouse, NothingIsBoughtFromAShopThatIsNotShown) {
   EXPECT_EQ(world.stocksOf(0), (std::vector<int32_t>{100, 100, 100, 100}));
 }
 
+TEST_F(Warehouse, TheShopTakesPressesWhereTheSlideDrawsItAndNoneWhileHidden) {
+  // Kept beyond the drawing and the hover: the press follows the icons as the panel slides, so
+  // a press where an icon is not drawn chooses nothing, and a hidden shop chooses nothing at all.
+  load();
+  world.stocks(0, 50, 50, 50, 50);
+  const int32_t half = CurrentLayout().panelWidth / 2;
+  ui().panelSlide = half;
+  InterfaceWorld::clickAt(iconX(0) + half, iconY(0));
+  ui().HandleWarehouse();
+  EXPECT_EQ(world.units().chosenEntry, 0) << "the first icon where the slide draws it";
+  world.units().chosenEntry = -1;
+  InterfaceWorld::clickAt(iconX(0) - 45 + 4, iconY(0));  // left of every slid icon
+  ui().HandleWarehouse();
+  EXPECT_EQ(world.units().chosenEntry, -1);
+  ui().panelSlide = CurrentLayout().panelWidth;  // slid fully away
+  for (int n = 0; n < 2; ++n) {
+    InterfaceWorld::clickAt(iconX(n), iconY(n));
+    ui().HandleWarehouse();
+    EXPECT_EQ(world.units().chosenEntry, -1) << n;
+    EXPECT_FALSE(input().latch) << "the press is left for others";
+  }
+}
+
 TEST_F(Warehouse, TheShopAreaCoversEveryIconInBothLayouts) {
   struct Case {
     int width, height, player, tab;

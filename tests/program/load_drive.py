@@ -63,15 +63,18 @@ def press_key(prog, a, key):
     prog.xdo("keyup", key)
 
 
-def save_in_game(prog, a, n):
-    """Escape opens the in-game menu; a press on its save and quit button writes save n and
-    leaves for the main menu. False when the menu or the save did not come."""
+SAVE_AND_QUIT, QUIT = 5, 4  # the in-game menu's buttons
+
+
+def press_menu_button(prog, a, k, shot):
+    """Escape opens the in-game menu (screenshot `shot`); a press on its button k. False when the
+    menu did not come."""
     box = md.load_rgba(os.path.join(a.data, md.own("maxi_msg_box.png")))
     labels = md.load_rgba(os.path.join(a.data, "messbox_text.png"))
     bh, bw = box.shape[:2]
     lh, lw = labels.shape[0] // 6, labels.shape[1]
     bx, by = (md.W - bw) // 2, (md.H - bh) // 2
-    button = (bx + 45, by + 130 + 5 * lh, bx + 45 + lw, by + 130 + 6 * lh)
+    button = (bx + 45, by + 130 + k * lh, bx + 45 + lw, by + 130 + (k + 1) * lh)
     at = ((button[0] + button[2]) // 2, (button[1] + button[3]) // 2)
     before = prog.grab()
     for _ in range(3):
@@ -85,11 +88,19 @@ def save_in_game(prog, a, n):
         return False
     time.sleep(0.3)
     shown = prog.grab()
-    prog.save(shown, "menu_save%d.png" % n)
+    prog.save(shown, shot)
     if prog.dwell(at, button, shown) is None:
-        md.report(False, "save %d: the save and quit button did not react to the mouse at %d,%d" % (n, *at))
+        md.report(False, "%s: the menu's button %d did not react to the mouse at %d,%d" % (shot, k, *at))
     prog.press()
     prog.move(md.NEUTRAL)
+    return True
+
+
+def save_in_game(prog, a, n):
+    """Escape opens the in-game menu; a press on its save and quit button writes save n and
+    leaves for the main menu. False when the menu or the save did not come."""
+    if not press_menu_button(prog, a, SAVE_AND_QUIT, "menu_save%d.png" % n):
+        return False
     return wait_file(os.path.join(save_folder(a, n), "preview.txt"), 10)
 
 

@@ -1521,16 +1521,10 @@ def button_colour_pixels(frame, at, colour):
     return int((np.abs(area - np.array(colour, float)).max(axis=2) < 30).sum())
 
 
-def open_fight_window(prog, work, source, at_source, target, at_target):
-    """A press on region `source` (at `at_source`; it becomes the order's source once its single
-    click fires), then Shift held through a real double click on region `target`: the step-by-step
-    window opens on the fight between them. The frame before the double click, or None (reported)
-    when the window did not open."""
-    click_at(prog, at_source)
-    time.sleep(1.0)  # the single click's delay, then the side panel at rest
-    before = prog.grab()
+def shift_double_click(prog, at):
+    """Shift held through a real double click at `at` (the step-by-step fight window's order)."""
     prog.xdo("windowfocus", prog.window)
-    prog.move(at_target)
+    prog.move(at)
     time.sleep(0.4)
     prog.xdo("keydown", "shift")
     time.sleep(0.1)
@@ -1540,6 +1534,17 @@ def open_fight_window(prog, work, source, at_source, target, at_target):
     time.sleep(0.1)
     prog.xdo("keyup", "shift")
     prog.move(NEUTRAL)
+
+
+def open_fight_window(prog, work, source, at_source, target, at_target):
+    """A press on region `source` (at `at_source`; it becomes the order's source once its single
+    click fires), then Shift held through a real double click on region `target`: the step-by-step
+    window opens on the fight between them. The frame before the double click, or None (reported)
+    when the window did not open."""
+    click_at(prog, at_source)
+    time.sleep(1.0)  # the single click's delay, then the side panel at rest
+    before = prog.grab()
+    shift_double_click(prog, at_target)
     lines, t = wait_log(work, r"FightDetails: opened on region %d against region %d" % (source, target), 5, prog)
     report(bool(lines), "fight window: a press on region %d, then Shift + double click on region %d opens the "
            "step-by-step window on the fight between them" % (source, target),

@@ -76,6 +76,18 @@ MESSAGES = [
     ("DONT_BELONG_0", "This bombard is"),
     ("DONT_BELONG_1", "not yours to fire."),
     ("DONT_BELONG_2", ""),
+    ("SAVE_NO_ROOM_0", "No room for a new save:"),
+    ("SAVE_NO_ROOM_1", "remove a save from"),
+    ("SAVE_NO_ROOM_2", "the save folder."),
+    ("SAVE_NOT_WRITTEN_0", "The save could not"),
+    ("SAVE_NOT_WRITTEN_1", "be written."),
+    ("SAVE_NOT_WRITTEN_2", "The battle goes on."),
+    ("SAVE_UNDER_WAY_0", "Nothing is saved while"),
+    ("SAVE_UNDER_WAY_1", "an order or a message"),
+    ("SAVE_UNDER_WAY_2", "is still under way."),
+    ("SAVE_REFUSED_0", "This save cannot be"),
+    ("SAVE_REFUSED_1", "loaded: its files are"),
+    ("SAVE_REFUSED_2", "damaged or disagree."),
 ]
 
 MAX_LINE_WIDTH = 240
