@@ -235,9 +235,10 @@ TEST_F(LoadMenuTest, OnlyTheRowsThatFitAreDrawnOrTakeAClick) {
   const auto* time = textAt(46, 81);
   ASSERT_NE(time, nullptr);
   EXPECT_EQ(time->text.substr(0, 11), "saved time:");
+  // Row 8 takes the press there (its save, a preview alone, is then refused by the check).
   world.click(300, 60 + 48 * 8 + 30);
-  EXPECT_EQ(world.session->loadSavedGameRequested, 1);
-  EXPECT_EQ(ChosenSaveSlot, 8);
+  EXPECT_EQ(world.app->leftClickLatch, 1);
+  EXPECT_TRUE(menu->refusalBoxOpen);
 }
 
 TEST_F(LoadMenuTest, AClickLoadsTheSaveThroughTheSessionInItsOrder) {
