@@ -13,7 +13,7 @@ int32_t batchCount = 0;
 
 }  // namespace
 
-KDrawBatchQueue::KDrawBatchQueue() { ++batchCount; }
+KDrawBatchQueue::KDrawBatchQueue(const KBatchRules& rules) : rules_(rules) { ++batchCount; }
 
 KDrawBatchQueue::~KDrawBatchQueue() {
   // Not through the virtual table: the derived part is gone already.
@@ -42,8 +42,9 @@ bool KDrawBatchQueue::reserveSprites(int32_t spriteCount) {
   return reserveVertices(spriteCount * 6, K_BATCH_LIT);
 }
 
-bool KDrawBatchQueue::reserveVertices(int32_t vertexCount, int32_t) {
+bool KDrawBatchQueue::reserveVertices(int32_t vertexCount, int32_t vertexKind) {
   releaseBuffers();
+  kind_ = vertexKind;
   if (vertexCount < 0 || vertexCount > kMaxVertices) {
     logMessage("Draw batch: cannot reserve %d vertices ERROR", static_cast<int>(vertexCount));
     return false;
@@ -92,9 +93,9 @@ void KDrawBatchQueue::endBatch() {
   smoothShading = false;
 }
 
-bool KDrawBatchQueue::makeRoom(Kind kind) {
+bool KDrawBatchQueue::makeRoom(Kind kind, bool needsPicture) {
   // A picture without a texture has nothing to draw (and no size to divide by).
-  if (!picture || !(texWidth > 0) || !(texHeight > 0)) return false;
+  if (needsPicture && (!picture || !(texWidth > 0) || !(texHeight > 0))) return false;
   const int needed = kind == Kind::Sprites ? kSpriteVertices : kTriangleVertices;
   if (capacity < needed) return false;  // would not fit even in an empty queue
   const bool otherKind = kind == Kind::Sprites ? triangleVertexCount > 0 : spriteVertexCount > 0;
@@ -112,12 +113,13 @@ void KDrawBatchQueue::colourFor(float alpha, float out[4]) {
   out[3] *= alpha;
 }
 
-void KDrawBatchQueue::queueSprite(const KQuadCorner corners[4], const float rgba[4]) {
+void KDrawBatchQueue::queueSprite(const KQuadCorner corners[4], const float rgba[4], float shift) {
   for (int i = 0; i < 4; ++i) {
     const size_t n = static_cast<size_t>(spriteVertexCount);
     float* p = positions + n * 3;
-    p[0] = corners[i].x;
-    p[1] = corners[i].y;
+    // Left and up on the screen: y is upward here.
+    p[0] = corners[i].x - shift;
+    p[1] = corners[i].y + shift;
     p[2] = 0;
     float* c = colours + n * 4;
     for (int k = 0; k < 4; ++k) c[k] = rgba[k];
@@ -152,13 +154,13 @@ void KDrawBatchQueue::renderSubAreaBlended(int32_t sx1, int32_t sy1, int32_t sx2
               corners);
   float rgba[4];
   colourFor(1.0f, rgba);
-  queueSprite(corners, rgba);
+  queueSprite(corners, rgba, rules_.shifts.sprite);
 }
 
 void KDrawBatchQueue::transformedSprite(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle,
                                         float zoom, float alpha, bool flipX, bool flipY, float cx, float cy) {
   // Checked before anything else: a sprite that shows nothing does not even draw the queue.
-  if (zoom == 0 || !(alpha > 0)) return;
+  if ((rules_.spriteZoomGuard == KZoomGuard::Zero ? zoom == 0 : !(zoom > 0)) || !(alpha > 0)) return;
   if (!makeRoom(Kind::Sprites)) return;
   const KScreenRect r = zoomedRect(dx, dy, sx2 - sx1, sy2 - sy1, zoom, cx, cy);
   KQuadCorner corners[4];
@@ -167,7 +169,7 @@ void KDrawBatchQueue::transformedSprite(float sx1, float sy1, float sx2, float s
   if (angle != 0) turnCorners(corners, angle);
   float rgba[4];
   colourFor(alpha, rgba);
-  queueSprite(corners, rgba);
+  queueSprite(corners, rgba, rules_.shifts.sprite);
 }
 
 void KDrawBatchQueue::renderSubAreaBlendedTransformed(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
@@ -192,33 +194,58 @@ void KDrawBatchQueue::renderArbitraryRect(float sx1, float sy1, float sx2, float
   for (int i = 0; i < 4; ++i) corners[i] = {dx[i], height - dy[i], sx[i] / texWidth, sy[i] / texHeight};
   float rgba[4];
   colourFor(1.0f, rgba);
-  queueSprite(corners, rgba);
+  queueSprite(corners, rgba, rules_.shifts.arbitraryRect);
+}
+
+void KDrawBatchQueue::renderColorRect(float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
+  const float rgba[4] = {r, g, b, a};
+  switch (rules_.colourRect) {
+    case KBatchColourRect::FilledBeneathTheQueue: fillColourRect(x1, y1, x2, y2, rgba); return;
+    case KBatchColourRect::FilledAfterTheQueue: {
+      KGraphic* same = picture;
+      endBatch();
+      beginBatch(same);
+      fillColourRect(x1, y1, x2, y2, rgba);
+      return;
+    }
+    case KBatchColourRect::Queued: break;
+  }
+  if (!makeRoom(Kind::Sprites, false)) return;
+  const float height = drawingHeight();
+  // Corners 1, 2, 3 and 1, 3, 4 are its two triangles; every corner samples the picture's origin.
+  KQuadCorner corners[4] = {
+      {x1, height - y1, 0, 0}, {x2, height - y1, 0, 0}, {x2, height - y2, 0, 0}, {x1, height - y2, 0, 0}};
+  queueSprite(corners, rgba, rules_.shifts.colourRect);
 }
 
 void KDrawBatchQueue::renderColorTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
   if (!makeRoom(Kind::Triangles)) return;
-  const float height = drawingHeight();
+  const float height = drawingHeight(), shift = rules_.shifts.colourTriangle;
   float rgba[4];
   colourFor(1.0f, rgba);
-  queueTriangleCorner(x1, height - y1, 0, 1, 0, 0, rgba);
-  queueTriangleCorner(x2, height - y2, 0, 1, 0, 0, rgba);
-  queueTriangleCorner(x3, height - y3, 0, 1, 0, 0, rgba);
+  queueTriangleCorner(x1 - shift, height - y1 + shift, 0, 1, 0, 0, rgba);
+  queueTriangleCorner(x2 - shift, height - y2 + shift, 0, 1, 0, 0, rgba);
+  queueTriangleCorner(x3 - shift, height - y3 + shift, 0, 1, 0, 0, rgba);
 }
 
 void KDrawBatchQueue::texturedTriangle(const float s[6], const float p[12], const float shade[3]) {
+  // Screen positions with a perspective weight: some renderers take them only as transformed vertices.
+  if (rules_.trianglesOnTransformedOnly && kind_ != K_BATCH_TRANSFORMED) return;
   if (!makeRoom(Kind::Triangles)) return;
-  const float height = drawingHeight();
+  const float height = drawingHeight(), shift = rules_.shifts.triangle;
   float tint[4];
   colourFor(1.0f, tint);
   for (int i = 0; i < 3; ++i) {
     // A w of 0 (or not a number) would put the corner at infinity: taken as 1, no perspective.
     const float given = std::fabs(p[i * 4 + 3]);
-    const float x = p[i * 4], y = p[i * 4 + 1], z = p[i * 4 + 2], w = given > 0 && given < INFINITY ? given : 1.0f;
+    const float x = p[i * 4] - shift, y = p[i * 4 + 1] - shift, z = p[i * 4 + 2];
+    const float w = given > 0 && given < INFINITY ? given : 1.0f;
+    const float depth = rules_.triangleDepth == KTriangleDepth::OneMinusZ ? 1 - z : z;
     float rgba[4] = {tint[0], tint[1], tint[2], tint[3]};
     if (shade) {
       for (int k = 0; k < 3; ++k) rgba[k] *= shade[i];
     }
-    queueTriangleCorner(x * w, (height - y) * w, (1 - z) * w, w, s[i * 2] / texWidth, s[i * 2 + 1] / texHeight, rgba);
+    queueTriangleCorner(x * w, (height - y) * w, depth * w, w, s[i * 2] / texWidth, s[i * 2 + 1] / texHeight, rgba);
   }
   if (shade) smoothShading = true;
 }

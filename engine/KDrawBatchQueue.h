@@ -1,6 +1,8 @@
 // The queue shared by the draw batches that collect primitives and draw them all at once: the
 // reserved vertex storage, the sprite and triangle queues, the geometry of every queued
 // primitive and the rule that a full queue, or a queue of the other kind, is drawn first.
+// Where the renderers' batches part (half-pixel moves, which kinds take triangles, the depth,
+// the zoom guard, colour rectangles) the queue follows its renderer's rules (KPictureRules.h).
 // A renderer derives from it and supplies the drawing of the queue, the plain-colour fill, the
 // picture's tint and the current drawing height. Portable.
 #pragma once
@@ -9,6 +11,7 @@
 #include <cstdint>
 
 #include "KDrawBatch.h"
+#include "KPictureRules.h"
 
 struct KQuadCorner;
 
@@ -19,8 +22,11 @@ class KDrawBatchQueue : public KDrawBatch {
   static constexpr int kSpriteVertices = 4;
   static constexpr int kTriangleVertices = 3;
 
-  KDrawBatchQueue();
+  /** The renderer's rules, which outlive the batch (they are the renderer's constants). */
+  explicit KDrawBatchQueue(const KBatchRules& rules);
   ~KDrawBatchQueue() override;
+
+  const KBatchRules& batchRules() const { return rules_; }
 
   /** Draw batches alive in the process. */
   static int32_t liveBatches();
@@ -36,6 +42,7 @@ class KDrawBatchQueue : public KDrawBatch {
                             bool flipY) override;
   void renderSubAreaBlendedTransformed(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle,
                                        float zoom, float alpha, bool flipX, bool flipY, float cx, float cy) override;
+  void renderColorRect(float x1, float y1, float x2, float y2, float r, float g, float b, float a) override;
   void renderColorTriangle(float x1, float y1, float x2, float y2, float x3, float y3) override;
   void renderSubAreaScaled(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float zoom, float alpha,
                            float cx, float cy) override;
@@ -58,6 +65,7 @@ class KDrawBatchQueue : public KDrawBatch {
   const float* colourData() const { return colours; }
   const float* texCoordData() const { return texCoords; }
   KGraphic* batchPicture() const { return picture; }
+  int32_t vertexKind() const { return kind_; }
 
   /** Bytes of each array for vertexCount vertices (positions and colours 16, texture coordinates 8
       per vertex); 0 when the count is negative or above kMaxVertices. */
@@ -73,6 +81,8 @@ class KDrawBatchQueue : public KDrawBatch {
   virtual void pictureTint(float rgba[4]) = 0;
   /** The height against which y is turned upward. */
   virtual float drawingHeight() = 0;
+  /** renderColorRect where it is not queued: the rectangle filled at once, screen coordinates. */
+  virtual void fillColourRect(float x1, float y1, float x2, float y2, const float rgba[4]) {}
 
   KGraphic* picture = nullptr;
   float texWidth = 0, texHeight = 0;
@@ -85,12 +95,17 @@ class KDrawBatchQueue : public KDrawBatch {
   float* texCoords = nullptr;
 
  private:
-  /** True when a primitive of `kind` may be queued now; draws the queue first when it must. */
-  bool makeRoom(Kind kind);
+  /** True when a primitive of `kind` may be queued now; draws the queue first when it must.
+      Only a queued colour rectangle needs no picture. */
+  bool makeRoom(Kind kind, bool needsPicture = true);
   void colourFor(float alpha, float out[4]);
-  void queueSprite(const KQuadCorner corners[4], const float rgba[4]);
+  /** Queues the four corners, moved `shift` left and up. */
+  void queueSprite(const KQuadCorner corners[4], const float rgba[4], float shift);
   void queueTriangleCorner(float x, float y, float z, float w, float u, float v, const float rgba[4]);
   void transformedSprite(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle, float zoom,
                          float alpha, bool flipX, bool flipY, float cx, float cy);
   void texturedTriangle(const float s[6], const float p[12], const float shade[3]);
+
+  const KBatchRules& rules_;
+  int32_t kind_ = K_BATCH_LIT;
 };

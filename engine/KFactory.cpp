@@ -6,6 +6,10 @@
 #include "KNullRenderer.h"
 #include "KRendererTable.h"
 #include "KSystem.h"
+#include "opengl/KOpenGLRules.h"
+#include "renderers/direct3d7/KD3D7Rules.h"
+#include "renderers/direct3d9/KD3D9Rules.h"
+#include "renderers/software/KSoftwareRules.h"
 #if defined(_WIN32)
 #include "opengl/KOpenGLFactory.h"
 #include "renderers/direct3d7/KDirect3D7Factory.h"
@@ -27,22 +31,31 @@ struct RendererTable {
   KRendererRow rows[4];
 };
 
-const RendererTable& table() {
+// The constructors of the renderers built into this program (none natively).
+struct BuiltMakers {
+  const KRendererMakers *direct3D7, *direct3D9, *software, *openGL;
+};
+
+BuiltMakers builtMakers() {
 #if defined(_WIN32)
-  static const RendererTable renderers = {{
-      {K_RENDERER_D3D7, "Direct3D 7", "Create D3D7 window", direct3D7Makers()},
-      {K_RENDERER_D3D9, "Direct3D 9", "Create D3D9 window", direct3D9Makers()},
-      {K_RENDERER_SOFTWARE, "software", "Create software window", softwareMakers()},
-      {K_RENDERER_OPENGL, "OpenGL", "Create OpenGL window", openGLMakers()},
-  }};
+  return {direct3D7Makers(), direct3D9Makers(), softwareMakers(), openGLMakers()};
 #else
-  static const RendererTable renderers = {{
-      {K_RENDERER_D3D7, "Direct3D 7", "Create D3D7 window", nullptr},
-      {K_RENDERER_D3D9, "Direct3D 9", "Create D3D9 window", nullptr},
-      {K_RENDERER_SOFTWARE, "software", "Create software window", nullptr},
-      {K_RENDERER_OPENGL, "OpenGL", "Create OpenGL window", nullptr},
-  }};
+  return {nullptr, nullptr, nullptr, nullptr};
 #endif
+}
+
+const RendererTable& table() {
+  static const BuiltMakers built = builtMakers();
+  static const RendererTable renderers = {{
+      {K_RENDERER_D3D7, "Direct3D 7", "Create D3D7 window", built.direct3D7, &kD3D7LoadRules, &kD3D7DrawRules,
+       &kD3D7BatchRules},
+      {K_RENDERER_D3D9, "Direct3D 9", "Create D3D9 window", built.direct3D9, &kD3D9LoadRules, &kD3D9DrawRules,
+       &kD3D9BatchRules},
+      {K_RENDERER_SOFTWARE, "software", "Create software window", built.software, &kSoftwareLoadRules, nullptr,
+       nullptr},
+      {K_RENDERER_OPENGL, "OpenGL", "Create OpenGL window", built.openGL, &kOpenGLLoadRules, &kOpenGLDrawRules,
+       &kOpenGLBatchRules},
+  }};
   return renderers;
 }
 

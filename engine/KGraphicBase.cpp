@@ -4,6 +4,7 @@
 #include "KGraphicBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -18,7 +19,7 @@ KGraphicBase::LiveFigures livePictures = {0, 0, 0};
 
 }  // namespace
 
-KGraphicBase::KGraphicBase() {
+KGraphicBase::KGraphicBase(const KLoadRules& load, const KDrawRules* draw) : load_(load), draw_(draw) {
   for (uint8_t*& buffer : pageBuffers) buffer = nullptr;
   std::memset(spliceList, 0, sizeof(spliceList));
   ++livePictures.pictures;
@@ -45,6 +46,30 @@ int KGraphicBase::textureSideFor(int width, int height, int minimum) {
   int64_t side = 1;
   while (side < largest) side *= 2;
   return side > kMaxTextureSide ? 0 : static_cast<int>(side);
+}
+
+bool KGraphicBase::textureSizeFor(KTextureSize rule, int width, int height, bool nonSquare, int* textureWidth,
+                                  int* textureHeight) {
+  int w = 0, h = 0;
+  switch (rule) {
+    case KTextureSize::SquareFrom4: w = h = textureSideFor(width, height, 4); break;
+    case KTextureSize::PowerOfTwoSides:
+      if (nonSquare) {
+        w = textureSideFor(width, 1, 1);
+        h = textureSideFor(1, height, 1);
+      } else {
+        w = h = textureSideFor(width, height, 1);
+      }
+      break;
+    case KTextureSize::ImageSize:
+      w = width > kMaxTextureSide ? 0 : width;
+      h = height > kMaxTextureSide ? 0 : height;
+      break;
+  }
+  if (w <= 0 || h <= 0) w = h = 0;
+  *textureWidth = w;
+  *textureHeight = h;
+  return w > 0;
 }
 
 // --- Settings ----------------------------------------------------------------------------------
@@ -114,9 +139,15 @@ void KGraphicBase::freePageBuffers() {
   }
 }
 
+void KGraphicBase::freeDecoded() {
+  decodedImage.reset();
+  decodedMask.reset();
+}
+
 void KGraphicBase::releaseImage() {
   releaseDeviceImage();
   freePageBuffers();
+  freeDecoded();
   decodedPending = false;
   singleTexture = false;
   pageCount = 0;
@@ -157,46 +188,80 @@ bool KGraphicBase::loadImageWithAlphaMask(const char* colourFileName, const char
 bool KGraphicBase::load(Source source, const char* name, const char* maskName, const unsigned char* buffer,
                         unsigned long bufferSize, bool trueColour, bool alpha, bool splice, int phase,
                         const SpliceRect* list) {
-  if (phase > 2) return true;
-  if (phase <= 1) {
+  bool decodes = false, uploads = false;
+  if (load_.phases == KLoadPhases::OneStep) {
+    decodes = uploads = phase <= 1;
+  } else {
+    decodes = phase <= 1;
+    uploads = phase == 0 || phase == 2;
+  }
+  if (!decodes && !uploads) return true;  // a phase that does nothing
+  if (decodes) {
     releaseImage();
-    if (!name) return false;
-    std::unique_ptr<KImage> image(source == Source::Memory ? readImageMemory(name, buffer, bufferSize)
-                                                           : readImageFile(name));
-    if (!image) return false;
-    std::unique_ptr<KImage> mask;
-    if (source == Source::Masked) {
-      if (!maskName) return false;
-      mask.reset(readImageFile(maskName));
-      if (!mask) return false;
-    }
-    if (!decode(image.get(), mask.get(), splice, list)) {
+    if (!decode(source, name, buffer, bufferSize, maskName, splice, list)) {
       releaseImage();
       return false;
     }
     decodedPending = true;
-    if (phase != 0) return true;
+    if (!uploads) return true;
   }
   if (!decodedPending) return false;  // a phase 2 without the phase 1 that decodes
-  return upload(trueColour, alpha);
+  return upload(trueColour, alpha, splice, list);
 }
 
-bool KGraphicBase::decode(KImage* image, KImage* mask, bool splice, const SpliceRect* list) {
+bool KGraphicBase::decode(Source source, const char* name, const unsigned char* buffer, unsigned long bufferSize,
+                          const char* maskName, bool splice, const SpliceRect* list) {
+  if (!name) return false;
+  std::unique_ptr<KImage> image(source == Source::Memory ? readImageMemory(name, buffer, bufferSize)
+                                                         : readImageFile(name));
+  if (!image) return false;
+  std::unique_ptr<KImage> mask;
+  if (source == Source::Masked) {
+    if (!maskName) return false;
+    mask.reset(readImageFile(maskName));
+    if (!mask) return false;
+  }
   const int width = static_cast<int16_t>(image->getWidth());
   const int height = static_cast<int16_t>(image->getHeight());
-  const int bitsPerPixel = mask ? 32 : (image->getColorType() == K_COLOR_ALPHA ? 32 : image->getBpp());
-  if (width <= 0 || height <= 0) return true;  // bytes that did not decode: an empty picture
+  if (width <= 0 || height <= 0) {
+    // Bytes that did not decode: an empty picture, or a refused load.
+    return load_.undecodable == KUndecodable::EmptyPicture;
+  }
   pictureWidth = static_cast<float>(width);
   pictureHeight = static_cast<float>(height);
+  decodedSource = source;
+  decodedBitsPerPixel = mask ? 32 : (image->getColorType() == K_COLOR_ALPHA ? 32 : image->getBpp());
+  if (load_.spliceCut == KSpliceCut::AtDecoding) return cutIntoPages(image.get(), mask.get(), splice, list);
 
-  auto place = [&](uint8_t* buffer, int x1, int y1, int x2, int y2, int dx, int dy, int pitch, int rows) {
-    if (mask) {
-      uploadImageWithMask(image, mask, buffer, x1, y1, x2, y2, dx, dy, bitsPerPixel, pitch, rows);
-    } else {
-      uploadImage(image, buffer, x1, y1, x2, y2, dx, dy, bitsPerPixel, pitch, rows);
-    }
-  };
+  // The image waits whole; only what a splice by these arguments cannot do is refused now.
+  const bool cut = splice && !(width == 1024 && height == 1024);
+  if (cut && !list && !getSpliceTable(width, height)) {
+    if (load_.texts.noSplicing) logMessage(load_.texts.noSplicing, name, width, height);
+    return false;
+  }
+  if (load_.texts.largeTexture) {
+    int tw = kPageSide, th = kPageSide;
+    if (!cut) textureSizeFor(load_.textureSize, width, height, textureLimits().nonSquare, &tw, &th);
+    const int quiet = textureLimits().quietSide;
+    if (quiet > 0 && (tw > quiet || th > quiet)) logMessage(load_.texts.largeTexture, name, tw, th);
+  }
+  decodedImage = std::move(image);
+  decodedMask = std::move(mask);
+  return true;
+}
 
+void KGraphicBase::placeRect(const KImage* image, const KImage* mask, uint8_t* buffer, int x1, int y1, int x2, int y2,
+                             int dx, int dy, int pitch, int rows) {
+  const int bitsPerPixel = mask ? 32 : (image->getColorType() == K_COLOR_ALPHA ? 32 : image->getBpp());
+  if (mask) {
+    uploadImageWithMask(image, mask, buffer, x1, y1, x2, y2, dx, dy, bitsPerPixel, pitch, rows);
+  } else {
+    uploadImage(image, buffer, x1, y1, x2, y2, dx, dy, bitsPerPixel, pitch, rows);
+  }
+}
+
+bool KGraphicBase::cutIntoPages(const KImage* image, const KImage* mask, bool splice, const SpliceRect* list) {
+  const int width = static_cast<int>(pictureWidth), height = static_cast<int>(pictureHeight);
   if (splice && !(width == 1024 && height == 1024)) {
     if (!list) list = getSpliceTable(width, height);
     if (!list) return false;
@@ -219,25 +284,26 @@ bool KGraphicBase::decode(KImage* image, KImage* mask, bool splice, const Splice
       for (int i = 0; i < spliceCount; ++i) {
         const SpliceRect& e = spliceList[i];
         if (e.page != p) continue;
-        place(pageBuffers[p], static_cast<int>(e.x1), static_cast<int>(e.y1), static_cast<int>(e.x2),
-              static_cast<int>(e.y2), static_cast<int>(e.dx), static_cast<int>(e.dy), kPageSide, kPageSide);
+        placeRect(image, mask, pageBuffers[p], static_cast<int>(e.x1), static_cast<int>(e.y1), static_cast<int>(e.x2),
+                  static_cast<int>(e.y2), static_cast<int>(e.dx), static_cast<int>(e.dy), kPageSide, kPageSide);
       }
     }
     return true;
   }
 
-  const int side = textureSideFor(width, height, 4);
-  if (side == 0) {
+  int tw = 0, th = 0;
+  if (!textureSizeFor(load_.textureSize, width, height, textureLimits().nonSquare, &tw, &th)) {
     logMessage("Picture: picture of %dx%d is larger than the largest texture ERROR", width, height);
     return false;
   }
-  pageBuffers[0] = new (std::nothrow) uint8_t[size_t(side) * side * 4]();
+  pageBuffers[0] = new (std::nothrow) uint8_t[size_t(tw) * th * 4]();
   if (!pageBuffers[0]) {
-    logMessage("Picture: out of memory for a texture of %dx%d ERROR", side, side);
+    logMessage("Picture: out of memory for a texture of %dx%d ERROR", tw, th);
     return false;
   }
-  texWidth = texHeight = static_cast<float>(side);
-  place(pageBuffers[0], 0, 0, width, height, 0, 0, side, side);
+  texWidth = static_cast<float>(tw);
+  texHeight = static_cast<float>(th);
+  placeRect(image, mask, pageBuffers[0], 0, 0, width, height, 0, 0, tw, th);
   return true;
 }
 
@@ -259,6 +325,17 @@ void walkPlacedPixels(uint8_t* buffer, int w, int h, int x1, int y1, int x2, int
   }
 }
 
+// The entries a reader of a splicing list takes: up to its end entry, at most `most`.
+int entriesOf(const SpliceRect* list, int most) {
+  int count = 0;
+  while (count < most && list[count].x2 - list[count].x1 != 0) ++count;
+  return count;
+}
+
+// Entries past the kept ones still count for the number of pages; a list without its end entry
+// is read no further than this.
+constexpr int kMostListEntries = 256;
+
 }  // namespace
 
 void KGraphicBase::uploadImage(const KImage* image, uint8_t* buffer, int x1, int y1, int x2, int y2, int dx, int dy,
@@ -269,7 +346,7 @@ void KGraphicBase::uploadImage(const KImage* image, uint8_t* buffer, int x1, int
   walkPlacedPixels(buffer, w, h, x1, y1, x2, y2, dx, dy, pitch, bufferHeight, [&](int x, int y, uint8_t* out) {
     const KImageColor c = image->getPixelColor(x, h - 1 - y, withAlpha);
     uint8_t r = c.r, g = c.g, b = c.b;
-    const bool keyed = keyMatches(r, g, b);
+    const bool keyed = loadKeyMatches(r, g, b);
     const uint8_t a = keyed ? 0 : (withAlpha ? c.a : 255);
     if (a == 0) {
       // Transparent texels take a visible neighbour's colour, so filtering shows no dark fringe.
@@ -300,7 +377,7 @@ void KGraphicBase::uploadImageWithMask(const KImage* image, const KImage* mask, 
     const KImageColor c = image->getPixelColor(x, h - 1 - y, false);
     uint8_t a = 255;
     if (bitsPerPixel == 32) a = mask->getPixelColor(x, h - 1 - y, false).g;
-    if (keyMatches(c.r, c.g, c.b)) a = 0;
+    if (loadKeyMatches(c.r, c.g, c.b)) a = 0;
     out[0] = c.r;
     out[1] = c.g;
     out[2] = c.b;
@@ -308,23 +385,100 @@ void KGraphicBase::uploadImageWithMask(const KImage* image, const KImage* mask, 
   });
 }
 
-bool KGraphicBase::upload(bool trueColour, bool alpha) {
+bool KGraphicBase::upload(bool trueColour, bool alpha, bool splice, const SpliceRect* list) {
   decodedPending = false;
+  const KUploadFormat format{trueColour, alpha, decodedBitsPerPixel == 32};
   bool ok = true;
-  if (pageCount > 0) {
-    for (int p = 0; p < pageCount && ok; ++p) ok = uploadPage(p, pageBuffers[p], kPageSide, trueColour, alpha);
-  } else if (pageBuffers[0]) {
-    ok = uploadPage(kSingleTexture, pageBuffers[0], static_cast<int>(texWidth), trueColour, alpha);
-    singleTexture = ok;
+  if (decodedImage) {
+    ok = cutAndUpload(format, splice, list);
+    freeDecoded();
+  } else {
+    ok = uploadPages(format);
   }
   freePageBuffers();
   if (!ok) {
     releaseImage();
     return false;
   }
-  const uint64_t side = pageCount > 0 ? kPageSide : uint64_t(texWidth);
-  if (drawable()) countImage(side * side * 4 * uint64_t(pageCount > 0 ? pageCount : 1));
+  const uint64_t pageBytes = pageCount > 0 ? uint64_t(kPageSide) * kPageSide : uint64_t(texWidth) * uint64_t(texHeight);
+  if (drawable()) countImage(pageBytes * 4 * uint64_t(pageCount > 0 ? pageCount : 1));
   return true;
+}
+
+bool KGraphicBase::uploadPages(const KUploadFormat& format) {
+  bool ok = true;
+  if (pageCount > 0) {
+    for (int p = 0; p < pageCount && ok; ++p) ok = uploadPage(p, pageBuffers[p], kPageSide, kPageSide, format);
+  } else if (pageBuffers[0]) {
+    ok = uploadPage(kSingleTexture, pageBuffers[0], static_cast<int>(texWidth), static_cast<int>(texHeight), format);
+    singleTexture = ok;
+  }
+  return ok;
+}
+
+void KGraphicBase::checkSpliceList() const {
+  const KLoadTexts& texts = load_.texts;
+  if (decodedSource == Source::Masked && !texts.checkListsOfMaskedLoads) return;
+  const int w = static_cast<int>(pictureWidth), h = static_cast<int>(pictureHeight);
+  for (int i = 0; i < spliceCount; ++i) {
+    const SpliceRect& e = spliceList[i];
+    if (texts.dubiousList && i > 0 && e.x1 <= 0 && e.y1 <= 0) logMessage(texts.dubiousList, w, h);
+    if (texts.outOfBounds && ((e.x2 - e.x1) + e.dx > kPageSide || (e.y2 - e.y1) + e.dy > kPageSide)) {
+      logMessage(texts.outOfBounds, i + 1, w, h);
+    }
+  }
+}
+
+bool KGraphicBase::cutAndUpload(const KUploadFormat& format, bool splice, const SpliceRect* list) {
+  const KImage* image = decodedImage.get();
+  const KImage* mask = decodedMask.get();
+  const int width = static_cast<int>(pictureWidth), height = static_cast<int>(pictureHeight);
+  if (splice && !(width == 1024 && height == 1024)) {
+    if (!list) list = getSpliceTable(width, height);
+    if (!list) return false;
+    const int entries = entriesOf(list, kMostListEntries);
+    int pages = 0;
+    for (int i = 0; i < entries; ++i) {
+      if (list[i].page >= 0) pages = std::max(pages, std::min(list[i].page + 1, static_cast<int>(kMaxPages)));
+    }
+    spliceCount = std::min(entries, static_cast<int>(kMaxSpliceEntries));
+    for (int i = 0; i < spliceCount; ++i) spliceList[i] = list[i];
+    texWidth = texHeight = kPageSide;
+    // One page staged at a time: a spliced picture never holds all its pages in memory twice.
+    std::unique_ptr<uint8_t[]> page(new (std::nothrow) uint8_t[size_t(kPageSide) * kPageSide * 4]);
+    if (!page) {
+      logMessage("Picture: out of memory for a texture page of %dx%d ERROR", width, height);
+      return false;
+    }
+    for (int p = 0; p < pages; ++p) {
+      std::memset(page.get(), 0, size_t(kPageSide) * kPageSide * 4);
+      checkSpliceList();
+      for (int i = 0; i < spliceCount; ++i) {
+        const SpliceRect& e = spliceList[i];
+        if (e.page != p) continue;
+        placeRect(image, mask, page.get(), static_cast<int>(e.x1), static_cast<int>(e.y1), static_cast<int>(e.x2),
+                  static_cast<int>(e.y2), static_cast<int>(e.dx), static_cast<int>(e.dy), kPageSide, kPageSide);
+      }
+      if (!uploadPage(p, page.get(), kPageSide, kPageSide, format)) return false;
+      pageCount = p + 1;
+    }
+    return true;
+  }
+  int tw = 0, th = 0;
+  if (!textureSizeFor(load_.textureSize, width, height, textureLimits().nonSquare, &tw, &th)) {
+    logMessage("Picture: picture of %dx%d is larger than the largest texture ERROR", width, height);
+    return false;
+  }
+  std::unique_ptr<uint8_t[]> texels(new (std::nothrow) uint8_t[size_t(tw) * th * 4]());
+  if (!texels) {
+    logMessage("Picture: out of memory for a texture of %dx%d ERROR", tw, th);
+    return false;
+  }
+  texWidth = static_cast<float>(tw);
+  texHeight = static_cast<float>(th);
+  placeRect(image, mask, texels.get(), 0, 0, width, height, 0, 0, tw, th);
+  singleTexture = uploadPage(kSingleTexture, texels.get(), tw, th, format);
+  return singleTexture;
 }
 
 // --- Pictures from pixel buffers ---------------------------------------------------------------
@@ -338,7 +492,7 @@ bool KGraphicBase::createFromPixels(uint32_t* pixels, int width, int height, boo
   // Whatever else the picture holds (pages, a loaded texture, a target) goes first; only a
   // picture made from pixels keeps its texture to be filled again.
   if (!keptPixels || pageCount > 0 || !singleTexture) releaseImage();
-  if (colorKeyOn) {
+  if (colorKeyOn && load_.keysPixelBuffers) {
     const size_t count = size_t(width) * size_t(height);
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* p = reinterpret_cast<const uint8_t*>(&pixels[i]);
@@ -346,6 +500,7 @@ bool KGraphicBase::createFromPixels(uint32_t* pixels, int width, int height, boo
     }
   }
   freePageBuffers();
+  freeDecoded();
   decodedPending = false;
   if (!uploadPixels(pixels, width, height, trueColour, false)) {
     releaseImage();
@@ -471,31 +626,78 @@ void placeQuad(float left, float top, float w, float h, const KTexRect& t, bool 
   quadCorners(left, top, w, h, t, out);
 }
 
+// A 16-bit position, as the integer forms pass their destinations on.
+float short16(float v) { return static_cast<float>(static_cast<short>(static_cast<int>(v))); }
+
 }  // namespace
 
+void KGraphicBase::emitQuad(KQuadCorner corners[4], int page, const float rgba[4], KQuadMode mode, bool shifted) {
+  const float shift = shifted ? draw_->texelCentreShift : 0.0f;
+  if (shift != 0) {
+    // Left and up on the screen: y is upward here.
+    for (int i = 0; i < 4; ++i) {
+      corners[i].x -= shift;
+      corners[i].y += shift;
+    }
+  }
+  drawQuad(corners, page, rgba, mode);
+}
+
+void KGraphicBase::emitSubArea(KQuadCorner corners[4], bool blended, float alpha) {
+  float rgba[4];
+  if (blended) {
+    tintColour(alpha, rgba);
+  } else {
+    opaqueColour(rgba);
+  }
+  emitQuad(corners, kSingleTexture, rgba, blended ? KQuadMode::Blended : KQuadMode::Opaque);
+}
+
+void KGraphicBase::opaqueColour(float rgba[4]) const {
+  if (draw_->opaqueColour == KOpaqueColour::Tint) {
+    tint(rgba);
+  } else {
+    rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f;
+  }
+}
+
 void KGraphicBase::renderColorRect(float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
+  if (!draw_) return;
   const float height = drawingHeight();
   const float rgba[4] = {r, g, b, a};
-  fillRect(whole(x1), whole(height - y1), whole(x2), whole(height - y2), rgba);
+  if (draw_->positions == KPositions::WholePixels) {
+    fillRect(whole(x1), whole(height - y1), whole(x2), whole(height - y2), rgba);
+  } else {
+    fillRect(x1, height - y1, x2, height - y2, rgba);
+  }
 }
 
 void KGraphicBase::renderLine(float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
+  if (!draw_) return;
   const float height = drawingHeight();
   const float rgba[4] = {r, g, b, a};
   drawLine(x1, height - y1, x2, height - y2, rgba);
 }
 
 void KGraphicBase::renderPoint(float x, float y, float r, float g, float b, float a) {
+  if (!draw_) return;
   const float rgba[4] = {r, g, b, a};
   drawPoint(x, drawingHeight() - y, rgba);
 }
 
 void KGraphicBase::renderColorQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                                    float r, float g, float b, float a) {
+  if (!draw_) return;
   const float height = drawingHeight();
-  const float x[4] = {whole(x1), whole(x2), whole(x3), whole(x4)};
-  const float y[4] = {whole(height - y1), whole(height - y2), whole(height - y3), whole(height - y4)};
   const float rgba[4] = {r, g, b, a};
+  float x[4] = {x1, x2, x3, x4};
+  float y[4] = {height - y1, height - y2, height - y3, height - y4};
+  if (draw_->positions == KPositions::WholePixels) {
+    for (int i = 0; i < 4; ++i) {
+      x[i] = whole(x[i]);
+      y[i] = whole(y[i]);
+    }
+  }
   fillQuad(x, y, rgba);
 }
 
@@ -503,6 +705,10 @@ void KGraphicBase::subArea(float sx1, float sy1, float sx2, float sy2, float dx,
                            float alpha, bool integer, bool blended, bool transformed, bool flipX, bool flipY,
                            float cx, float cy) {
   if (!singleTexture) return;  // no image: nothing is drawn
+  if (draw_->positions == KPositions::PivotAndDestination) {
+    return placedSubArea(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, alpha, integer, blended, transformed, flipX, flipY,
+                         cx, cy);
+  }
   const float w = sx2 - sx1, h = sy2 - sy1;
   const KTexRect t = textureRectFor(sx1, sy1, sx2, sy2, texWidth, texHeight, flipX, flipY);
   KQuadCorner corners[4];
@@ -518,23 +724,54 @@ void KGraphicBase::subArea(float sx1, float sy1, float sx2, float sy2, float dx,
     placeQuad(integer ? whole(-halfW) : -halfW, integer ? whole(halfH) : halfH, w, h, t, integer, corners);
     KQuadTransform(dx + halfW, drawingHeight() - dy - halfH, angle, zoom).apply(corners);
   }
-  float rgba[4] = {1, 1, 1, 1};
-  if (blended) tintColour(alpha, rgba);
-  drawQuad(corners, kSingleTexture, rgba, blended ? KQuadMode::Blended : KQuadMode::Opaque);
+  emitSubArea(corners, blended, alpha);
+}
+
+// The placement of positions as given: the quad's top-left corner is (-A, -B) from the pivot
+// (screen y downward), the pivot lands on the destination D, and the quad turns and zooms about
+// it. The untransformed forms draw at D = (dx, dy) with A = B = 0.
+void KGraphicBase::placedSubArea(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle,
+                                 float zoom, float alpha, bool integer, bool blended, bool transformed, bool flipX,
+                                 bool flipY, float cx, float cy) {
+  const float w = sx2 - sx1, h = sy2 - sy1;
+  // The untransformed blits and the opaque forms, which draw through them, read whole texels.
+  const bool wholeTexels = draw_->truncatesBlitSource && !(blended && transformed);
+  const float u1 = wholeTexels ? whole(sx1) : sx1, v1 = wholeTexels ? whole(sy1) : sy1;
+  const float u2 = wholeTexels ? whole(sx2) : sx2, v2 = wholeTexels ? whole(sy2) : sy2;
+  float a = 0, b = 0, px = dx, py = dy;
+  if (transformed) {
+    a = w / 2 + cx;
+    b = h / 2 + cy;
+    if (integer && blended) {
+      a = whole(a);
+      b = whole(b);
+    }
+    px = integer ? short16(dx + a) : dx + a;
+    py = integer ? short16(dy + b) : dy + b;
+  } else {
+    angle = 0;
+    zoom = 1;
+  }
+  KQuadCorner corners[4];
+  quadCorners(-a, b, u2 - u1, v2 - v1, textureRectFor(u1, v1, u2, v2, texWidth, texHeight, flipX, flipY), corners);
+  KQuadTransform(px, drawingHeight() - py, angle, zoom).apply(corners);
+  emitSubArea(corners, blended, alpha);
 }
 
 // The opaque and the blended families: a spliced picture walks its pages; the untransformed
 // forms place the quad as it is, the transformed ones guard zoom (and alpha) first.
 void KGraphicBase::opaqueForm(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle, float zoom,
                               bool flipX, bool flipY, float cx, float cy, bool integer, bool transformed) {
+  if (!draw_) return;
   if (pageCount) return renderSplicedTransformedF(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, flipX, flipY, cx, cy);
-  if (transformed && zoom <= 0) return;
+  if (transformed && (draw_->opaqueZoomGuard == KZoomGuard::Zero ? zoom == 0 : zoom <= 0)) return;
   subArea(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, 1, integer, false, transformed, flipX, flipY, cx, cy);
 }
 
 void KGraphicBase::blendedForm(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle,
                                float zoom, float alpha, bool flipX, bool flipY, float cx, float cy, bool integer,
                                bool transformed) {
+  if (!draw_) return;
   if (transformed && (zoom == 0 || alpha <= 0)) return;
   if (pageCount) {
     return renderSplicedBlendedTransformedF(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, alpha, flipX, flipY, cx, cy);
@@ -592,6 +829,10 @@ void KGraphicBase::renderSplicedTransformed(float sx1, float sy1, float sx2, flo
 void KGraphicBase::renderSplicedBlendedTransformed(float sx1, float sy1, float sx2, float sy2, short dx, short dy,
                                                    float angle, float zoom, float alpha, bool flipX, bool flipY,
                                                    float cx, float cy) {
+  if (!draw_) return;
+  if (draw_->integerSplicedBlended == KIntegerSplicedBlended::SplicedOnly) {
+    return renderSplicedBlendedTransformedF(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, alpha, flipX, flipY, cx, cy);
+  }
   renderSubAreaBlendedTransformed(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, alpha, flipX, flipY, cx, cy);
 }
 
@@ -608,7 +849,7 @@ void KGraphicBase::renderSplicedBlendedTransformedF(float sx1, float sy1, float 
 
 void KGraphicBase::splicedDraw(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle, float zoom,
                                float alpha, bool blended, bool flipX, bool flipY, float cx, float cy) {
-  if (pageCount == 0 || zoom == 0) return;
+  if (!draw_ || pageCount == 0 || zoom == 0) return;
   const float halfW = (sx2 - sx1) / 2 + cx, halfH = (sy2 - sy1) / 2 + cy;
   // Every piece is placed from the drawn rectangle's top-left corner, (-halfW, halfH) about the pivot.
   const KQuadTransform transform(dx + halfW, drawingHeight() - dy - halfH, angle, zoom);
@@ -630,13 +871,14 @@ void KGraphicBase::splicedDraw(float sx1, float sy1, float sx2, float sy2, float
     quadCorners(p.x - halfW, halfH - p.y, p.width, p.height,
                 textureRectFor(p.u1, p.v1, p.u2, p.v2, page, page, flipX, flipY), corners);
     transform.apply(corners);
-    drawQuad(corners, p.page, rgba, blended ? KQuadMode::Blended : KQuadMode::Opaque);
+    emitQuad(corners, p.page, rgba, blended ? KQuadMode::Blended : KQuadMode::Opaque);
   }
 }
 
 void KGraphicBase::renderArbitraryRect(float sx1, float sy1, float sx2, float sy2, float sx3, float sy3, float sx4,
                                        float sy4, float dx1, float dy1, float dx2, float dy2, float dx3, float dy3,
                                        float dx4, float dy4) {
+  if (!draw_) return;
   float sx[4] = {sx1, sx2, sx3, sx4}, sy[4] = {sy1, sy2, sy3, sy4};
   int page = kSingleTexture;
   if (pageCount) {
@@ -660,24 +902,42 @@ void KGraphicBase::renderArbitraryRect(float sx1, float sy1, float sx2, float sy
     return;
   }
   const float height = drawingHeight();
+  const bool wholePixels = draw_->positions == KPositions::WholePixels;
   const float dx[4] = {dx1, dx2, dx3, dx4}, dy[4] = {dy1, dy2, dy3, dy4};
   KQuadCorner corners[4];
-  for (int c = 0; c < 4; ++c) corners[c] = {whole(dx[c]), whole(height - dy[c]), sx[c] / texWidth, sy[c] / texHeight};
+  for (int c = 0; c < 4; ++c) {
+    const float x = dx[c], y = height - dy[c];
+    corners[c] = {wholePixels ? whole(x) : x, wholePixels ? whole(y) : y, sx[c] / texWidth, sy[c] / texHeight};
+  }
   float rgba[4];
   tintColour(1.0f, rgba);
-  drawQuad(corners, page, rgba, KQuadMode::Blended);
+  emitQuad(corners, page, rgba, KQuadMode::Blended);
 }
 
 void KGraphicBase::renderStretched(float sx1, float sy1, float sx2, float sy2, float dx1, float dy1, float dx2,
-                                   float dy2, float alpha, float angle, bool, bool, float cx, float cy) {
-  if (!singleTexture) return;
-  float rgba[4];
-  tint(rgba);
-  rgba[3] = tinted ? rgba[3] * alpha : (alpha >= 0 ? alpha : 1.0f);
+                                   float dy2, float alpha, float angle, bool flipX, bool flipY, float cx, float cy) {
+  if (!draw_ || !singleTexture) return;
+  if (draw_->stretchedFlips) {
+    if (flipX) std::swap(sx1, sx2);
+    if (flipY) std::swap(sy1, sy2);
+  }
   const float u1 = sx1 / texWidth, v1 = sy1 / texHeight, u2 = sx2 / texWidth, v2 = sy2 / texHeight;
   const float height = drawingHeight();
-  const float y1 = height - dy1, y2 = height - dy2;
+  float rgba[4];
+  tint(rgba);
   KQuadCorner corners[4];
+  if (draw_->positions == KPositions::PivotAndDestination) {
+    // Turned about the destination's centre moved by (cx, cy), in whole pixels toward the top
+    // left; the alpha multiplies the tint's as in every blended draw.
+    rgba[3] *= alpha;
+    const float a = std::floor((dx2 - dx1) / 2 + cx), b = std::floor((dy2 - dy1) / 2 + cy);
+    quadCorners(-a, b, dx2 - dx1, dy2 - dy1, KTexRect{u1, v1, u2, v2}, corners);
+    KQuadTransform(dx1 + a, height - (dy1 + b), angle, 1).apply(corners);
+    emitQuad(corners, kSingleTexture, rgba, KQuadMode::Blended);
+    return;
+  }
+  rgba[3] = tinted ? rgba[3] * alpha : (alpha >= 0 ? alpha : 1.0f);
+  const float y1 = height - dy1, y2 = height - dy2;
   if (angle == 0) {
     const float l = whole(dx1), r = whole(dx2), t = whole(y1), b = whole(y2);
     corners[0] = {l, t, u1, v1};
@@ -693,31 +953,42 @@ void KGraphicBase::renderStretched(float sx1, float sy1, float sx2, float sy2, f
     corners[3] = {r, t, u2, v1};
     KQuadTransform(dx1 + hw, y1 - hh, angle, 1).apply(corners);
   }
-  drawQuad(corners, kSingleTexture, rgba, KQuadMode::Blended);
+  emitQuad(corners, kSingleTexture, rgba, KQuadMode::Blended);
 }
 
 void KGraphicBase::renderTiled(short x, short y, short width, short height, float repeat, float angle) {
-  if (!singleTexture) return;
-  const short top = static_cast<short>(static_cast<int>(drawingHeight()) - y);
+  if (!draw_ || !singleTexture || draw_->tiling == KTiling::None) return;
   const int hw = width / 2, hh = height / 2;
+  const float white[4] = {1, 1, 1, 1};
+  if (draw_->tiling == KTiling::Upright) {
+    // From x to x + width, the texture upright, turned about the whole halves.
+    KQuadCorner corners[4];
+    quadCorners(static_cast<float>(-hw), static_cast<float>(hh), width, height, KTexRect{0, 0, repeat, repeat},
+                corners);
+    KQuadTransform(static_cast<float>(x + hw), drawingHeight() - static_cast<float>(y + hh), angle, 1).apply(corners);
+    emitQuad(corners, kSingleTexture, white, KQuadMode::Tiled, false);
+    return;
+  }
+  const short top = static_cast<short>(static_cast<int>(drawingHeight()) - y);
   const float fw = static_cast<float>(hw), fh = static_cast<float>(hh);
   KQuadCorner corners[4] = {{-fw, fh, repeat, repeat}, {-fw, -fh, repeat, 0}, {fw, -fh, 0, 0}, {fw, fh, 0, repeat}};
   KQuadTransform(static_cast<float>(x + hw), static_cast<float>(top - hh), angle, 1).apply(corners);
-  const float white[4] = {1, 1, 1, 1};
-  drawQuad(corners, kSingleTexture, white, KQuadMode::Tiled);
+  emitQuad(corners, kSingleTexture, white, KQuadMode::Tiled);
 }
 
 void KGraphicBase::renderMasked(float sx1, float sy1, float sx2, float sy2, KGraphic* maskPicture, float mx1,
                                 float my1, float mx2, float my2, float dx1, float dy1, float dx2, float dy2,
                                 bool flipX, bool flipY) {
+  if (!draw_) return;
   auto* mask = dynamic_cast<KGraphicBase*>(maskPicture);
   if (!mask || !singleTexture || !mask->singleTexture) return;
   const KTexRect p = textureRectFor(sx1, sy1, sx2, sy2, texWidth, texHeight, flipX, flipY);
   const KTexRect m = textureRectFor(mx1, my1, mx2, my2, mask->texWidth, mask->texHeight, flipX, flipY);
   const float height = drawingHeight();
-  const float top = height - dy1, bottom = height - dy2;
+  const float shift = draw_->texelCentreShift;
+  const float left = dx1 - shift, right = dx2 - shift, top = height - dy1 + shift, bottom = height - dy2 + shift;
   const KQuadCorner corners[4] = {
-      {dx1, top, p.u1, p.v1}, {dx1, bottom, p.u1, p.v2}, {dx2, bottom, p.u2, p.v2}, {dx2, top, p.u2, p.v1}};
+      {left, top, p.u1, p.v1}, {left, bottom, p.u1, p.v2}, {right, bottom, p.u2, p.v2}, {right, top, p.u2, p.v1}};
   const float maskUV[8] = {m.u1, m.v1, m.u1, m.v2, m.u2, m.v2, m.u2, m.v1};
   float rgba[4];
   tintColour(1.0f, rgba);

@@ -1,19 +1,26 @@
 // The portable picture core under every renderer's picture: the load phases and the decoding
-// into page buffers (splicing, colour key, the neighbour colour of transparent texels, masked
+// into staging texels (splicing, colour key, the neighbour colour of transparent texels, masked
 // alpha), the picture's settings (tint, blend mode, filtering, wrap, colour key), pictures made
 // from pixel buffers, the screen-copy filter, and the fan-out of every public drawing form onto
 // a few primitives that a renderer serves: a textured quad, a two-texture (masked) quad, a
 // filled rectangle, a filled quad, a line, a point and a page upload.
 //
+// What the renderers' Parts decide differently (texture sizes, what a phase does, the colour
+// key, where positions are rounded, how a tiled or opaque draw looks ...) the core takes from
+// the rules its renderer gives it (KPictureRules.h); everything else is shared.
+//
 // Geometry reaches the primitives with y turned upward against the renderer's drawing height
 // (y' = drawingHeight() - y), as every quad of the engine is sent; transformed forms are turned
 // and scaled on the CPU, so no primitive needs a matrix of its own. A renderer whose library
-// takes whole drawing forms overrides the public forms instead. Portable.
+// takes whole drawing forms has no drawing rules and overrides the public forms instead.
+// Portable.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "KGraphic.h"
+#include "KPictureRules.h"
 #include "KQuadGeometry.h"
 
 class KImage;
@@ -32,7 +39,21 @@ struct KSplicePiece {
 enum class KQuadMode {
   Opaque,   ///< no blending
   Blended,  ///< the picture's blend mode
-  Tiled,    ///< no blending; texture coordinates beyond 0..1 repeat the texture
+  Tiled,    ///< no blending; texture coordinates beyond 0..1 reach past the texture's edge
+};
+
+/** What a texture upload makes: 8 bits a channel, an alpha channel, and whether the image has
+    alpha of its own (32 bits, an alpha channel, or an alpha mask). */
+struct KUploadFormat {
+  bool trueColour;
+  bool alpha;
+  bool imageAlpha;
+};
+
+/** What the device takes, as the core asks before it sizes a texture. */
+struct KTextureLimits {
+  bool nonSquare = false;  ///< textures whose sides differ
+  int quietSide = 0;       ///< sides above this are logged (KLoadTexts::largeTexture); 0: none
 };
 
 class KGraphicBase : public KGraphic {
@@ -45,9 +66,14 @@ class KGraphicBase : public KGraphic {
   /** The page number of an unspliced picture's single texture. */
   static constexpr int kSingleTexture = -1;
 
-  KGraphicBase();
+  /** The renderer's rules; `draw` is null where the renderer draws the public forms itself. Both
+      must outlive the picture (they are the renderer's constants). */
+  KGraphicBase(const KLoadRules& load, const KDrawRules* draw);
   /** Frees what the core holds; a renderer's destructor releases its device image first. */
   ~KGraphicBase() override;
+
+  const KLoadRules& loadRules() const { return load_; }
+  const KDrawRules* drawRules() const { return draw_; }
 
   /** What the pictures of the process hold: a long run must come back to the same figures. */
   struct LiveFigures {
@@ -141,6 +167,10 @@ class KGraphicBase : public KGraphic {
   /** The side of the square texture for an image: the smallest power of two, at least
       `minimum`, not below the larger side; 0 when that would exceed kMaxTextureSide. */
   static int textureSideFor(int width, int height, int minimum);
+  /** The texture of a w x h image by `rule`; false (and 0 x 0) when a side would exceed
+      kMaxTextureSide. */
+  static bool textureSizeFor(KTextureSize rule, int width, int height, bool nonSquare, int* textureWidth,
+                             int* textureHeight);
   /**
    * The pieces that draw the source rectangle (sx1, sy1)-(sx2, sy2) of a spliced picture: each
    * piece once, from the first entry of the list that holds it. Entries on a page of `pageCount`
@@ -175,10 +205,10 @@ class KGraphicBase : public KGraphic {
   /** One pixel in the colour, with the blend state as it stands. */
   virtual void drawPoint(float x, float y, const float rgba[4]) = 0;
   /**
-   * Makes the texture of `page` (kSingleTexture or a page number) from side x side texels of
+   * Makes the texture of `page` (kSingleTexture or a page number) from width x height texels of
    * bytes red, green, blue, alpha, top row first. False when the device cannot make it.
    */
-  virtual bool uploadPage(int page, const uint8_t* texels, int side, bool trueColour, bool alpha) = 0;
+  virtual bool uploadPage(int page, const uint8_t* texels, int width, int height, const KUploadFormat& format) = 0;
   /** Makes (or, with `reuse`, refills) the single texture from width x height pixels. */
   virtual bool uploadPixels(const uint32_t* pixels, int width, int height, bool trueColour, bool reuse) = 0;
   /** Frees the renderer's textures and device objects of the image. */
@@ -186,6 +216,8 @@ class KGraphicBase : public KGraphic {
   /** The filtering, or the wrap, changed; the renderer applies it to the textures it holds. */
   virtual void applyFiltering() {}
   virtual void applyWrap() {}
+  /** What the device takes, asked before a loaded picture's texture is sized. */
+  virtual KTextureLimits textureLimits() { return KTextureLimits{}; }
 
   /** A renderer made the single texture itself (a screen copy, a render target). */
   void adoptImage(float width, float height, float textureW, float textureH);
@@ -198,15 +230,40 @@ class KGraphicBase : public KGraphic {
   enum class Source { File, Memory, Masked };
   bool load(Source source, const char* name, const char* maskName, const unsigned char* buffer,
             unsigned long bufferSize, bool trueColour, bool alpha, bool splice, int phase, const SpliceRect* list);
-  bool decode(KImage* image, KImage* mask, bool splice, const SpliceRect* list);
-  bool upload(bool trueColour, bool alpha);
+  /** Decodes into the picture: cut into page buffers, or kept whole for the upload to cut. */
+  bool decode(Source source, const char* name, const unsigned char* buffer, unsigned long bufferSize,
+              const char* maskName, bool splice, const SpliceRect* list);
+  bool cutIntoPages(const KImage* image, const KImage* mask, bool splice, const SpliceRect* list);
+  bool upload(bool trueColour, bool alpha, bool splice, const SpliceRect* list);
+  /** The upload of a picture whose decoded image waits whole: cut by the uploading call. */
+  bool cutAndUpload(const KUploadFormat& format, bool splice, const SpliceRect* list);
+  bool uploadPages(const KUploadFormat& format);
+  /** The list checks of KLoadTexts on the kept entries, for the page being cut. */
+  void checkSpliceList() const;
   void freePageBuffers();
+  void freeDecoded();
   void uploadImage(const KImage* image, uint8_t* buffer, int x1, int y1, int x2, int y2, int dx, int dy,
                    int bitsPerPixel, int pitch, int bufferHeight);
   void uploadImageWithMask(const KImage* image, const KImage* mask, uint8_t* buffer, int x1, int y1, int x2, int y2,
                            int dx, int dy, int bitsPerPixel, int pitch, int bufferHeight);
+  /** The place function of the cut: the rectangle of the decoded image (and mask) into a buffer. */
+  void placeRect(const KImage* image, const KImage* mask, uint8_t* buffer, int x1, int y1, int x2, int y2, int dx,
+                 int dy, int pitch, int rows);
+  /** The colour key as the loads apply it. */
+  bool loadKeyMatches(uint8_t r, uint8_t g, uint8_t b) const { return load_.keysLoadedImages && keyMatches(r, g, b); }
 
   void tintColour(float alpha, float rgba[4]) const;
+  /** The colour of an unspliced opaque draw. */
+  void opaqueColour(float rgba[4]) const;
+  /** The single texture's quad of a sub-area, in the tint times alpha or the opaque colour. */
+  void emitSubArea(KQuadCorner corners[4], bool blended, float alpha);
+  /** A textured quad moved by the renderer's texel-centre shift (unless `shifted` is false). */
+  void emitQuad(KQuadCorner corners[4], int page, const float rgba[4], KQuadMode mode, bool shifted = true);
+  /** The quad of a sub-area with positions as given and the pivot and destination rounded as the
+      renderer's rules say. */
+  void placedSubArea(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle, float zoom,
+                     float alpha, bool integer, bool blended, bool transformed, bool flipX, bool flipY, float cx,
+                     float cy);
   /** One quad of the single texture: placed as given, or turned and scaled about the pivot. */
   void subArea(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle, float zoom, float alpha,
                bool integer, bool blended, bool transformed, bool flipX, bool flipY, float cx, float cy);
@@ -216,6 +273,9 @@ class KGraphicBase : public KGraphic {
                    float alpha, bool flipX, bool flipY, float cx, float cy, bool integer, bool transformed);
   void splicedDraw(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle, float zoom,
                    float alpha, bool blended, bool flipX, bool flipY, float cx, float cy);
+
+  const KLoadRules& load_;
+  const KDrawRules* draw_;
 
   bool tinted = false;
   float colorRed = 1, colorGreen = 1, colorBlue = 1, colorAlpha = 1;
@@ -235,6 +295,10 @@ class KGraphicBase : public KGraphic {
   uint8_t* pageBuffers[kMaxPages];
   /** A phase-1 decode is waiting for its phase-2 upload. */
   bool decodedPending = false;
+  /** What waits whole for the upload to cut it (KSpliceCut::AtUpload), with its kind and depth. */
+  std::unique_ptr<KImage> decodedImage, decodedMask;
+  Source decodedSource = Source::File;
+  int decodedBitsPerPixel = 0;
   uint32_t* keptPixels = nullptr;
   int keptWidth = 0, keptHeight = 0;
   bool keptTrueColour = false;

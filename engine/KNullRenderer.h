@@ -8,6 +8,7 @@
 #include "KDrawBatch.h"
 #include "KGraphicBase.h"
 #include "KWindow.h"
+#include "opengl/KOpenGLRules.h"
 
 class KWindowNull : public KWindow {
  public:
@@ -66,11 +67,14 @@ class KWindowNull : public KWindow {
 
 /**
  * The picture core over empty primitives: loads decode, splice and keep their sizes, settings
- * are kept and the drawing forms fan out as on every renderer, but nothing reaches a device.
- * Tests derive from it to record the primitives or the public forms.
+ * are kept and the drawing forms fan out by the rules given (OpenGL's, whose objects every kind
+ * without a renderer of its own gets), but nothing reaches a device. Tests derive from it to
+ * record the primitives or the public forms, with any renderer's rules.
  */
 class KGraphicNull : public KGraphicBase {
  public:
+  explicit KGraphicNull(const KLoadRules& load = kOpenGLLoadRules, const KDrawRules* draw = &kOpenGLDrawRules)
+      : KGraphicBase(load, draw) {}
   ~KGraphicNull() override { releaseImage(); }
 
  protected:
@@ -81,7 +85,7 @@ class KGraphicNull : public KGraphicBase {
   void fillQuad(const float*, const float*, const float*) override {}
   void drawLine(float, float, float, float, const float*) override {}
   void drawPoint(float, float, const float*) override {}
-  bool uploadPage(int, const uint8_t*, int, bool, bool) override { return true; }
+  bool uploadPage(int, const uint8_t*, int, int, const KUploadFormat&) override { return true; }
   bool uploadPixels(const uint32_t*, int, int, bool, bool) override { return true; }
   void releaseDeviceImage() override {}
 };

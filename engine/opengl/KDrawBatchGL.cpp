@@ -7,8 +7,8 @@
 
 KDrawBatch* newDrawBatchGL() { return new (std::nothrow) KDrawBatchGL(); }
 
-void KDrawBatchGL::renderColorRect(float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
-  KGraphicGL::fillColorRect(x1, y1, x2, y2, r, g, b, a);
+void KDrawBatchGL::fillColourRect(float x1, float y1, float x2, float y2, const float rgba[4]) {
+  KGraphicGL::fillColorRect(x1, y1, x2, y2, rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
 float KDrawBatchGL::drawingHeight() { return static_cast<float>(KRendererStateGL::instance().drawingHeight); }

@@ -3,17 +3,17 @@
 #pragma once
 
 #include "KDrawBatchQueue.h"
+#include "KOpenGLRules.h"
 
 class KDrawBatchGL : public KDrawBatchQueue {
  public:
-  KDrawBatchGL() = default;
+  KDrawBatchGL() : KDrawBatchQueue(kOpenGLBatchRules) {}
   ~KDrawBatchGL() override = default;
-
-  /** Not queued: filled at once, like the OpenGL picture's renderColorRect. */
-  void renderColorRect(float x1, float y1, float x2, float y2, float r, float g, float b, float a) override;
 
  protected:
   void drawQueue() override;
   void pictureTint(float rgba[4]) override;
   float drawingHeight() override;
+  /** As the OpenGL picture's renderColorRect. */
+  void fillColourRect(float x1, float y1, float x2, float y2, const float rgba[4]) override;
 };

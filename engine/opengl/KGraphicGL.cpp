@@ -8,6 +8,7 @@
 
 #include "KLog.h"
 #include "KOpenGLFactory.h"
+#include "KOpenGLRules.h"
 #include "KSystem.h"
 
 namespace {
@@ -29,7 +30,7 @@ void beginUpload() {
 
 KGraphic* newGraphicGL() { return new (std::nothrow) KGraphicGL(); }
 
-KGraphicGL::KGraphicGL() : gl(KRendererStateGL::instance()) {
+KGraphicGL::KGraphicGL() : KGraphicBase(kOpenGLLoadRules, &kOpenGLDrawRules), gl(KRendererStateGL::instance()) {
   if (gl.screenWidth == 0) {
     showMessageBox("Screen Dimensions not specified, you will not see anything", "KGraphicGL::SetScreenSize Not Called!");
   }
@@ -101,7 +102,7 @@ void KGraphicGL::bindTexture() {
   setWrap(GL_REPEAT);
 }
 
-bool KGraphicGL::uploadPage(int page, const uint8_t* texels, int side, bool trueColour, bool alpha) {
+bool KGraphicGL::uploadPage(int page, const uint8_t* texels, int width, int height, const KUploadFormat& format) {
   if (page <= 0) beginUpload();
   GLuint& name = page < 0 ? texture : pageTextures[page];
   gl.deleteTexture(name);  // a name left from before would never be deleted
@@ -110,8 +111,8 @@ bool KGraphicGL::uploadPage(int page, const uint8_t* texels, int side, bool true
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, name);
   gl.boundTexture = name;
-  glTexImage2D(GL_TEXTURE_2D, 0, internalFormatFor(alpha, trueColour), side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               texels);
+  glTexImage2D(GL_TEXTURE_2D, 0, internalFormatFor(format.alpha, format.trueColour), width, height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, texels);
   setFilter();
   // The loaders know clamp and repeat only.
   setWrap(textureWrap() == 0 ? GL_CLAMP : GL_REPEAT);

@@ -23,6 +23,12 @@ std::unique_ptr<KGraphic> picture(int w, int h, const std::function<Rgba(int, in
   return p;
 }
 
+Probe probe(int x, int y, const Rgba& every) { return Probe{x, y, {every, every, every, every}}; }
+
+Probe probe(int x, int y, const Rgba& openGL, const Rgba& direct3D7, const Rgba& direct3D9, const Rgba& software) {
+  return Probe{x, y, {openGL, direct3D7, direct3D9, software}};
+}
+
 namespace {
 
 std::unique_ptr<KGraphic> quadrants() { return picture(32, 32, gltest::quadrant); }
@@ -30,7 +36,25 @@ std::unique_ptr<KGraphic> white() { return picture(16, 16, [](int, int) { return
 
 // 0.2 grey, as the OpenGL tests clear; half of it is 25 or 26.
 const Rgba kHalfBlueOnGrey{25, 25, 153, 255};
+const Rgba kHalfRedOnGrey{153, 25, 25, 255};
+const Rgba kHalfGreenOnGrey{25, 153, 25, 255};
 const Rgba kHalfWhiteAddedToGrey{178, 178, 178, 255};
+const Rgba kHalfRedAddedToGrey{178, 51, 51, 255};
+const Rgba kBlack{0, 0, 0, 255};
+
+// Where each renderer puts a pixel's centre decides which pixels a shape at fractional
+// positions covers. OpenGL lays the shapes on whole pixels first (centres at halves; y is
+// truncated after it is turned upward against the screen height, so toward the bottom of the
+// screen); Direct3D 7 takes them as given with the device's centres on whole coordinates;
+// Direct3D 9 lays them on whole pixels as OpenGL does (but its y turns against 0, so toward the
+// top) and moves them half a pixel up and left, as it moves its textured quads; the software
+// library takes them as given with centres at halves. For a rectangle from 400.75 to 440.75
+// that is columns 400 to 439 on OpenGL and Direct3D 9, 401 to 440 on the others; from 300.75
+// to 340.75 it is rows 300 to 339 on Direct3D 9, 301 to 340 on the others.
+Probe shapeEdge(int x, int y, bool inOpenGL, const Rgba& colour) {
+  const Rgba in = colour, out = kGrey;
+  return probe(x, y, inOpenGL ? in : out, inOpenGL ? out : in, inOpenGL ? in : out, inOpenGL ? out : in);
+}
 
 }  // namespace
 
@@ -38,53 +62,150 @@ std::vector<DrawCase> all() {
   return {
       {"blended picture in place",
        [](KWindow*) { quadrants()->renderSubAreaBlended(0, 0, 32, 32, 100, 100, false, false); },
-       {{108, 108, kRed}, {124, 108, kGreen}, {108, 124, kBlue}, {124, 124, kWhite}, {140, 108, kGrey}}},
+       {probe(108, 108, kRed), probe(124, 108, kGreen), probe(108, 124, kBlue), probe(124, 124, kWhite),
+        probe(140, 108, kGrey)}},
       {"mirrored left to right",
        [](KWindow*) { quadrants()->renderSubAreaBlendedF(0, 0, 32, 32, 200, 100, true, false); },
-       {{208, 108, kGreen}, {224, 108, kRed}, {208, 124, kWhite}, {224, 124, kBlue}}},
+       {probe(208, 108, kGreen), probe(224, 108, kRed), probe(208, 124, kWhite), probe(224, 124, kBlue)}},
       {"opaque sub-area",
        [](KWindow*) { quadrants()->renderSubArea(16, 16, 32, 32, 260, 100, false, false); },
-       {{268, 108, kWhite}, {280, 108, kGrey}}},
+       {probe(268, 108, kWhite), probe(280, 108, kGrey)}},
       {"turned a quarter counter-clockwise",
        [](KWindow*) { quadrants()->renderSubAreaBlendedTransformedF(0, 0, 32, 32, 500, 100, 90, 1, 1, false, false, 0, 0); },
-       {{508, 108, kGreen}, {524, 108, kWhite}, {508, 124, kRed}, {524, 124, kBlue}}},
+       {probe(508, 108, kGreen), probe(524, 108, kWhite), probe(508, 124, kRed), probe(524, 124, kBlue)}},
       {"zoomed twice about the centre",
        [](KWindow*) { quadrants()->renderSubAreaBlendedTransformedF(0, 0, 32, 32, 600, 100, 0, 2, 1, false, false, 0, 0); },
-       {{592, 92, kRed}, {640, 92, kGreen}, {592, 140, kBlue}, {640, 140, kWhite}, {578, 116, kGrey}}},
+       {probe(592, 92, kRed), probe(640, 92, kGreen), probe(592, 140, kBlue), probe(640, 140, kWhite),
+        probe(578, 116, kGrey)}},
       {"tinted red",
        [](KWindow*) {
          std::unique_ptr<KGraphic> p = white();
          p->setColor(1, 0, 0, 1);
          p->renderSubAreaBlended(0, 0, 16, 16, 700, 100, false, false);
        },
-       {{708, 108, kRed}}},
+       {probe(708, 108, kRed)}},
       {"half alpha",
        [](KWindow*) {
          std::unique_ptr<KGraphic> p = white();
          p->setColor(0, 0, 1, 0.5f);
          p->renderSubAreaBlended(0, 0, 16, 16, 740, 100, false, false);
        },
-       {{748, 108, kHalfBlueOnGrey}}},
+       {probe(748, 108, kHalfBlueOnGrey)}},
       {"additive",
        [](KWindow*) {
          std::unique_ptr<KGraphic> p = white();
          p->setBlendMode(K_BLEND_ADDITIVE);
          p->renderSubAreaBlendedTransformed(0, 0, 16, 16, 780, 100, 0, 1, 0.5f, false, false, 0, 0);
        },
-       {{788, 108, kHalfWhiteAddedToGrey}}},
+       {probe(788, 108, kHalfWhiteAddedToGrey)}},
+      // The opaque forms draw in white on OpenGL and Direct3D 9; Direct3D 7 modulates every
+      // texture by the vertex colour, the tint (whose alpha an opaque draw does not use), and the
+      // software library takes the tint's colour and its alpha.
+      {"tinted opaque",
+       [](KWindow*) {
+         std::unique_ptr<KGraphic> p = white();
+         p->setColor(1, 0, 0, 1);
+         p->renderSubArea(0, 0, 16, 16, 820, 100, false, false);
+         p->setColor(0, 1, 0, 0.5f);
+         p->renderSubAreaTransformedF(0, 0, 16, 16, 860, 100, 0, 1, false, false, 0, 0);
+       },
+       {probe(828, 108, kWhite, kRed, kWhite, kRed), probe(868, 108, kWhite, kGreen, kWhite, kHalfGreenOnGrey)}},
+      // Integer renderSplicedBlendedTransformed of a picture that is not spliced: OpenGL, Direct3D
+      // 9 and the software picture draw it as renderSubAreaBlendedTransformed; on Direct3D 7 it is
+      // the float spliced form, which draws nothing for such a picture.
+      {"integer spliced form, not spliced",
+       [](KWindow*) { quadrants()->renderSplicedBlendedTransformed(0, 0, 32, 32, 900, 100, 0, 1, 1, false, false, 0, 0); },
+       {probe(908, 108, kRed, kGrey, kRed, kRed)}},
       {"colour rectangles",
        [](KWindow*) {
          std::unique_ptr<KGraphic> p = white();
          p->renderColorRect(100, 300, 140, 340, 1, 0, 0, 1);
          p->renderColorRect(160, 300, 200, 340, 0, 0, 1, 0.5f);
        },
-       {{120, 320, kRed}, {180, 320, kHalfBlueOnGrey}, {150, 320, kGrey}}},
+       {probe(120, 320, kRed), probe(180, 320, kHalfBlueOnGrey), probe(150, 320, kGrey), probe(100, 300, kRed),
+        probe(139, 339, kRed), probe(140, 320, kGrey), probe(120, 340, kGrey)}},
       {"colour quad",
        [](KWindow*) { white()->renderColorQuad(300, 300, 360, 300, 360, 360, 300, 360, 0, 1, 0, 1); },
-       {{330, 330, kGreen}, {370, 330, kGrey}}},
+       {probe(330, 330, kGreen), probe(370, 330, kGrey), probe(300, 300, kGreen), probe(359, 359, kGreen)}},
+      {"shapes at fractional positions",
+       [](KWindow*) {
+         std::unique_ptr<KGraphic> p = white();
+         p->renderColorRect(400.75f, 300.75f, 440.75f, 340.75f, 1, 0, 0, 1);
+         p->renderColorQuad(460.75f, 300.75f, 500.75f, 300.75f, 500.75f, 340.75f, 460.75f, 340.75f, 0, 0, 1, 1);
+       },
+       {probe(420, 320, kRed), shapeEdge(400, 320, true, kRed), shapeEdge(440, 320, false, kRed),
+        probe(420, 300, kGrey, kGrey, kRed, kGrey), probe(420, 340, kRed, kRed, kGrey, kRed), probe(480, 320, kBlue),
+        shapeEdge(460, 320, true, kBlue),
+        shapeEdge(500, 320, false, kBlue)}},
+      {"line",
+       [](KWindow*) { white()->renderLine(520, 320.25f, 620, 320.25f, 0, 1, 0, 1); },
+       {probe(570, 320, kGreen), probe(570, 322, kGrey), probe(570, 318, kGrey)}},
+      // A point blends: OpenGL with ordinary alpha blending, Direct3D 9 with its picture's blend
+      // mode, Direct3D 7 with the factors the last draw left (another picture's additive
+      // rectangle); the software picture draws no points.
+      {"point after another picture's additive draw",
+       [](KWindow*) {
+         std::unique_ptr<KGraphic> adding = white(), p = white();
+         adding->setBlendMode(K_BLEND_ADDITIVE);
+         adding->renderColorRect(640, 340, 650, 350, 0, 0, 0, 1);
+         p->renderPoint(660.25f, 320.25f, 1, 0, 0, 0.5f);
+       },
+       {probe(660, 320, kHalfRedOnGrey, kHalfRedAddedToGrey, kHalfRedOnGrey, kGrey), probe(662, 320, kGrey)}},
       {"stretched twice",
        [](KWindow*) { quadrants()->renderStretched(0, 0, 32, 32, 100, 500, 164, 564, 1, 0, false, false, 0, 0); },
-       {{116, 516, kRed}, {148, 516, kGreen}, {116, 548, kBlue}, {148, 548, kWhite}}},
+       {probe(116, 516, kRed), probe(148, 516, kGreen), probe(116, 548, kBlue), probe(148, 548, kWhite)}},
+      // Turned a quarter counter-clockwise about its centre and flipped left to right: OpenGL and
+      // Direct3D 9 ignore the flip; the software picture mirrors but does not turn.
+      {"stretched, turned and flipped",
+       [](KWindow*) { quadrants()->renderStretched(0, 0, 32, 32, 180, 500, 244, 564, 1, 90, true, false, 0, 0); },
+       {probe(196, 516, kGreen, kRed, kGreen, kGreen), probe(228, 516, kWhite, kBlue, kWhite, kRed),
+        probe(196, 548, kRed, kGreen, kRed, kWhite), probe(228, 548, kBlue, kWhite, kBlue, kBlue)}},
+      // The source corners 0.75 to 32: Direct3D 7 reads whole texels from 0 and so draws 32
+      // columns, 260 to 291; the others draw the 31.25 columns of the source as given, 260 to 290.
+      {"blended blit of a fractional source",
+       [](KWindow*) { quadrants()->renderSubAreaBlendedF(0.75f, 0, 32, 32, 260, 500, false, false); },
+       {probe(260, 508, kRed), probe(290, 508, kGreen), probe(291, 508, kGrey, kGreen, kGrey, kGrey),
+        probe(292, 508, kGrey)}},
+      // renderSubAreaTransformed with the pivot 0.75 right of the centre, neither turned nor
+      // zoomed. OpenGL lays the quad's corners on whole pixels about the pivot at 16.75: from
+      // 320.75, columns 321 to 352. Direct3D 7 draws at trunc(dx + 16.75) = 336 with the corner
+      // 16.75 left of it and half a pixel more: from 318.75, columns 319 to 350. Direct3D 9 is
+      // OpenGL's quad moved half a pixel, the same columns; the software picture draws neither
+      // turned nor zoomed at dx: columns 320 to 351.
+      {"opaque transformed about a pivot off the centre",
+       [](KWindow*) { quadrants()->renderSubAreaTransformed(0, 0, 32, 32, 320, 500, 0, 1, false, false, 0.75f, 0); },
+       {probe(319, 508, kGrey, kRed, kGrey, kGrey), probe(320, 508, kGrey, kRed, kGrey, kRed),
+        probe(321, 508, kRed), probe(351, 508, kGreen, kGrey, kGreen, kGreen),
+        probe(352, 508, kGreen, kGrey, kGreen, kGrey)}},
+      // Zoom -1: the blended forms draw the picture mirrored through its pivot everywhere; the
+      // opaque ones draw nothing on OpenGL and Direct3D 9, mirrored on Direct3D 7 and the
+      // software library.
+      {"negative zoom",
+       [](KWindow*) {
+         std::unique_ptr<KGraphic> p = quadrants();
+         p->renderSubAreaTransformedF(0, 0, 32, 32, 380, 500, 0, -1, false, false, 0, 0);
+         p->renderSubAreaBlendedTransformedF(0, 0, 32, 32, 430, 500, 0, -1, 1, false, false, 0, 0);
+       },
+       {probe(388, 508, kGrey, kWhite, kGrey, kWhite), probe(404, 524, kGrey, kRed, kGrey, kRed),
+        probe(438, 508, kWhite), probe(454, 524, kRed)}},
+      // renderTiled with the texture repeating twice each way. OpenGL and Direct3D 9 show it
+      // turned by 180 degrees; Direct3D 7 upright from the rectangle's corner; the software
+      // picture draws nothing.
+      {"tiled, repeating",
+       [](KWindow*) {
+         std::unique_ptr<KGraphic> p = quadrants();
+         p->setTextureWrap(1);
+         p->renderTiled(480, 500, 64, 64, 2, 0);
+       },
+       {probe(488, 508, kWhite, kRed, kWhite, kGrey), probe(504, 508, kBlue, kGreen, kBlue, kGrey),
+        probe(488, 524, kGreen, kBlue, kGreen, kGrey), probe(520, 508, kWhite, kRed, kWhite, kGrey)}},
+      // Clamped, 65 wide: OpenGL and Direct3D 9 draw 64 columns (the half width in whole pixels)
+      // and the texture's edge beyond its first copy (Direct3D 9 repeats it all the same); Direct3D
+      // 7 draws all 65 columns, its texture's edge texels beyond the first copy.
+      {"tiled, clamped, odd width",
+       [](KWindow*) { quadrants()->renderTiled(560, 500, 65, 64, 2, 0); },
+       {probe(568, 508, kWhite, kRed, kWhite, kGrey), probe(616, 540, kBlue, kWhite, kBlue, kGrey),
+        probe(624, 516, kGrey, kWhite, kGrey, kGrey)}},
       {"render target drawn back",
        [](KWindow*) {
          std::unique_ptr<KGraphic> target(createGraphic());
@@ -93,18 +214,30 @@ std::vector<DrawCase> all() {
          target->setRenderingTarget();
          target->renderColorRect(0, 0, 32, 32, 1, 0, 0, 1);
          target->stopRenderingTarget();
-         target->renderSubAreaBlended(0, 0, 64, 64, 300, 500, false, false);
+         target->renderSubAreaBlended(0, 0, 64, 64, 300, 580, false, false);
        },
-       {{316, 516, kRed}, {348, 548, kGrey}}},
+       {probe(316, 596, kRed), probe(348, 628, kGrey)}},
       {"moved view",
        [](KWindow* window) {
          std::unique_ptr<KGraphic> p = quadrants();
          // x to the right, y upward on the screen.
          window->setWorldView(50, 20, 0, 1, false);
-         p->renderSubAreaBlended(0, 0, 32, 32, 500, 500, false, false);
+         p->renderSubAreaBlended(0, 0, 32, 32, 500, 600, false, false);
          window->setDefaultView();
        },
-       {{558, 488, kRed}, {508, 508, kGrey}}},
+       {probe(558, 588, kRed), probe(508, 608, kGrey)}},
+      // A mask of 8 columns, the left four transparent, stretched twice across 32 pixels: with the
+      // mask repeating, pixels 20 to 23 from the left take its transparent half again. The
+      // software picture draws no masked pictures.
+      {"masked, the mask repeating",
+       [](KWindow*) {
+         std::unique_ptr<KGraphic> p = picture(8, 8, [](int, int) { return kRed; });
+         std::unique_ptr<KGraphic> mask = picture(8, 8, [](int x, int) { return Rgba{255, 255, 255, x < 4 ? 0 : 255}; });
+         mask->setTextureWrap(1);
+         p->renderMasked(0, 0, 8, 8, mask.get(), 0, 0, 16, 8, 600, 600, 632, 616, false, false);
+       },
+       {probe(602, 608, kGrey), probe(612, 608, kRed, kRed, kRed, kGrey), probe(621, 608, kGrey),
+        probe(629, 608, kRed, kRed, kRed, kGrey)}},
       {"draw batch",
        [](KWindow*) {
          std::unique_ptr<KGraphic> p = quadrants();
@@ -114,9 +247,53 @@ std::vector<DrawCase> all() {
          batch->renderSubAreaBlended(0, 0, 16, 16, 700, 500, false, false);
          batch->renderSubAreaScaled(16, 16, 32, 32, 740, 500, 1, 1, 0, 0);
          batch->endBatch();
-         batch->renderSubAreaBlended(0, 0, 16, 16, 780, 500, false, false);  // after endBatch: nothing
+         // Queued again without beginBatch: the queuing batches keep their picture and draw it at
+         // the next endBatch; the software batch forgot its picture at endBatch.
+         batch->renderSubAreaBlended(0, 0, 16, 16, 780, 500, false, false);
+         batch->endBatch();
        },
-       {{708, 508, kRed}, {748, 508, kWhite}, {788, 508, kGrey}}},
+       {probe(708, 508, kRed), probe(748, 508, kWhite), probe(788, 508, kRed, kRed, kRed, kGrey)}},
+      // renderColorRect in a batch. OpenGL fills it at once, beneath what is still queued; Direct3D
+      // 9 draws the queue first and fills it over; Direct3D 7 queues it in order, textured by the
+      // texel at the picture's origin (red, which takes the green away: black); the software batch
+      // draws each call at once. Without a picture it is filled in its colour (Direct3D 7 draws it
+      // untextured), but the software batch draws nothing.
+      {"colour rectangles in a batch",
+       [](KWindow*) {
+         std::unique_ptr<KGraphic> p = quadrants();
+         std::unique_ptr<KDrawBatch> batch(createDrawBatch());
+         ASSERT_TRUE(batch->reserveSprites(8));
+         batch->beginBatch(p.get());
+         batch->renderSubAreaBlended(0, 0, 16, 16, 810, 510, false, false);
+         batch->renderColorRect(800, 500, 840, 540, 0, 1, 0, 1);
+         batch->endBatch();
+         batch->beginBatch(nullptr);
+         batch->renderColorRect(860, 500, 900, 540, 0, 0, 1, 1);
+         batch->endBatch();
+       },
+       {probe(818, 518, kRed, kBlack, kGreen, kGreen), probe(835, 535, kGreen, kBlack, kGreen, kGreen),
+        probe(880, 520, kBlue, kBlue, kBlue, kGrey)}},
+      // A textured triangle of screen positions with a weight: a batch of lit vertices (the kind
+      // reserveSprites makes) queues it on OpenGL and the software batch draws it at once, while
+      // the Direct3D batches take it only as transformed vertices; a transformed batch draws it
+      // everywhere.
+      {"triangles on a lit and a transformed batch",
+       [](KWindow*) {
+         std::unique_ptr<KGraphic> p = quadrants();
+         for (const int kind : {K_BATCH_LIT, K_BATCH_TRANSFORMED}) {
+           std::unique_ptr<KDrawBatch> batch(createDrawBatch());
+           ASSERT_TRUE(batch->reserveVertices(30, kind));
+           const float x = kind == K_BATCH_LIT ? 700.0f : 760.0f;
+           batch->beginBatch(p.get());
+           batch->renderTriangle(0, 0, 32, 0, 0, 32, x, 600, 0.5f, 1, x + 40, 600, 0.5f, 1, x, 640, 0.5f, 1);
+           batch->endBatch();
+         }
+       },
+       {probe(705, 605, kRed, kGrey, kGrey, kRed), probe(765, 605, kRed), probe(735, 635, kGrey)}},
+      {"blended at a fractional position",
+       [](KWindow*) { quadrants()->renderSubAreaBlendedF(0, 0, 32, 32, 900.75f, 600.75f, false, false); },
+       {probe(900, 616, kGrey), probe(901, 616, kRed), probe(932, 616, kGreen), probe(933, 616, kGrey),
+        probe(916, 600, kGrey), probe(916, 601, kRed)}},
   };
 }
 
@@ -130,27 +307,16 @@ std::vector<Rgba> run(KWindow* window, const DrawCase& c, const std::function<Rg
   return seen;
 }
 
-std::vector<std::vector<Rgba>> onOpenGL(const std::vector<DrawCase>& cases) {
-  std::vector<std::vector<Rgba>> seen;
-  KWindow* glWindow = gltest::window();
-  for (const DrawCase& c : cases) seen.push_back(run(glWindow, c, gltest::pixel));
-  return seen;
-}
-
-void expectAll(KWindow* window, const char* rendererName, const std::vector<DrawCase>& cases,
-               const std::vector<std::vector<Rgba>>& reference, const std::function<Rgba(int, int)>& read,
-               int tolerance) {
-  ASSERT_EQ(reference.size(), cases.size());
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const std::vector<Rgba> seen = run(window, cases[i], read);
+void expectAll(KWindow* window, Renderer renderer, const std::vector<DrawCase>& cases,
+               const std::function<Rgba(int, int)>& read, int tolerance) {
+  static const char* const kNames[kRenderers] = {"OpenGL", "Direct3D 7", "Direct3D 9", "software"};
+  for (const DrawCase& c : cases) {
+    const std::vector<Rgba> seen = run(window, c, read);
     for (size_t k = 0; k < seen.size(); ++k) {
-      const Probe& p = cases[i].probes[k];
-      EXPECT_TRUE(gltest::similar(seen[k], p.expected, tolerance))
-          << rendererName << ": " << cases[i].name << " at " << p.x << "," << p.y << ": "
-          << gltest::describe(seen[k]) << ", expected " << gltest::describe(p.expected);
-      EXPECT_TRUE(gltest::similar(seen[k], reference[i][k], tolerance))
-          << cases[i].name << " at " << p.x << "," << p.y << ": " << rendererName << " " << gltest::describe(seen[k])
-          << ", OpenGL " << gltest::describe(reference[i][k]);
+      const Probe& p = c.probes[k];
+      EXPECT_TRUE(gltest::similar(seen[k], p.expected[renderer], tolerance))
+          << kNames[renderer] << ": " << c.name << " at " << p.x << "," << p.y << ": " << gltest::describe(seen[k])
+          << ", expected " << gltest::describe(p.expected[renderer]);
     }
   }
 }
@@ -219,7 +385,7 @@ void expectSplicedLikeUnspliced(KWindow* window, const AreaReader& area) {
   }
 }
 
-void expectBatchLikePictureOperations(KWindow* window, const AreaReader& area, int tolerance) {
+void expectBatchLikePictureOperations(KWindow* window, const AreaReader& area, int tolerance, float cornerMove) {
   std::unique_ptr<KGraphic> p = picture(64, 64, pattern);
   // Each sprite as the picture draws it and as the batch queues it.
   struct Sprite {
@@ -240,7 +406,11 @@ void expectBatchLikePictureOperations(KWindow* window, const AreaReader& area, i
        [](KDrawBatch* b) { b->renderSubAreaScaled(0, 0, 64, 64, 400, 60, 2, 1, -20, 10); }},
       {"corners placed at will",
        [](KGraphic* g) { g->renderArbitraryRect(0, 0, 64, 0, 64, 64, 0, 64, 560, 40, 660, 60, 640, 150, 570, 120); },
-       [](KDrawBatch* b) { b->renderArbitraryRect(0, 0, 64, 0, 64, 64, 0, 64, 560, 40, 660, 60, 640, 150, 570, 120); }},
+       [cornerMove](KDrawBatch* b) {
+         const float m = cornerMove;
+         b->renderArbitraryRect(0, 0, 64, 0, 64, 64, 0, 64, 560 - m, 40 - m, 660 - m, 60 - m, 640 - m, 150 - m, 570 - m,
+                                120 - m);
+       }},
   };
   const int w = 720, h = 200;
   auto tinted = [&](bool tint) {

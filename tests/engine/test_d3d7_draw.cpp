@@ -1,7 +1,8 @@
 // Direct3D 7 drawing under Wine, read back from the back buffer by Lock: the shared drawing
-// cases, each compared with its expected pixels and with the same case drawn by OpenGL; spliced
-// pictures against unspliced ones; the draw batch against the picture's own operations, its ring
-// of vertices through the frame, its transformed kind and a device made anew under a queue.
+// cases, each compared with the pixels Direct3D 7 is to draw; spliced pictures against
+// unspliced ones; the draw batch against the picture's own operations, its ring of vertices
+// through the frame, its transformed kind, depth kept through a depth buffer and a device made
+// anew under a queue.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,9 +29,7 @@ Rgba backBufferPixel(int x, int y) {
   return {int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF), int(v >> 24)};
 }
 
-// Both renderers run here on the same software rasterizer, so the expected pixels are what
-// proves the drawing; OpenGL's pixels catch a case where the two drift apart. Three steps of 255
-// cover the rounding of half-alpha blends.
+// Three steps of 255 cover the rounding of half-alpha blends.
 constexpr int kTolerance = 3;
 
 std::vector<Rgba> backBufferArea(int x, int y, int w, int h) {
@@ -47,16 +46,12 @@ std::vector<Rgba> backBufferArea(int x, int y, int w, int h) {
   return out;
 }
 
-TEST(D3D7Drawing, EveryCaseShowsItsPixelsAndMatchesOpenGL) {
-  const std::vector<drawcases::DrawCase> cases = drawcases::all();
-  // OpenGL first: the factories follow the window made last.
-  const std::vector<std::vector<Rgba>> openGL = drawcases::onOpenGL(cases);
-  // Its own window, closed before the program ends: a Direct3D 7 device left open beside the
-  // OpenGL window is not taken down cleanly at exit.
+TEST(D3D7Drawing, EveryCaseShowsItsPixels) {
+  // Its own window, closed before the program ends.
   int result = K_WINDOW_NO_DEVICE;
   std::unique_ptr<KWindow> window(d3d7test::openWindow(1024, 768, &result));
   ASSERT_EQ(result, K_WINDOW_OK) << d3d7test::log();
-  drawcases::expectAll(window.get(), "Direct3D 7", cases, openGL, backBufferPixel, kTolerance);
+  drawcases::expectAll(window.get(), drawcases::kDirect3D7, drawcases::all(), backBufferPixel, kTolerance);
 }
 
 // A Direct3D 7 window of the test's own, closed at its end.
@@ -84,7 +79,8 @@ TEST_F(D3D7Draw, SplicedPicturesDrawnWholePartAndFlippedMatchTheUnsplicedPicture
 }
 
 TEST_F(D3D7Draw, ABatchDrawsWhatThePictureOperationsDraw) {
-  drawcases::expectBatchLikePictureOperations(window.get(), backBufferArea, kTolerance);
+  // The picture moves its arbitrary corners half a pixel up and left; the batch does not.
+  drawcases::expectBatchLikePictureOperations(window.get(), backBufferArea, kTolerance, 0.5f);
 }
 
 std::unique_ptr<KGraphic> whitePicture() {
@@ -176,6 +172,39 @@ TEST_F(D3D7Draw, AQueueLeftWhenTheDeviceIsMadeAnewIsDroppedAndTheNextOneDraws) {
   batch->endBatch();
   ASSERT_TRUE(d3d7test::readBackBuffer(&back));
   EXPECT_TRUE(d3d7test::rgbNear(back.at(208, 108), 255, 255, 255)) << d3d7test::hex(back.at(208, 108));
+}
+
+// A window made with a depth buffer clears it with each cleared view; triangles of a batch of
+// transformed vertices keep their depth, so in depth mode the nearer of two stays in front
+// whichever is drawn last.
+TEST(D3D7Depth, AWindowWithADepthBufferKeepsTheNearerOfTwoTriangles) {
+  d3d7test::captureLog();
+  d3d7test::clearLog();
+  std::unique_ptr<KWindow> window(createWindow(K_RENDERER_D3D7, true));
+  ASSERT_EQ(window->createGameWindow(1024, 768, 32, true, "Vorle D3D7 depth", 0, 0), K_WINDOW_OK) << d3d7test::log();
+  ASSERT_TRUE(d3d7test::logHas("bits Z-buffer")) << d3d7test::log();
+  std::unique_ptr<KGraphic> red = drawcases::picture(16, 16, [](int, int) { return gltest::colours::kRed; });
+  std::unique_ptr<KGraphic> green = drawcases::picture(16, 16, [](int, int) { return gltest::colours::kGreen; });
+  auto triangle = [](KGraphic* p, float z) {
+    std::unique_ptr<KDrawBatch> batch(createDrawBatch());
+    ASSERT_TRUE(batch->reserveVertices(3, K_BATCH_TRANSFORMED));
+    batch->beginBatch(p);
+    batch->renderTriangle(0, 0, 16, 0, 0, 16, 100, 100, z, 1, 300, 100, z, 1, 100, 300, z, 1);
+    batch->endBatch();
+  };
+  for (const bool nearFirst : {true, false}) {
+    SCOPED_TRACE(nearFirst ? "the nearer drawn first" : "the nearer drawn last");
+    window->setClearColor(0.2f, 0.2f, 0.2f, 1);
+    window->setWorldView(0, 0, 0, 1, true);
+    window->beginDepthMode(true, true);
+    triangle(nearFirst ? red.get() : green.get(), nearFirst ? 0.2f : 0.8f);
+    triangle(nearFirst ? green.get() : red.get(), nearFirst ? 0.8f : 0.2f);
+    window->endDepthMode();
+    d3d7test::SurfacePixels back;
+    ASSERT_TRUE(d3d7test::readBackBuffer(&back));
+    EXPECT_TRUE(d3d7test::rgbNear(back.at(130, 130), 255, 0, 0)) << d3d7test::hex(back.at(130, 130));
+    window->flipBackBuffer(false, true);
+  }
 }
 
 }  // namespace

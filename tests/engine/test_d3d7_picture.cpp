@@ -1,7 +1,9 @@
-// The Direct3D 7 pictures under Wine, read back by surface Lock: texture surfaces holding a
-// picture's pixels after a whole and a spliced load, pictures made from pixels, a device loss and
-// a desktop mode change that keep every picture's pixels, render targets reserved, cleared,
-// drawn into and copied, the video-memory flush, and copies of the back buffer.
+// The Direct3D 7 pictures under Wine, read back by surface Lock: texture surfaces and their
+// sizes and formats after a whole and a spliced load, the phase that uploads cutting the pages,
+// pictures made from pixels, a device loss and a desktop mode change that keep every picture's
+// pixels, a device that cannot be made again at once, render targets reserved, cleared, drawn
+// into, copied and deleted while drawn into, the video-memory flush, and copies of the back
+// buffer.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -89,8 +91,12 @@ TEST_F(D3D7Picture, AWholeLoadHoldsThePixelsInItsTextureAndDrawsThemInPlace) {
   ASSERT_NE(surface, nullptr);
   SurfacePixels pixels;
   ASSERT_TRUE(d3d7test::readSurface(surface, &pixels));
-  EXPECT_EQ(pixels.width, picture->textureWidth());
-  EXPECT_EQ(pixels.height, picture->textureHeight());
+  // A power of two per side: the device under test takes non-square textures.
+  ASSERT_TRUE(rendererState().direct3D7.nonSquareTextures);
+  EXPECT_EQ(pixels.width, 512);
+  EXPECT_EQ(pixels.height, 256);
+  EXPECT_EQ(picture->textureWidth(), 512);
+  EXPECT_EQ(picture->textureHeight(), 256);
   EXPECT_TRUE(holdsPattern(surface, 0, 0, 300, 200, 0, 0));
 
   d3d7test::clear(0, 0, 0);
@@ -104,6 +110,176 @@ TEST_F(D3D7Picture, AWholeLoadHoldsThePixelsInItsTextureAndDrawsThemInPlace) {
   EXPECT_EQ(back.at(310, 20) & 0xFFFFFF, 0u);
   window->flipBackBuffer(false, true);
   DeleteFileA(path.c_str());
+}
+
+TEST_F(D3D7Picture, ATinyPictureGetsASurfaceOfItsOwnSizeAndUndecodableBytesAreRefused) {
+  const std::string path = patternFile("vorle_d3d7_1x1.png", 1, 1);
+  std::unique_ptr<KGraphic> picture(createGraphic());
+  ASSERT_TRUE(picture->loadImageFile(path.c_str(), true, true, false, 0, nullptr));
+  SurfacePixels pixels;
+  ASSERT_TRUE(d3d7test::readSurface(d3d7(picture.get())->surfaceOf(KGraphicBase::kSingleTexture), &pixels));
+  EXPECT_EQ(pixels.width, 1);
+  EXPECT_EQ(pixels.height, 1);
+  const unsigned char garbage[64] = {1, 2, 3};
+  EXPECT_FALSE(picture->loadImageFromMemory("garbage.png", garbage, sizeof(garbage), true, true, false, 0, nullptr));
+  EXPECT_EQ(d3d7(picture.get())->surfaceOf(KGraphicBase::kSingleTexture), nullptr);
+  EXPECT_EQ(picture->imageWidth(), 0);
+  DeleteFileA(path.c_str());
+}
+
+/** The surface format of a surface, by its bits and masks. */
+struct SurfaceFormat {
+  DWORD bits = 0, alphaMask = 0, redMask = 0;
+};
+SurfaceFormat formatOf(IDirectDrawSurface7* surface) {
+  SurfaceFormat f;
+  DDSURFACEDESC2 description = {};
+  description.dwSize = sizeof(description);
+  if (!surface || FAILED(surface->GetSurfaceDesc(&description))) return f;
+  f.bits = description.ddpfPixelFormat.dwRGBBitCount;
+  f.alphaMask = (description.ddpfPixelFormat.dwFlags & DDPF_ALPHAPIXELS) ? description.ddpfPixelFormat.dwRGBAlphaBitMask : 0;
+  f.redMask = description.ddpfPixelFormat.dwRBitMask;
+  return f;
+}
+
+TEST_F(D3D7Picture, WithoutThirtyTwoBitTexturesTheImagesDepthChoosesTheFormat) {
+  // The device as one without ARGB8888 would enumerate it.
+  const KD3D7FormatSupport enumerated = rendererState().direct3D7.formats;
+  ASSERT_TRUE(enumerated.rgb565 && enumerated.argb4444);
+  rendererState().direct3D7.formats.argb8888 = false;
+  const std::vector<uint8_t> opaquePng = gltest::makePng(8, 8, pattern, false);
+  const std::vector<uint8_t> alphaPng = gltest::makePng(8, 8, pattern, true);
+  std::unique_ptr<KGraphic> picture(createGraphic());
+  // A 24-bit image asked with alpha: R5G6B5, and the keyed pixel (0, 0) stays opaque.
+  picture->setColorKey(true, 0, 0, 0);
+  ASSERT_TRUE(picture->loadImageFromMemory("opaque.png", opaquePng.data(), static_cast<unsigned long>(opaquePng.size()),
+                                           true, true, false, 0, nullptr));
+  IDirectDrawSurface7* surface = d3d7(picture.get())->surfaceOf(KGraphicBase::kSingleTexture);
+  SurfaceFormat f = formatOf(surface);
+  EXPECT_EQ(f.bits, 16u);
+  EXPECT_EQ(f.alphaMask, 0u);
+  EXPECT_EQ(f.redMask, 0xF800u);
+  SurfacePixels pixels;
+  ASSERT_TRUE(d3d7test::readSurface(surface, &pixels));
+  EXPECT_EQ(pixels.at(0, 0) >> 24, 0xFFu) << "no alpha to make it transparent";
+  // A 32-bit image: four alpha bits.
+  ASSERT_TRUE(picture->loadImageFromMemory("alpha.png", alphaPng.data(), static_cast<unsigned long>(alphaPng.size()),
+                                           true, true, false, 0, nullptr));
+  f = formatOf(d3d7(picture.get())->surfaceOf(KGraphicBase::kSingleTexture));
+  EXPECT_EQ(f.bits, 16u);
+  EXPECT_EQ(f.alphaMask, 0xF000u);
+  // Pixels: four alpha bits whatever the picture prefers.
+  picture->setOneBitAlphaFormat(true);
+  std::vector<uint32_t> raw(16, 0x80FFFFFFu);
+  ASSERT_TRUE(picture->createFromPixels(raw.data(), 4, 4, true));
+  f = formatOf(d3d7(picture.get())->surfaceOf(KGraphicBase::kSingleTexture));
+  EXPECT_EQ(f.bits, 16u);
+  EXPECT_EQ(f.alphaMask, 0xF000u);
+  rendererState().direct3D7.formats = enumerated;
+}
+
+TEST_F(D3D7Picture, PixelBuffersAreNeitherKeyedNorChanged) {
+  std::vector<uint32_t> pixels(4, 0xFFFF00FFu);  // bytes 255, 0, 255, 255: the key
+  std::unique_ptr<KGraphic> picture(createGraphic());
+  picture->setColorKey(true, 255, 0, 255);
+  ASSERT_TRUE(picture->createFromPixels(pixels.data(), 2, 2, true));
+  EXPECT_EQ(pixels[0], 0xFFFF00FFu) << "the caller's buffer";
+  SurfacePixels read;
+  ASSERT_TRUE(d3d7test::readSurface(d3d7(picture.get())->surfaceOf(KGraphicBase::kSingleTexture), &read));
+  EXPECT_EQ(read.at(1, 1), 0xFFFF00FFu) << "opaque magenta: " << d3d7test::hex(read.at(1, 1));
+}
+
+TEST_F(D3D7Picture, ThePhaseThatUploadsCutsThePagesAndTheRebuildCutsThemAlike) {
+  const std::string path = patternFile("vorle_d3d7_phases.png", 800, 600);
+  std::unique_ptr<KGraphic> picture(createGraphic());
+  ASSERT_TRUE(picture->loadImageFile(path.c_str(), true, true, false, 1, nullptr));
+  ASSERT_TRUE(picture->loadImageFile(path.c_str(), true, true, true, 2, nullptr));
+  ASSERT_TRUE(picture->isSpliced());
+  EXPECT_TRUE(holdsPattern(d3d7(picture.get())->surfaceOf(0), 0, 0, 512, 512, 0, 0));
+  SetForegroundWindow(window->getWindowHandle());
+  SetFocus(window->getWindowHandle());
+  seam.surfaceLost = 1;
+  window->flipBackBuffer(false, true);
+  ASSERT_TRUE(d3d7test::logHas("D3D7: Re-create device")) << d3d7test::log();
+  EXPECT_TRUE(picture->isSpliced()) << "rebuilt as it was uploaded";
+  EXPECT_TRUE(holdsPattern(d3d7(picture.get())->surfaceOf(0), 0, 0, 512, 512, 0, 0));
+  DeleteFileA(path.c_str());
+}
+
+TEST_F(D3D7Picture, ADeviceThatCannotBeMadeAgainIsTriedOnceAFrameAndEveryPictureKeepsItsOrigin) {
+  const std::string path = patternFile("vorle_d3d7_again.png", 64, 32);
+  std::vector<uint32_t> raw(16 * 8, 0xFF336699u);
+  std::unique_ptr<KGraphic> first(createGraphic()), second(createGraphic()), third(createGraphic());
+  ASSERT_TRUE(first->loadImageFile(path.c_str(), true, true, false, 0, nullptr));
+  ASSERT_TRUE(second->loadImageFile(path.c_str(), true, true, false, 0, nullptr));
+  ASSERT_TRUE(third->createFromPixels(raw.data(), 16, 8, true));
+  SetForegroundWindow(window->getWindowHandle());
+  SetFocus(window->getWindowHandle());
+  // The desktop's mode changed: every interface and every picture's surfaces go, and making
+  // the device again fails while the video memory cannot be read.
+  seam.wrongMode = true;
+  seam.videoMemoryQueryFailures = 1000;
+  window->flipBackBuffer(false, true);
+  auto recreations = []() {
+    int n = 0;
+    for (size_t at = d3d7test::log().find("D3D7: Re-create device"); at != std::string::npos;
+         at = d3d7test::log().find("D3D7: Re-create device", at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(recreations(), 1) << d3d7test::log();
+  EXPECT_EQ(KRendererStateD3D7::instance().device, nullptr);
+  // A load meanwhile tries once more, on its own, and fails.
+  std::unique_ptr<KGraphic> meanwhile(createGraphic());
+  EXPECT_FALSE(meanwhile->loadImageFile(path.c_str(), true, true, false, 0, nullptr));
+  EXPECT_EQ(recreations(), 2);
+  // A frame soon after tries nothing; a frame after the pause, with a device to be had, makes
+  // it, and every picture is rebuilt.
+  seam.videoMemoryQueryFailures = 0;
+  window->flipBackBuffer(false, true);
+  EXPECT_EQ(recreations(), 2);
+  Sleep(600);
+  window->flipBackBuffer(false, true);
+  EXPECT_EQ(recreations(), 3);
+  ASSERT_NE(KRendererStateD3D7::instance().device, nullptr);
+  EXPECT_TRUE(holdsPattern(d3d7(first.get())->surfaceOf(KGraphicBase::kSingleTexture), 0, 0, 64, 32, 0, 0));
+  EXPECT_TRUE(holdsPattern(d3d7(second.get())->surfaceOf(KGraphicBase::kSingleTexture), 0, 0, 64, 32, 0, 0));
+  SurfacePixels pixels;
+  ASSERT_TRUE(d3d7test::readSurface(d3d7(third.get())->surfaceOf(KGraphicBase::kSingleTexture), &pixels));
+  EXPECT_EQ(pixels.at(15, 7), 0xFF996633u) << d3d7test::hex(pixels.at(15, 7));
+  DeleteFileA(path.c_str());
+}
+
+TEST_F(D3D7Picture, DeletingTheTargetBeingDrawnIntoSendsDrawingBackToTheBackBuffer) {
+  std::unique_ptr<KGraphic> shapes(createGraphic()), outer(createGraphic()), inner(createGraphic());
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "nested in another target" : "the only target");
+    ASSERT_TRUE(outer->reserveRenderTarget(64, 64, true, true, false));
+    inner.reset(createGraphic());
+    ASSERT_TRUE(inner->reserveRenderTarget(32, 32, true, true, false));
+    d3d7test::clear(0, 0, 0);
+    if (nested) outer->setRenderingTarget();
+    inner->setRenderingTarget();
+    inner.reset();
+    shapes->renderColorRect(0, 0, 16, 16, 1, 0, 0, 1);
+    if (nested) {
+      // The enclosing target is drawn into again.
+      outer->stopRenderingTarget();
+      SurfacePixels pixels;
+      ASSERT_TRUE(d3d7test::readSurface(d3d7(outer.get())->surfaceOf(KGraphicBase::kSingleTexture), &pixels));
+      EXPECT_EQ(pixels.at(8, 8), 0xFFFF0000u) << d3d7test::hex(pixels.at(8, 8));
+      shapes->renderColorRect(0, 0, 16, 16, 1, 0, 0, 1);
+    }
+    SurfacePixels back;
+    ASSERT_TRUE(d3d7test::readBackBuffer(&back));
+    EXPECT_TRUE(d3d7test::rgbNear(back.at(8, 8), 255, 0, 0)) << d3d7test::hex(back.at(8, 8));
+    // The view is the window's again: a rectangle at the far corner of the game area shows.
+    shapes->renderColorRect(1000, 740, 1024, 768, 0, 1, 0, 1);
+    ASSERT_TRUE(d3d7test::readBackBuffer(&back));
+    EXPECT_TRUE(d3d7test::rgbNear(back.at(1010, 750), 0, 255, 0)) << d3d7test::hex(back.at(1010, 750));
+    window->flipBackBuffer(false, true);
+  }
 }
 
 TEST_F(D3D7Picture, SixteenBitLoadsKeepTheTopBitsOfEachChannel) {
@@ -382,8 +558,13 @@ TEST_F(D3D7Picture, BackBufferCopiesTakeTheFrameThroughTheFilterAndReportFailure
   EXPECT_EQ(d3d7(copy.get())->surfaceOf(0), nullptr);
   EXPECT_EQ(copy->imageWidth(), 1024);
   EXPECT_EQ(copy->imageHeight(), 768);
+  // A surface of the screen's own size.
+  EXPECT_EQ(copy->textureWidth(), 1024);
+  EXPECT_EQ(copy->textureHeight(), 768);
   SurfacePixels pixels;
   ASSERT_TRUE(d3d7test::readSurface(d3d7(copy.get())->surfaceOf(KGraphicBase::kSingleTexture), &pixels));
+  EXPECT_EQ(pixels.width, 1024);
+  EXPECT_EQ(pixels.height, 768);
   EXPECT_EQ(pixels.at(50, 5), 0xFF0000FFu) << d3d7test::hex(pixels.at(50, 5));   // filtered rows
   EXPECT_EQ(pixels.at(50, 50), 0xFFFF0000u) << d3d7test::hex(pixels.at(50, 50));  // as drawn
   EXPECT_EQ(pixels.at(500, 500), 0xFF000000u);

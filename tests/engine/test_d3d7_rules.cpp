@@ -1,7 +1,10 @@
 // The Direct3D 7 renderer's rules that need no device: surface sizes, the formats a request gets
 // from what the device enumerated, pixel packing, the reading of back-buffer pixels, the
-// video-memory rules and the stack of render targets.
+// video-memory rules, the fade's colour, the view matrix and the stack of render targets.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 #include "renderers/direct3d7/KD3D7Rules.h"
 
@@ -50,6 +53,52 @@ TEST(D3D7Rules, FormatsFollowWhatTheDeviceOffers) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(d3d7TextureFormat(c.formats, c.trueColour, c.alpha, c.oneBit, c.target), c.format) << c.name;
+  }
+}
+
+TEST(D3D7Rules, PixelBuffersAreThirtyTwoBitsOrFourBitsAChannel) {
+  KD3D7FormatSupport all;
+  all.argb8888 = all.argb1555 = all.argb4444 = all.rgb555 = all.rgb565 = true;
+  KD3D7FormatSupport no8888 = all;
+  no8888.argb8888 = false;
+  EXPECT_EQ(d3d7PixelBufferFormat(all), KD3D7Format::A8R8G8B8);
+  // Not the one-bit alpha a picture may prefer, whatever else the device offers.
+  EXPECT_EQ(d3d7PixelBufferFormat(no8888), KD3D7Format::A4R4G4B4);
+}
+
+TEST(D3D7Rules, TheFadeIsBlackWithTheAlphaOfOneLessTheLevel) {
+  const struct {
+    float level;
+    uint32_t colour;
+  } cases[] = {{1.0f, 0u},           {2.0f, 0u},           {0.5f, 127u << 24},
+               {0.0f, 255u << 24},   {-3.0f, 255u << 24},  {-1e30f, 255u << 24},
+               {std::numeric_limits<float>::quiet_NaN(), 0u}};
+  for (const auto& c : cases) EXPECT_EQ(d3d7FadeColour(c.level), c.colour) << c.level;
+  EXPECT_EQ(d3d7FadeLevel(-3), 0);
+  EXPECT_EQ(d3d7FadeLevel(0.25f), 0.25f);
+}
+
+TEST(D3D7Rules, TheViewIsTheProductOfItsSteps) {
+  const struct {
+    float ax, ay, angle, zoom, tx, ty, bx, by;
+  } cases[] = {{-512, 384, 0, 1, 0, 0, 0, 0}, {-512, 384, 90, 1, 0, 0, 0, 0}, {-400, 300, 33, 1.5f, 12, -7, 112, -84}};
+  for (const auto& c : cases) {
+    KMatrix view;
+    d3d7ViewMatrix(view, c.ax, c.ay, c.angle, c.zoom, c.tx, c.ty, c.bx, c.by);
+    // The steps one after the other on a point (row vector): T(a), Rz, S(zoom, zoom, 0), T(t), T(b).
+    KMatrix rotation;
+    MatrixSetRotationZ(rotation, c.angle);
+    const float px = 37, py = -11, pz = 5;
+    const float x0 = px + c.ax, y0 = py + c.ay;
+    const float x1 = x0 * rotation._11 + y0 * rotation._21, y1 = x0 * rotation._12 + y0 * rotation._22;
+    const float x = x1 * c.zoom + c.tx + c.bx, y = y1 * c.zoom + c.ty + c.by;
+    EXPECT_NEAR(px * view._11 + py * view._21 + pz * view._31 + view._41, x, 1e-3) << c.angle;
+    EXPECT_NEAR(px * view._12 + py * view._22 + pz * view._32 + view._42, y, 1e-3) << c.angle;
+    EXPECT_EQ(px * view._13 + py * view._23 + pz * view._33 + view._43, 0) << "z is dropped";
+    EXPECT_EQ(view._14, 0);
+    EXPECT_EQ(view._24, 0);
+    EXPECT_EQ(view._34, 0);
+    EXPECT_EQ(view._44, 1);
   }
 }
 

@@ -160,18 +160,36 @@ TEST(D3D7Window, ViewsMoveAndTurnTheGameAreaAboutItsCentre) {
   window->flipBackBuffer(false, true);
 }
 
-TEST(D3D7Window, FadeDarkensTheFrameWithItsOwnBlendAndNoTexture) {
+TEST(D3D7Window, TheFadeBlendsBlackWithTheFactorsTheLastDrawLeft) {
   KWindow* window = d3d7test::window();
   std::unique_ptr<KGraphic> shapes(createGraphic());
-  d3d7test::clear(1, 1, 1);
-  // A picture leaves additive blending behind; the fade still darkens.
-  shapes->setBlendMode(K_BLEND_ADDITIVE);
-  square(shapes.get(), 0, 0);
-  window->setFadeLevel(0.5f);
-  window->flipBackBuffer(false, true);
   SurfacePixels back;
-  ASSERT_TRUE(d3d7test::readBackBuffer(&back));
-  EXPECT_TRUE(d3d7test::rgbNear(back.at(500, 500), 128, 128, 128, 3)) << d3d7test::hex(back.at(500, 500));
+  struct Case {
+    const char* name;
+    int blendMode;
+    float level;
+    int expected;  // grey level of a white frame after the fade
+  };
+  const Case cases[] = {
+      // Black at half alpha over white, with ordinary alpha blending.
+      {"half, after an alpha draw", K_BLEND_ALPHA, 0.5f, 128},
+      // The overlay adds its black after an additive draw: the frame stays as it is.
+      {"half, after an additive draw", K_BLEND_ADDITIVE, 0.5f, 255},
+      // Negative levels are kept as 0, a fully black overlay.
+      {"negative", K_BLEND_ALPHA, -3.0f, 0},
+      {"very negative", K_BLEND_ALPHA, -1e30f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d3d7test::clear(1, 1, 1);
+    shapes->setBlendMode(c.blendMode);
+    square(shapes.get(), 0, 0);
+    window->setFadeLevel(c.level);
+    window->flipBackBuffer(false, true);
+    ASSERT_TRUE(d3d7test::readBackBuffer(&back));
+    EXPECT_TRUE(d3d7test::rgbNear(back.at(500, 500), c.expected, c.expected, c.expected, 2))
+        << d3d7test::hex(back.at(500, 500));
+  }
   window->setFadeLevel(1.0f);
   d3d7test::clear(1, 1, 1);
   window->flipBackBuffer(false, true);
@@ -367,6 +385,9 @@ TEST_F(D3D7WindowLoss, ScreenshotsReadTheFrameWithoutDrawingIntoItAndReportFailu
   seam.backBufferLockFailures = 1;
   EXPECT_FALSE(window->saveBackBuffer(whole.c_str(), 3, 0, 0));
   EXPECT_FALSE(window->saveBackBuffer(whole.c_str(), 7, 0, 0));
+  // A reduced copy no memory can hold fails as a whole one would, and the program goes on.
+  EXPECT_FALSE(window->saveBackBuffer(reduced.c_str(), 3, 1 << 20, 1 << 20));
+  ASSERT_TRUE(window->saveBackBuffer(reduced.c_str(), 3, 256, 192));
   DeleteFileA(whole.c_str());
   DeleteFileA(reduced.c_str());
 }

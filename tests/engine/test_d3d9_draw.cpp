@@ -1,6 +1,5 @@
 // Direct3D 9 drawing under Wine, read back from the back buffer by GetRenderTargetData: the
-// shared drawing cases, each compared with its expected pixels and with the same case drawn by
-// OpenGL.
+// shared drawing cases, each compared with the pixels Direct3D 9 is to draw.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,20 +16,16 @@ using gltest::Rgba;
 
 namespace {
 
-// Under Wine both renderers reach the same rasterizer; the expected pixels prove the drawing
-// and OpenGL's catch a drift between the two. Three steps of 255 cover the rounding of a
-// half-alpha blend and of the colour packed into a vertex.
+// Three steps of 255 cover the rounding of a half-alpha blend and of the colour packed into a
+// vertex.
 constexpr int kTolerance = 3;
 
-TEST(D3D9Drawing, EveryCaseShowsItsPixelsAndMatchesOpenGL) {
-  const std::vector<drawcases::DrawCase> cases = drawcases::all();
-  // OpenGL first: the factories follow the window made last.
-  const std::vector<std::vector<Rgba>> openGL = drawcases::onOpenGL(cases);
+TEST(D3D9Drawing, EveryCaseShowsItsPixels) {
   std::unique_ptr<KWindowD3D9> window(static_cast<KWindowD3D9*>(createWindow(K_RENDERER_D3D9, false)));
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(window->createGameWindow(1024, 768, 32, true, "Vorle D3D9 drawing", 0, 0), K_WINDOW_OK);
   IDirect3DDevice9* device = window->getDevice();
-  drawcases::expectAll(window.get(), "Direct3D 9", cases, openGL,
+  drawcases::expectAll(window.get(), drawcases::kDirect3D9, drawcases::all(),
                        [device](int x, int y) -> Rgba {
                          d3d9test::BackBuffer back;
                          if (!d3d9test::readBackBuffer(device, &back) || x < 0 || y < 0 || x >= back.width ||

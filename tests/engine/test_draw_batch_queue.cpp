@@ -1,14 +1,18 @@
 // The draw batch's queue without a renderer: reserved storage and its size limits, when a queue
 // is drawn on its own (full, or the other kind of primitive), the corners, texture coordinates
-// and colours every queuing operation stores, and the guards that queue nothing.
+// and colours every queuing operation stores, the guards that queue nothing, and each queuing
+// renderer's own rules (its row of the renderer table) against what its batch is to do.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
 #include "KDrawBatchQueue.h"
 #include "KNullRenderer.h"
+#include "KRendererTable.h"
+#include "opengl/KOpenGLRules.h"
 
 namespace {
 
@@ -35,9 +39,10 @@ class RecordingBatch : public KDrawBatchQueue {
   float tintColour[4] = {1, 1, 1, 1};
   float height = 600;
 
-  void renderColorRect(float, float, float, float, float, float, float, float) override { ++fills; }
+  explicit RecordingBatch(const KBatchRules& rules = kOpenGLBatchRules) : KDrawBatchQueue(rules) {}
 
  protected:
+  void fillColourRect(float, float, float, float, const float*) override { ++fills; }
   void drawQueue() override {
     Drawn d;
     d.sprites = spriteVertexCount;
@@ -374,6 +379,146 @@ TEST_F(DrawBatchQueue, ColourTrianglesSampleTheOrigin) {
     EXPECT_FLOAT_EQ(tex(v, 0), 0);
     EXPECT_FLOAT_EQ(tex(v, 1), 0);
     EXPECT_FLOAT_EQ(colour(v, 1), 0.5f);
+  }
+}
+
+// --- Each renderer's rules ------------------------------------------------------------------------
+
+// A batch with the rules of `kind`'s row, reserved for `vertices` of `vertexKind` and begun with
+// `picture`; y turned against 0, as the Direct3D batches turn it.
+struct RuledBatch {
+  RuledBatch(RendererKind kind, int32_t vertexKind, KGraphic* picture) : batch(*rendererRow(kind).batchRules) {
+    batch.height = 0;
+    EXPECT_TRUE(batch.reserveVertices(60, vertexKind));
+    batch.beginBatch(picture);
+  }
+  float pos(int v, int i, int components) const { return batch.positionData()[v * components + i]; }
+  RecordingBatch batch;
+};
+
+TEST(BatchRules, WhichPrimitivesMoveHalfAPixel) {
+  // sprite, arbitrary corners, queued colour rectangle, colour triangle, triangle
+  const struct {
+    RendererKind kind;
+    float shifts[5];
+  } cases[] = {{K_RENDERER_OPENGL, {0, 0, 0, 0, 0}},
+               {K_RENDERER_D3D7, {0.5f, 0, 0, 0.5f, 0.5f}},
+               {K_RENDERER_D3D9, {0.5f, 0.5f, 0, 0, 0}}};
+  TexturedPicture picture(32, 32);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rendererRow(c.kind).name);
+    auto queued = [&](const std::function<void(KDrawBatch&)>& queue, bool triangle, float* x, float* y) {
+      RuledBatch b(c.kind, K_BATCH_TRANSFORMED, &picture);
+      queue(b.batch);
+      const int n = triangle ? b.batch.queuedTriangleVertices() : b.batch.queuedSpriteVertices();
+      if (n == 0) return false;
+      const int components = triangle ? 4 : 3;
+      *x = b.pos(0, 0, components) / (triangle ? b.pos(0, 3, 4) : 1);
+      *y = b.pos(0, 1, components) / (triangle ? b.pos(0, 3, 4) : 1);
+      return true;
+    };
+    const std::function<void(KDrawBatch&)> primitives[5] = {
+        [](KDrawBatch& b) { b.renderSubAreaBlended(0, 0, 16, 16, 10, 20, false, false); },
+        [](KDrawBatch& b) { b.renderArbitraryRect(0, 0, 16, 0, 16, 16, 0, 16, 10, 20, 26, 20, 26, 36, 10, 36); },
+        [](KDrawBatch& b) { b.renderColorRect(10, 20, 26, 36, 1, 1, 1, 1); },
+        [](KDrawBatch& b) { b.renderColorTriangle(10, 20, 26, 20, 10, 36); },
+        [](KDrawBatch& b) { b.renderTriangle(0, 0, 16, 0, 0, 16, 10, 20, 0, 2, 26, 20, 0, 2, 10, 36, 0, 2); },
+    };
+    for (int i = 0; i < 5; ++i) {
+      float x = 0, y = 0;
+      if (!queued(primitives[i], i >= 3, &x, &y)) {
+        EXPECT_EQ(i, 2) << "only a colour rectangle may be drawn rather than queued";
+        continue;
+      }
+      EXPECT_FLOAT_EQ(x, 10 - c.shifts[i]) << "primitive " << i;
+      EXPECT_FLOAT_EQ(y, -20 + c.shifts[i]) << "primitive " << i;
+    }
+  }
+}
+
+TEST(BatchRules, TrianglesOfScreenPositionsAndTheirDepth) {
+  TexturedPicture picture(32, 32);
+  const struct {
+    RendererKind kind;
+    bool onLitBatch;
+    float depth;  // of z 0.25 after the division by the weight
+  } cases[] = {{K_RENDERER_OPENGL, true, 0.75f}, {K_RENDERER_D3D7, false, 0.25f}, {K_RENDERER_D3D9, false, 0.25f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rendererRow(c.kind).name);
+    for (const int32_t kind : {K_BATCH_LIT, K_BATCH_TRANSFORMED}) {
+      RuledBatch b(c.kind, kind, &picture);
+      b.batch.renderTriangle(0, 0, 16, 0, 0, 16, 10, 20, 0.25f, 2, 26, 20, 0.25f, 2, 10, 36, 0.25f, 2);
+      b.batch.renderTriangleColored(0, 0, 16, 0, 0, 16, 10, 20, 0.25f, 2, 1, 26, 20, 0.25f, 2, 1, 10, 36, 0.25f, 2, 1);
+      const bool queues = kind == K_BATCH_TRANSFORMED || c.onLitBatch;
+      ASSERT_EQ(b.batch.queuedTriangleVertices(), queues ? 6 : 0) << (kind == K_BATCH_LIT ? "lit" : "transformed");
+      if (queues) {
+        EXPECT_FLOAT_EQ(b.pos(0, 2, 4) / b.pos(0, 3, 4), c.depth);
+      }
+      b.batch.renderColorTriangle(10, 20, 26, 20, 10, 36);
+      EXPECT_EQ(b.batch.queuedTriangleVertices(), queues ? 9 : 3) << "colour triangles queue on either kind";
+    }
+  }
+}
+
+TEST(BatchRules, ASpriteOfNegativeZoomIsQueuedOnlyWhereTheRendererDrawsIt) {
+  TexturedPicture picture(32, 32);
+  const struct {
+    RendererKind kind;
+    bool queued;
+  } cases[] = {{K_RENDERER_OPENGL, true}, {K_RENDERER_D3D7, false}, {K_RENDERER_D3D9, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rendererRow(c.kind).name);
+    RuledBatch b(c.kind, K_BATCH_LIT, &picture);
+    b.batch.renderSubAreaBlendedTransformed(0, 0, 16, 16, 10, 20, 0, -1, 1, false, false, 0, 0);
+    b.batch.renderSubAreaScaled(0, 0, 16, 16, 10, 20, -1, 1, 0, 0);
+    EXPECT_EQ(b.batch.queuedSpriteVertices(), c.queued ? 8 : 0);
+    b.batch.renderSubAreaScaled(0, 0, 16, 16, 10, 20, 0, 1, 0, 0);
+    EXPECT_EQ(b.batch.queuedSpriteVertices(), c.queued ? 8 : 0) << "zoom 0 is never queued";
+  }
+}
+
+TEST(BatchRules, ColourRectanglesAreFilledBeneathAfterOrQueuedInOrder) {
+  TexturedPicture picture(32, 32);
+  auto sprite = [](KDrawBatch& b) { b.renderSubAreaBlended(0, 0, 16, 16, 10, 20, false, false); };
+  {
+    // OpenGL: filled at once, the queued sprite still to be drawn over it.
+    RuledBatch b(K_RENDERER_OPENGL, K_BATCH_LIT, &picture);
+    sprite(b.batch);
+    b.batch.renderColorRect(0, 0, 50, 50, 0, 1, 0, 1);
+    EXPECT_EQ(b.batch.fills, 1);
+    EXPECT_TRUE(b.batch.drawn.empty());
+    EXPECT_EQ(b.batch.queuedSpriteVertices(), 4);
+  }
+  {
+    // Direct3D 9: the queue is drawn first, then the rectangle filled over it.
+    RuledBatch b(K_RENDERER_D3D9, K_BATCH_LIT, &picture);
+    sprite(b.batch);
+    b.batch.renderColorRect(0, 0, 50, 50, 0, 1, 0, 1);
+    EXPECT_EQ(b.batch.fills, 1);
+    ASSERT_EQ(b.batch.drawn.size(), 1u);
+    EXPECT_EQ(b.batch.queuedSpriteVertices(), 0);
+  }
+  {
+    // Direct3D 7: queued behind the sprite in its own colour, sampling the picture's origin.
+    RuledBatch b(K_RENDERER_D3D7, K_BATCH_LIT, &picture);
+    sprite(b.batch);
+    b.batch.renderColorRect(1, 2, 50, 60, 0, 1, 0.5f, 0.25f);
+    EXPECT_EQ(b.batch.fills, 0);
+    ASSERT_EQ(b.batch.queuedSpriteVertices(), 8);
+    const float corners[4][2] = {{1, -2}, {50, -2}, {50, -60}, {1, -60}};
+    for (int v = 0; v < 4; ++v) {
+      EXPECT_FLOAT_EQ(b.pos(4 + v, 0, 3), corners[v][0]);
+      EXPECT_FLOAT_EQ(b.pos(4 + v, 1, 3), corners[v][1]);
+      EXPECT_EQ(b.batch.texCoordData()[(4 + v) * 2], 0);
+      EXPECT_EQ(b.batch.texCoordData()[(4 + v) * 2 + 1], 0);
+      EXPECT_EQ(b.batch.colourData()[(4 + v) * 4 + 2], 0.5f) << "the rectangle's colour, not the tint";
+    }
+    // Without a picture too; the other primitives need one.
+    b.batch.endBatch();
+    b.batch.beginBatch(nullptr);
+    b.batch.renderColorRect(1, 2, 50, 60, 0, 0, 1, 1);
+    sprite(b.batch);
+    EXPECT_EQ(b.batch.queuedSpriteVertices(), 4);
   }
 }
 

@@ -267,6 +267,10 @@ TEST_F(GLDraw, APictureWithoutImageDrawsNothing) {
 
 using drawcases::pattern;
 
+TEST(GLDrawCases, EveryCaseShowsItsPixels) {
+  drawcases::expectAll(gltest::window(), drawcases::kOpenGL, drawcases::all(), gltest::pixel, 3);
+}
+
 TEST_F(GLDraw, SplicedPicturesDrawnWholeMatchTheUnsplicedPicture) {
   drawcases::expectSplicedLikeUnspliced(gltest::window(), gltest::area);
 }

@@ -1,7 +1,8 @@
 // The portable picture core over a back end that records its primitives: load phases and
 // splicing into page buffers, colour key, neighbour colour and masked alpha, the splice walk,
 // the screen-copy filter, the fan-out of the drawing forms onto quads and fills, pictures made
-// from pixels, and a picture reused across every kind of load.
+// from pixels, a picture reused across every kind of load, and each renderer's own rules (its
+// row of the renderer table) against what that renderer is to do.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,11 +10,14 @@
 #include <cstdio>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "KDrawBatchQueue.h"
+#include "KLog.h"
 #include "KNullRenderer.h"
+#include "KRendererTable.h"
 #include "image_fixtures.h"
 
 namespace {
@@ -47,8 +51,9 @@ class RecordingPicture : public KGraphicNull {
     KQuadMode mode;
   };
   struct Upload {
-    int page, side;
+    int page, width, height;
     std::vector<uint8_t> texels;
+    KUploadFormat format;
   };
   struct Fill {
     float left, top, right, bottom;
@@ -60,6 +65,12 @@ class RecordingPicture : public KGraphicNull {
   int masked = 0, lines = 0, points = 0, pixelUploads = 0, refills = 0, deviceReleases = 0;
   float height = 600;
   bool refuseUploads = false;
+  KTextureLimits limits;
+
+  RecordingPicture() = default;
+  /** The core with the rules of `kind`'s row of the renderer table. */
+  explicit RecordingPicture(RendererKind kind)
+      : KGraphicNull(*rendererRow(kind).loadRules, rendererRow(kind).drawRules) {}
 
   void clearLog() {
     quads.clear();
@@ -67,7 +78,7 @@ class RecordingPicture : public KGraphicNull {
     fills.clear();
     masked = lines = points = 0;
   }
-  const uint8_t* texel(const Upload& u, int x, int y) const { return &u.texels[(size_t(y) * u.side + x) * 4]; }
+  const uint8_t* texel(const Upload& u, int x, int y) const { return &u.texels[(size_t(y) * u.width + x) * 4]; }
 
  protected:
   float drawingHeight() override { return height; }
@@ -81,9 +92,10 @@ class RecordingPicture : public KGraphicNull {
   }
   void drawLine(float, float, float, float, const float*) override { ++lines; }
   void drawPoint(float, float, const float*) override { ++points; }
-  bool uploadPage(int page, const uint8_t* texels, int side, bool, bool) override {
+  bool uploadPage(int page, const uint8_t* texels, int width, int height, const KUploadFormat& format) override {
     if (refuseUploads) return false;
-    uploads.push_back(Upload{page, side, std::vector<uint8_t>(texels, texels + size_t(side) * side * 4)});
+    uploads.push_back(Upload{page, width, height, std::vector<uint8_t>(texels, texels + size_t(width) * height * 4),
+                             format});
     return true;
   }
   bool uploadPixels(const uint32_t*, int, int, bool, bool refill) override {
@@ -92,6 +104,7 @@ class RecordingPicture : public KGraphicNull {
     return true;
   }
   void releaseDeviceImage() override { ++deviceReleases; }
+  KTextureLimits textureLimits() override { return limits; }
 };
 
 bool loadTga(KGraphic& p, const Bytes& bytes, bool splice = false, int phase = 0, const SpliceRect* list = nullptr) {
@@ -115,7 +128,8 @@ TEST(PictureCore, LoadPhasesDecodeThenUploadOneTexture) {
   ASSERT_EQ(p.uploads.size(), 1u);
   const auto& up = p.uploads[0];
   EXPECT_EQ(up.page, KGraphicBase::kSingleTexture);
-  EXPECT_EQ(up.side, 512);
+  EXPECT_EQ(up.width, 512);
+  EXPECT_EQ(up.height, 512);
   EXPECT_EQ(p.texel(up, 299, 199)[0], 299 & 255);
   EXPECT_EQ(p.texel(up, 299, 199)[1], 199);
   EXPECT_EQ(p.texel(up, 300, 10)[3], 0) << "right of the image: transparent";
@@ -439,8 +453,8 @@ TEST(PictureCore, SettingsTintAndBlendMode) {
 // A batch that only counts what it would draw.
 class CountingBatch : public KDrawBatchQueue {
  public:
+  CountingBatch() : KDrawBatchQueue(kOpenGLBatchRules) {}
   int drawn = 0;
-  void renderColorRect(float, float, float, float, float, float, float, float) override {}
 
  protected:
   void drawQueue() override { drawn += spriteVertexCount / 4; }
@@ -609,6 +623,380 @@ TEST(PictureCore, LiveFiguresCountHeldImagesAndComeBackToTheStart) {
     ASSERT_TRUE(loadTga(reused, whole));
   }
   EXPECT_TRUE(grown(start, 0, 0, 0)) << "a picture deleted with its image";
+}
+
+// --- Each renderer's rules ------------------------------------------------------------------------
+//
+// The core run with each renderer's row of the renderer table, against what each renderer is to
+// do. The Direct3D rows draw against a height of 0 (y' = -y), as their pictures do.
+
+// The log lines written meanwhile.
+class LogLines {
+ public:
+  LogLines() {
+    file = std::tmpfile();
+    setLogOutput(file, [](void* self, const char* line) { static_cast<LogLines*>(self)->lines.push_back(line); },
+                 this);
+  }
+  ~LogLines() {
+    setLogOutput(nullptr);
+    std::fclose(file);
+  }
+  int count(const std::string& text) const {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+  }
+  std::vector<std::string> lines;
+
+ private:
+  std::FILE* file;
+};
+
+TEST(PictureRules, EachRendererSizesItsTexturesAndStagesNoMoreThanThem) {
+  const struct {
+    RendererKind kind;
+    bool nonSquare;
+    int w, h, textureW, textureH;
+  } cases[] = {
+      {K_RENDERER_OPENGL, true, 300, 200, 512, 512},
+      {K_RENDERER_OPENGL, true, 1, 1, 4, 4},
+      {K_RENDERER_OPENGL, true, 1025, 10, 2048, 2048},
+      {K_RENDERER_D3D7, true, 300, 200, 512, 256},
+      {K_RENDERER_D3D7, false, 300, 200, 512, 512},
+      {K_RENDERER_D3D7, true, 1, 1, 1, 1},
+      // Staged at the surface's size, 512 KB, not the 256 MB of a square texture.
+      {K_RENDERER_D3D7, true, 8192, 16, 8192, 16},
+      {K_RENDERER_D3D9, true, 300, 200, 512, 512},
+      {K_RENDERER_D3D9, true, 1, 1, 4, 4},
+      {K_RENDERER_SOFTWARE, true, 300, 200, 300, 200},
+      {K_RENDERER_SOFTWARE, true, 1, 1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(rendererRow(c.kind).name) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+    RecordingPicture p(c.kind);
+    p.limits.nonSquare = c.nonSquare;
+    ASSERT_TRUE(loadTga(p, tga(c.w, c.h, stripes, false)));
+    ASSERT_EQ(p.uploads.size(), 1u);
+    EXPECT_EQ(p.uploads[0].width, c.textureW);
+    EXPECT_EQ(p.uploads[0].height, c.textureH);
+    EXPECT_EQ(p.uploads[0].texels.size(), size_t(c.textureW) * c.textureH * 4);
+    EXPECT_EQ(p.textureWidth(), c.textureW);
+    EXPECT_EQ(p.textureHeight(), c.textureH);
+    EXPECT_EQ(p.imageWidth(), c.w);
+    EXPECT_EQ(p.texel(p.uploads[0], c.w - 1, c.h - 1)[0], uint8_t(c.w - 1));
+  }
+}
+
+TEST(PictureRules, TheUploadingPhaseCutsWhereTheRendererWaitsWithTheWholeImage) {
+  const Bytes file = tga(800, 600, stripes, false);
+  // OpenGL cuts as it decodes, so the decoding call's splice flag counts; Direct3D 7 keeps the
+  // image whole and the uploading call's flag cuts it.
+  const struct {
+    RendererKind kind;
+    bool decodeSplices, uploadSplices, spliced;
+  } cases[] = {
+      {K_RENDERER_OPENGL, false, true, false}, {K_RENDERER_OPENGL, true, false, true},
+      {K_RENDERER_D3D7, false, true, true},    {K_RENDERER_D3D7, true, false, false},
+      {K_RENDERER_D3D9, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(rendererRow(c.kind).name) + (c.decodeSplices ? " decode splices" : " upload splices"));
+    RecordingPicture p(c.kind);
+    ASSERT_TRUE(loadTga(p, file, c.decodeSplices, 1));
+    EXPECT_TRUE(p.uploads.empty());
+    ASSERT_TRUE(loadTga(p, file, c.uploadSplices, 2));
+    EXPECT_EQ(p.isSpliced(), c.spliced);
+    EXPECT_EQ(p.uploads.size(), c.spliced ? 2u : 1u);
+    EXPECT_EQ(p.textureWidth(), c.spliced ? 512 : 1024);
+  }
+  // A phase above 2 does nothing on every renderer; a negative one only decodes.
+  for (const RendererKind kind : {K_RENDERER_OPENGL, K_RENDERER_D3D7, K_RENDERER_D3D9, K_RENDERER_SOFTWARE}) {
+    SCOPED_TRACE(rendererRow(kind).name);
+    RecordingPicture p(kind);
+    EXPECT_TRUE(loadTga(p, file, false, 3));
+    EXPECT_EQ(p.imageWidth(), 0);
+    EXPECT_TRUE(loadTga(p, file, false, -1));
+    EXPECT_EQ(p.imageWidth(), 800);
+    EXPECT_TRUE(p.uploads.empty());
+  }
+  // Phase 2 with a list of its own cuts by it.
+  const SpliceRect list[3] = {{0, 0, 400, 300, 0, 0, 0}, {400, 0, 800, 300, 1, 0, 0}, {}};
+  RecordingPicture own(K_RENDERER_D3D7);
+  ASSERT_TRUE(loadTga(own, file, false, 1));
+  ASSERT_TRUE(loadTga(own, file, true, 2, list));
+  EXPECT_EQ(own.spliceEntries(), 2);
+  EXPECT_EQ(own.texel(own.uploads[1], 5, 7)[0], uint8_t(405));
+}
+
+TEST(PictureRules, BytesThatDoNotDecodeAreRefusedOrAnEmptyPicture) {
+  const struct {
+    RendererKind kind;
+    bool loads;
+  } cases[] = {{K_RENDERER_OPENGL, true}, {K_RENDERER_D3D7, false}, {K_RENDERER_D3D9, true}, {K_RENDERER_SOFTWARE, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rendererRow(c.kind).name);
+    RecordingPicture p(c.kind);
+    ASSERT_TRUE(loadTga(p, tga(8, 8, stripes, false)));
+    EXPECT_EQ(loadTga(p, Bytes(40, 7)), c.loads);
+    EXPECT_EQ(p.imageWidth(), 0);
+    EXPECT_FALSE(p.drawable());
+  }
+}
+
+TEST(PictureRules, TheColourKeyReachesPixelBuffersOnlyWhereTheRendererKeysThem) {
+  const struct {
+    RendererKind kind;
+    bool keysPixelBuffers;
+  } cases[] = {{K_RENDERER_OPENGL, true}, {K_RENDERER_D3D7, false}, {K_RENDERER_D3D9, true}, {K_RENDERER_SOFTWARE, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rendererRow(c.kind).name);
+    RecordingPicture p(c.kind);
+    p.setColorKey(true, 255, 0, 255);
+    // Every renderer keys its loaded images.
+    ASSERT_TRUE(loadTga(p, tga(4, 4, [](int x, int) { return x == 1 ? opaque(255, 0, 255) : opaque(9, 9, 9); }, false)));
+    EXPECT_EQ(p.texel(p.uploads[0], 1, 2)[3], 0);
+    EXPECT_EQ(p.texel(p.uploads[0], 2, 2)[3], 255);
+    std::vector<uint32_t> pixels(4, 0xFFFF00FFu);  // bytes 255, 0, 255, 255
+    ASSERT_TRUE(p.createFromPixels(pixels.data(), 2, 2, true));
+    EXPECT_EQ(pixels[3], c.keysPixelBuffers ? 0u : 0xFFFF00FFu);
+  }
+}
+
+TEST(PictureRules, Direct3D7LogsItsSplicingAndLargeTextureLines) {
+  const Bytes odd = tga(700, 500, stripes, false);
+  {
+    LogLines log;
+    RecordingPicture gl(K_RENDERER_OPENGL), d3d7(K_RENDERER_D3D7);
+    EXPECT_FALSE(loadTga(gl, odd, true));
+    EXPECT_TRUE(log.lines.empty()) << "OpenGL refuses the size without a log line";
+    EXPECT_FALSE(loadTga(d3d7, odd, true, 1));
+    EXPECT_EQ(log.count("D3D7: No splicing found for \"picture.tga\" (700x500)"), 1);
+  }
+  // The second entry starts at the corner; the third reaches past its page. Both are told for
+  // each of the two pages, for loads from a file or memory but not with an alpha mask.
+  const SpliceRect list[4] = {
+      {0, 0, 100, 100, 0, 0, 0}, {0, 0, 50, 50, 1, 0, 0}, {100, 0, 200, 100, 1, 450, 0}, {}};
+  {
+    LogLines log;
+    RecordingPicture p(K_RENDERER_D3D7);
+    ASSERT_TRUE(loadTga(p, tga(200, 100, stripes, false), true, 0, list));
+    EXPECT_EQ(log.count("D3D7: Dubious splicing list for 200x100 texture, WARNING."), 2);
+    EXPECT_EQ(log.count("D3D7: Out of bounds on line 3 in splicing list for 200x100 texture, WARNING."), 2);
+    EXPECT_EQ(log.count("Out of bounds on line 1"), 0);
+  }
+  {
+    const std::string colour = fixtures::tempPath("rules_colour.tga"), mask = fixtures::tempPath("rules_mask.tga");
+    ASSERT_TRUE(fixtures::writeFile(colour, tga(200, 100, stripes, false)));
+    ASSERT_TRUE(fixtures::writeFile(mask, tga(200, 100, stripes, false)));
+    LogLines log;
+    RecordingPicture p(K_RENDERER_D3D7);
+    ASSERT_TRUE(p.loadImageWithAlphaMask(colour.c_str(), mask.c_str(), true, true, true, 0, list));
+    EXPECT_EQ(log.count("splicing list"), 0);
+    std::remove(colour.c_str());
+    std::remove(mask.c_str());
+  }
+  {
+    LogLines log;
+    RecordingPicture p(K_RENDERER_D3D7);
+    p.limits = {true, 512};
+    ASSERT_TRUE(loadTga(p, tga(1024, 1024, stripes, false), true));
+    ASSERT_TRUE(loadTga(p, tga(512, 8, stripes, false)));
+    EXPECT_EQ(log.count("D3D7: Loading picture.tga as 1024x1024 texture, WARNING."), 1) << "never spliced";
+    EXPECT_EQ(log.count("WARNING"), 1) << "512 x 8 is within the limit";
+  }
+}
+
+TEST(PictureRules, UploadsSayWhetherTheImageHasAlphaOfItsOwn) {
+  RecordingPicture p(K_RENDERER_D3D7);
+  ASSERT_TRUE(loadTga(p, tga(8, 8, stripes, false)));
+  EXPECT_FALSE(p.uploads.back().format.imageAlpha) << "24 bits";
+  EXPECT_TRUE(p.uploads.back().format.alpha);
+  ASSERT_TRUE(loadTga(p, tga(8, 8, stripes, true)));
+  EXPECT_TRUE(p.uploads.back().format.imageAlpha) << "32 bits";
+  const std::string colour = fixtures::tempPath("alpha_colour.tga"), mask = fixtures::tempPath("alpha_mask.tga");
+  ASSERT_TRUE(fixtures::writeFile(colour, tga(8, 8, stripes, false)));
+  ASSERT_TRUE(fixtures::writeFile(mask, tga(8, 8, stripes, false)));
+  ASSERT_TRUE(p.loadImageWithAlphaMask(colour.c_str(), mask.c_str(), true, true, false, 0, nullptr));
+  EXPECT_TRUE(p.uploads.back().format.imageAlpha) << "the mask gives the alpha";
+  std::remove(colour.c_str());
+  std::remove(mask.c_str());
+}
+
+// A 64 x 32 picture with alpha, drawn with the rules of `kind`.
+std::unique_ptr<RecordingPicture> withRules(RendererKind kind) {
+  std::unique_ptr<RecordingPicture> p(new RecordingPicture(kind));
+  p->height = kind == K_RENDERER_OPENGL ? 600.0f : 0.0f;
+  EXPECT_TRUE(loadTga(*p, tga(64, 32, stripes, true)));
+  return p;
+}
+
+TEST(PictureRules, OpaqueFormsAreWhiteOrTheTint) {
+  const struct {
+    RendererKind kind;
+    bool tinted;
+  } cases[] = {{K_RENDERER_OPENGL, false}, {K_RENDERER_D3D7, true}, {K_RENDERER_D3D9, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rendererRow(c.kind).name);
+    std::unique_ptr<RecordingPicture> p = withRules(c.kind);
+    p->setColor(1, 0.5f, 0.25f, 0.75f);
+    p->renderSubArea(0, 0, 8, 8, 10, 10, false, false);
+    p->renderSubAreaTransformedF(0, 0, 8, 8, 10, 10, 30, 2, false, false, 0, 0);
+    ASSERT_EQ(p->quads.size(), 2u);
+    for (const auto& q : p->quads) {
+      EXPECT_EQ(q.mode, KQuadMode::Opaque);
+      EXPECT_EQ(q.rgba[1], c.tinted ? 0.5f : 1.0f);
+      EXPECT_EQ(q.rgba[2], c.tinted ? 0.25f : 1.0f);
+    }
+  }
+}
+
+TEST(PictureRules, TexturedQuadsMoveHalfAPixelOnDirect3DButNotTheShapesOrDirect3D7Tiles) {
+  const struct {
+    RendererKind kind;
+    float shift;
+  } cases[] = {{K_RENDERER_OPENGL, 0}, {K_RENDERER_D3D7, 0.5f}, {K_RENDERER_D3D9, 0.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rendererRow(c.kind).name);
+    std::unique_ptr<RecordingPicture> p = withRules(c.kind);
+    RecordingPicture mask(c.kind);
+    ASSERT_TRUE(loadTga(mask, tga(8, 8, stripes, true)));
+    const float h = p->height;
+    p->renderSubAreaBlended(0, 0, 32, 16, 100, 50, false, false);
+    p->renderArbitraryRect(0, 0, 32, 0, 32, 16, 0, 16, 100, 50, 132, 50, 132, 66, 100, 66);
+    p->renderStretched(0, 0, 32, 16, 100, 50, 132, 66, 1, 0, false, false, 0, 0);
+    p->renderColorRect(100, 50, 132, 66, 1, 1, 1, 1);
+    ASSERT_EQ(p->quads.size(), 3u);
+    for (const auto& q : p->quads) {
+      EXPECT_EQ(q.corners[0].x, 100 - c.shift);
+      EXPECT_EQ(q.corners[0].y, h - 50 + c.shift);
+    }
+    ASSERT_EQ(p->fills.size(), 1u);
+    EXPECT_EQ(p->fills[0].left, 100);
+    EXPECT_EQ(p->fills[0].top, h - 50);
+  }
+}
+
+TEST(PictureRules, WherePositionsAreRounded) {
+  std::unique_ptr<RecordingPicture> gl = withRules(K_RENDERER_OPENGL), d3d7 = withRules(K_RENDERER_D3D7);
+  for (RecordingPicture* p : {gl.get(), d3d7.get()}) {
+    p->renderColorRect(10.7f, 20.2f, 30.9f, 40.5f, 1, 0, 0, 1);
+    p->renderColorQuad(10.7f, 20.2f, 30.9f, 20.2f, 30.9f, 40.5f, 10.7f, 40.5f, 1, 0, 0, 1);
+    // Pivot 0.75 right of the centre of 32 x 16, neither turned nor zoomed.
+    p->renderSubAreaTransformed(0, 0, 32, 16, 100, 50, 0, 1, false, false, 0.75f, 0);
+    // 33 wide: A = 17.25 before truncation.
+    p->renderSubAreaBlendedTransformed(0, 0, 33, 16, 100, 50, 90, 1, 1, false, false, 0.75f, 0.25f);
+    p->renderArbitraryRect(0, 0, 32, 0, 32, 16, 0, 16, 100.6f, 50.6f, 132.6f, 50.6f, 132.6f, 66.6f, 100.6f, 66.6f);
+    p->renderStretched(0, 0, 32, 32, 10, 20, 43, 55, 1, 0, true, false, 0.5f, 0);
+  }
+  // OpenGL: whole pixels after y is turned against 600.
+  EXPECT_EQ(gl->fills[0].left, 10);
+  EXPECT_EQ(gl->fills[0].top, 579);
+  ASSERT_EQ(gl->quads.size(), 4u);
+  EXPECT_EQ(gl->quads[0].corners[0].x, 100.75f) << "pivot 116.75, whole half width 16";
+  EXPECT_EQ(gl->quads[2].corners[0].x, 100);
+  EXPECT_EQ(gl->quads[2].corners[0].y, 549);
+  EXPECT_EQ(gl->quads[3].corners[0].x, 10);
+  EXPECT_EQ(gl->quads[3].corners[0].u, 0) << "OpenGL ignores the flip";
+
+  // Direct3D 7: as given (y is -y), the pivot and destination rounded as its forms say.
+  EXPECT_EQ(d3d7->fills[0].left, 10.7f);
+  EXPECT_EQ(d3d7->fills[0].top, -20.2f);
+  ASSERT_EQ(d3d7->quads.size(), 4u);
+  EXPECT_FLOAT_EQ(d3d7->quads[0].corners[0].x, 98.75f) << "D = trunc(100 + 16.75) = 116, less 16.75 and a half";
+  EXPECT_FLOAT_EQ(d3d7->quads[0].corners[0].y, -49.5f);
+  // A = 17, B = 8 (truncated), D = (117, 58); turned a quarter, the top-left corner (-17, 8)
+  // from the pivot in the upward frame goes to (-8, -17).
+  EXPECT_NEAR(d3d7->quads[1].corners[0].x, 117 - 8 - 0.5f, 1e-3);
+  EXPECT_NEAR(d3d7->quads[1].corners[0].y, -58 - 17 + 0.5f, 1e-3);
+  EXPECT_FLOAT_EQ(d3d7->quads[2].corners[0].x, 100.1f);
+  EXPECT_FLOAT_EQ(d3d7->quads[2].corners[0].y, -50.1f);
+  // A = floor(16.5 + 0.5) = 17, B = floor(17.5) = 17: the corner stays at the destination.
+  EXPECT_FLOAT_EQ(d3d7->quads[3].corners[0].x, 9.5f);
+  EXPECT_FLOAT_EQ(d3d7->quads[3].corners[2].x, 42.5f);
+  EXPECT_FLOAT_EQ(d3d7->quads[3].corners[0].y, -19.5f);
+  EXPECT_EQ(d3d7->quads[3].corners[0].u, 0.5f) << "flipX: the right edge (32 of 64) on the left";
+}
+
+TEST(PictureRules, Direct3D7BlitsReadWholeTexels) {
+  for (const RendererKind kind : {K_RENDERER_OPENGL, K_RENDERER_D3D7}) {
+    SCOPED_TRACE(rendererRow(kind).name);
+    std::unique_ptr<RecordingPicture> p = withRules(kind);
+    p->renderSubAreaBlendedF(0.9f, 0, 32, 16, 100, 50, false, false);
+    p->renderSubAreaF(0.9f, 0, 32, 16, 100, 50, false, false);
+    p->renderSubAreaBlendedTransformedF(0.9f, 0, 32, 16, 100, 50, 10, 1, 1, false, false, 0, 0);
+    ASSERT_EQ(p->quads.size(), 3u);
+    const bool whole = kind == K_RENDERER_D3D7;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(p->quads[i].corners[0].u, whole ? 0.0f : 0.9f / 64) << i;
+      EXPECT_FLOAT_EQ(p->quads[i].corners[2].x - p->quads[i].corners[0].x, whole ? 32 : 31.1f) << i;
+    }
+    EXPECT_EQ(p->quads[2].corners[0].u, 0.9f / 64) << "the blended transformed forms read as given";
+  }
+}
+
+TEST(PictureRules, GuardsThatDifferByRenderer) {
+  const struct {
+    RendererKind kind;
+    bool negativeZoomDraws, integerSplicedDraws;
+  } cases[] = {{K_RENDERER_OPENGL, false, true}, {K_RENDERER_D3D7, true, false}, {K_RENDERER_D3D9, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rendererRow(c.kind).name);
+    std::unique_ptr<RecordingPicture> p = withRules(c.kind);
+    p->renderSubAreaTransformedF(0, 0, 8, 8, 10, 10, 0, -1, false, false, 0, 0);
+    EXPECT_EQ(p->quads.size(), c.negativeZoomDraws ? 1u : 0u) << "opaque, zoom -1";
+    p->clearLog();
+    p->renderSubAreaTransformedF(0, 0, 8, 8, 10, 10, 0, 0, false, false, 0, 0);
+    EXPECT_TRUE(p->quads.empty()) << "zoom 0 draws nothing anywhere";
+    p->renderSplicedBlendedTransformed(0, 0, 8, 8, 10, 10, 0, 1, 1, false, false, 0, 0);
+    EXPECT_EQ(p->quads.size(), c.integerSplicedDraws ? 1u : 0u) << "integer spliced form, not spliced";
+  }
+}
+
+TEST(PictureRules, TiledDrawsMapTheirTextureAsEachRendererSays) {
+  // OpenGL and Direct3D 9: turned by 180 degrees, whole half sizes (65 wide draws 64).
+  std::unique_ptr<RecordingPicture> gl = withRules(K_RENDERER_OPENGL);
+  gl->renderTiled(10, 20, 65, 64, 3, 0);
+  ASSERT_EQ(gl->quads.size(), 1u);
+  const auto& g = gl->quads[0];
+  EXPECT_EQ(g.mode, KQuadMode::Tiled);
+  EXPECT_EQ(g.corners[0].x, 10);
+  EXPECT_EQ(g.corners[0].y, 580);
+  EXPECT_EQ(g.corners[0].u, 3);
+  EXPECT_EQ(g.corners[0].v, 3);
+  EXPECT_EQ(g.corners[2].x, 74);
+  EXPECT_EQ(g.corners[2].u, 0);
+  // Direct3D 7: upright from x to x + width, no half-pixel move.
+  std::unique_ptr<RecordingPicture> d3d7 = withRules(K_RENDERER_D3D7);
+  d3d7->renderTiled(10, 20, 65, 64, 3, 0);
+  ASSERT_EQ(d3d7->quads.size(), 1u);
+  const auto& d = d3d7->quads[0];
+  EXPECT_EQ(d.mode, KQuadMode::Tiled);
+  EXPECT_EQ(d.corners[0].x, 10);
+  EXPECT_EQ(d.corners[0].y, -20);
+  EXPECT_EQ(d.corners[0].u, 0);
+  EXPECT_EQ(d.corners[0].v, 0);
+  EXPECT_EQ(d.corners[2].x, 75);
+  EXPECT_EQ(d.corners[2].y, -84);
+  EXPECT_EQ(d.corners[2].u, 3);
+  EXPECT_EQ(d.corners[2].v, 3);
+  for (float c : d.rgba) EXPECT_EQ(c, 1) << "the tint is not applied";
+  // Turned, about (x + 32, y + 32): the whole halves.
+  d3d7->clearLog();
+  d3d7->renderTiled(10, 20, 65, 64, 1, 90);
+  EXPECT_NEAR(d3d7->quads[0].corners[0].x, 42 - 32, 1e-3);
+  EXPECT_NEAR(d3d7->quads[0].corners[0].y, -52 - 32, 1e-3);
+}
+
+TEST(PictureRules, WithoutDrawingRulesTheCoreDrawsNothing) {
+  RecordingPicture p(K_RENDERER_SOFTWARE);
+  ASSERT_TRUE(loadTga(p, tga(8, 8, stripes, true)));
+  p.renderSubAreaBlended(0, 0, 8, 8, 0, 0, false, false);
+  p.renderColorRect(0, 0, 8, 8, 1, 1, 1, 1);
+  p.renderTiled(0, 0, 8, 8, 1, 0);
+  p.renderLine(0, 0, 8, 8, 1, 1, 1, 1);
+  EXPECT_TRUE(p.quads.empty());
+  EXPECT_TRUE(p.fills.empty());
+  EXPECT_EQ(p.lines, 0);
 }
 
 }  // namespace

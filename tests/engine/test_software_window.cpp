@@ -147,10 +147,7 @@ TEST(SoftwareWindow, ARefusedFullscreenModeGivesACaptionedWindowAndARefusedSwitc
 
 // --- The shared drawing cases --------------------------------------------------------------------
 
-TEST(SoftwareDrawing, EveryCaseShowsItsPixelsAndMatchesOpenGL) {
-  const std::vector<drawcases::DrawCase> cases = drawcases::all();
-  const std::vector<std::vector<Rgba>> openGL = drawcases::onOpenGL(cases);
-
+TEST(SoftwareDrawing, EveryCaseShowsItsPixels) {
   LoggedWindow made(SKARNEL_DLL_PATH, 1024, 768, true);
   ASSERT_EQ(made.result, K_WINDOW_OK) << logText;
   KGraphicSoftware frame;
@@ -160,7 +157,7 @@ TEST(SoftwareDrawing, EveryCaseShowsItsPixelsAndMatchesOpenGL) {
     const uint8_t* p = s->colour + (size_t(y) * s->width + x) * 3;
     return {p[0], p[1], p[2], 255};
   };
-  drawcases::expectAll(made.window.get(), "software", cases, openGL, read, 3);
+  drawcases::expectAll(made.window.get(), drawcases::kSoftware, drawcases::all(), read, 3);
 }
 
 }  // namespace

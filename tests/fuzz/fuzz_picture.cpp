@@ -1,13 +1,14 @@
-// A picture loaded as a renderer loads it: decoded, spliced or not, with or without an alpha
-// mask from a second file, into texture pages (the portable picture core over a back end that
-// keeps nothing). The first byte chooses: bits 0-2 the colour file's format, bits 3-5 the
-// mask's, bit 6 a mask, bit 7 splicing; the next two bytes give the colour file's length, the
-// mask file is what follows it.
+// A picture loaded as each renderer loads it: decoded, spliced or not, with or without an alpha
+// mask from a second file, into texture pages (the portable picture core with each renderer's
+// load rules, over a back end that keeps nothing). The first byte chooses: bits 0-2 the colour
+// file's format, bits 3-5 the mask's, bit 6 a mask, bit 7 splicing; the next two bytes give the
+// colour file's length, the mask file is what follows it.
 #include <cstddef>
 #include <cstdint>
 
 #include "FuzzInput.h"
 #include "KNullRenderer.h"
+#include "KRendererTable.h"
 
 namespace {
 
@@ -27,12 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (colourSize > size) colourSize = size;
   const std::string colour = fuzz::InputFile(kNames[choice & 7], data, colourSize);
   const bool splice = (choice & 0x80) != 0;
-  KGraphicNull picture;
-  if (choice & 0x40) {
-    const std::string mask = fuzz::InputFile(kMaskNames[(choice >> 3) & 7], data + colourSize, size - colourSize);
-    picture.loadImageWithAlphaMask(colour.c_str(), mask.c_str(), true, true, splice, 0, nullptr);
-  } else {
-    picture.loadImageFile(colour.c_str(), true, true, splice, 0, nullptr);
+  const std::string mask =
+      (choice & 0x40) ? fuzz::InputFile(kMaskNames[(choice >> 3) & 7], data + colourSize, size - colourSize) : "";
+  for (const RendererKind kind : {K_RENDERER_OPENGL, K_RENDERER_D3D7, K_RENDERER_D3D9, K_RENDERER_SOFTWARE}) {
+    const KRendererRow& row = rendererRow(kind);
+    KGraphicNull picture(*row.loadRules, row.drawRules);
+    if (choice & 0x40) {
+      picture.loadImageWithAlphaMask(colour.c_str(), mask.c_str(), true, true, splice, 0, nullptr);
+    } else {
+      picture.loadImageFile(colour.c_str(), true, true, splice, 0, nullptr);
+    }
   }
   return 0;
 }

@@ -1,5 +1,49 @@
 #include "KD3D7Rules.h"
 
+#include <cmath>
+
+// Surfaces of a power of two per side where the device takes non-square ones; the decoded
+// image waits whole between the two phases and the uploading call's splicing arguments cut it;
+// bytes that do not decode are refused; the colour key reaches the uploads of loaded images
+// only, never a pixel buffer.
+const KLoadRules kD3D7LoadRules = {
+    KTextureSize::PowerOfTwoSides,
+    KLoadPhases::DecodeThenUpload,
+    KSpliceCut::AtUpload,
+    KUndecodable::Refused,
+    /*keysLoadedImages=*/true,
+    /*keysPixelBuffers=*/false,
+    {"D3D7: No splicing found for \"%s\" (%dx%d)", "D3D7: Dubious splicing list for %dx%d texture, WARNING.",
+     "D3D7: Out of bounds on line %d in splicing list for %dx%d texture, WARNING.",
+     "D3D7: Loading %s as %dx%d texture, WARNING.", /*checkListsOfMaskedLoads=*/false},
+};
+
+// Texel centres lie half a pixel in from a pixel's corner: the textured quads move half a pixel
+// up and left (the shapes and renderTiled do not). The texture is always modulated by the vertex
+// colour, so the tint colours the opaque forms too. Positions are taken as given, the blits read
+// whole texels, the transformed forms round their pivot and destination, renderStretched mirrors.
+const KDrawRules kD3D7DrawRules = {
+    /*texelCentreShift=*/0.5f,
+    KOpaqueColour::Tint,
+    KPositions::PivotAndDestination,
+    /*truncatesBlitSource=*/true,
+    KZoomGuard::Zero,
+    /*stretchedFlips=*/true,
+    KTiling::Upright,
+    KIntegerSplicedBlended::SplicedOnly,
+};
+
+// Sprites, colour triangles and triangles move half a pixel; the arbitrary corners and the
+// queued colour rectangles do not. Triangles need a batch of transformed vertices and keep
+// their depth; a sprite of zoom 0 or below is not queued.
+const KBatchRules kD3D7BatchRules = {
+    {0.5f, 0.0f, 0.0f, 0.5f, 0.5f},
+    /*trianglesOnTransformedOnly=*/true,
+    KTriangleDepth::Z,
+    KZoomGuard::NotPositive,
+    KBatchColourRect::Queued,
+};
+
 int d3d7SurfaceSide(int n) {
   if (n > (1 << 30)) return 0;
   int side = 1;
@@ -21,6 +65,10 @@ KD3D7Format d3d7TextureFormat(const KD3D7FormatSupport& formats, bool trueColour
   if (trueColour && formats.argb8888) return (renderTarget && !alpha) ? KD3D7Format::X8R8G8B8 : KD3D7Format::A8R8G8B8;
   if (alpha) return (oneBitAlpha && formats.argb1555) ? KD3D7Format::A1R5G5B5 : KD3D7Format::A4R4G4B4;
   return formats.rgb565 ? KD3D7Format::R5G6B5 : KD3D7Format::X1R5G5B5;
+}
+
+KD3D7Format d3d7PixelBufferFormat(const KD3D7FormatSupport& formats) {
+  return formats.argb8888 ? KD3D7Format::A8R8G8B8 : KD3D7Format::A4R4G4B4;
 }
 
 int d3d7FormatBits(KD3D7Format format) {
@@ -75,4 +123,27 @@ uint32_t d3d7MegabytesRoundedUp(uint32_t bytes) { return static_cast<uint32_t>((
 int d3d7DepthForVideoMemory(uint32_t totalVideoMemory, int depth) {
   if (depth == 32 && totalVideoMemory > 0 && totalVideoMemory < 8u * 1024u * 1024u) return 16;
   return depth;
+}
+
+float d3d7FadeLevel(float level) { return level < 0 ? 0.0f : level; }
+
+uint32_t d3d7FadeColour(float level) {
+  float a = 1.0f - level;
+  if (!(a > 0)) a = 0;  // also a level that is not a number
+  if (a > 1) a = 1;
+  return static_cast<uint32_t>(static_cast<int>(a * 255.0f)) << 24;
+}
+
+void d3d7ViewMatrix(KMatrix& out, float ax, float ay, float angle, float zoom, float tx, float ty, float bx,
+                    float by) {
+  KMatrix rotation;
+  MatrixSetRotationZ(rotation, angle);
+  const float c = rotation._11, s = rotation._12;
+  // T(a) . Rz . S(zoom, zoom, 0) turns the moved point and scales it, dropping z; the two
+  // translations after it add up.
+  MatrixSetScaling(out, c * zoom, c * zoom, 0);
+  out._12 = s * zoom;
+  out._21 = -s * zoom;
+  out._41 = (ax * c - ay * s) * zoom + tx + bx;
+  out._42 = (ax * s + ay * c) * zoom + ty + by;
 }

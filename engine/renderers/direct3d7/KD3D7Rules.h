@@ -1,13 +1,20 @@
-// The rules of the Direct3D 7 renderer that need no device: surface sizes, the texture format a
-// request gets from the formats the device enumerated and the packing of a pixel into it, the
-// reading of a back-buffer pixel, the video-memory rules of the set-up and the stack of render
+// The rules of the Direct3D 7 renderer that need no device: its rules for the picture core and
+// the draw-batch queue, surface sizes, the texture format a request gets from the formats the
+// device enumerated and the packing of a pixel into it, the reading of a back-buffer pixel, the
+// video-memory rules of the set-up, the fade's colour, the view matrix and the stack of render
 // targets. Portable, so that they are tested natively; the renderer's sources feed them the
 // device's answers.
 #pragma once
 
 #include <cstdint>
 
+#include "KMatrix.h"
+#include "KPictureRules.h"
 #include "KRendererState.h"
+
+extern const KLoadRules kD3D7LoadRules;
+extern const KDrawRules kD3D7DrawRules;
+extern const KBatchRules kD3D7BatchRules;
 
 /** The surface formats the pictures make. */
 enum class KD3D7Format { X8R8G8B8, A8R8G8B8, A1R5G5B5, A4R4G4B4, R5G6B5, X1R5G5B5 };
@@ -25,6 +32,9 @@ void d3d7SurfaceSize(int width, int height, bool nonSquare, int* surfaceWidth, i
  */
 KD3D7Format d3d7TextureFormat(const KD3D7FormatSupport& formats, bool trueColour, bool alpha, bool oneBitAlpha,
                               bool renderTarget);
+/** The format of a surface filled from a pixel buffer: A8R8G8B8 where the device has ARGB8888,
+    else A4R4G4B4, whatever else the picture asks. */
+KD3D7Format d3d7PixelBufferFormat(const KD3D7FormatSupport& formats);
 /** 32 or 16. */
 int d3d7FormatBits(KD3D7Format format);
 /** Red, green, blue and alpha masks of the format (alpha 0 for formats without alpha). */
@@ -44,6 +54,19 @@ uint32_t d3d7MegabytesRoundedUp(uint32_t bytes);
 /** The depth a fullscreen mode keeps after the memory test: 16 instead of 32 below 8 MB of a
     known amount. */
 int d3d7DepthForVideoMemory(uint32_t totalVideoMemory, int depth);
+
+/** The fade level as the window keeps it: a negative level is 0 (fully black). */
+float d3d7FadeLevel(float level);
+/** The colour of the fade overlay: black with the alpha of 1 - level, clamped to 0..1 (a level
+    that is not a number gives no overlay). */
+uint32_t d3d7FadeColour(float level);
+
+/**
+ * The window's view: T(ax, ay) . Rz(angle degrees) . S(zoom, zoom, 0) . T(tx, ty) . T(bx, by),
+ * points as row vectors, built from the renderer's own matrix functions (the rotation in
+ * degrees) with the product written out.
+ */
+void d3d7ViewMatrix(KMatrix& out, float ax, float ay, float angle, float zoom, float tx, float ty, float bx, float by);
 
 /** The pictures being drawn into, newest first; a fifth push drops the oldest. */
 template <typename Picture>

@@ -37,7 +37,7 @@ constexpr int32_t kVerticesPerSprite = 6;
 
 KDrawBatch* newDrawBatchD3D7() { return new (std::nothrow) KDrawBatchD3D7(); }
 
-KDrawBatchD3D7::KDrawBatchD3D7() { state().batches.push_back(this); }
+KDrawBatchD3D7::KDrawBatchD3D7() : KDrawBatchQueue(kD3D7BatchRules) { state().batches.push_back(this); }
 
 KDrawBatchD3D7::~KDrawBatchD3D7() {
   std::vector<KDrawBatchD3D7*>& list = state().batches;
@@ -122,14 +122,6 @@ void KDrawBatchD3D7::pictureTint(float rgba[4]) {
   }
 }
 
-void KDrawBatchD3D7::renderColorRect(float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
-  if (!picture) return;
-  KGraphic* same = picture;
-  endBatch();
-  beginBatch(same);
-  picture->renderColorRect(x1, y1, x2, y2, r, g, b, a);
-}
-
 int32_t KDrawBatchD3D7::queueIndex(int32_t index) const {
   if (spriteVertexCount == 0) return index;
   return (index / kVerticesPerSprite) * kSpriteVertices + kSpriteTriangleCorners[index % kVerticesPerSprite];
@@ -138,8 +130,8 @@ int32_t KDrawBatchD3D7::queueIndex(int32_t index) const {
 void KDrawBatchD3D7::drawQueue() {
   KRendererStateD3D7& s = state();
   if (!vertexBuffer || !s.device || s.deviceLost) return;
-  auto* d3d7 = dynamic_cast<KGraphicD3D7*>(picture);
-  if (!d3d7 || !d3d7->prepareBatchDraw()) return;
+  // Without a picture (or its texture) only colour rectangles are queued: drawn untextured.
+  if (!KGraphicD3D7::prepareBatchDraw(dynamic_cast<KGraphicD3D7*>(picture))) return;
   const int32_t total = spriteVertexCount > 0 ? spriteVertexCount / kSpriteVertices * kVerticesPerSprite
                                               : triangleVertexCount;
   const int32_t unit = spriteVertexCount > 0 ? kVerticesPerSprite : kTriangleVertices;
@@ -171,21 +163,20 @@ void KDrawBatchD3D7::drawPart(int32_t first, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const size_t n = static_cast<size_t>(queueIndex(first + i));
     const float* p = positions + n * positionStride;
-    // Triangles are queued as x·w, y·w with w = |w| (never 0); sprites as they are.
+    // Triangles are queued as x·w, y·w, z·w with w = |w| (never 0); sprites as they are, z 0.
     const float w = sprites ? 1.0f : p[3];
-    const float x = p[0] / w, upY = p[1] / w;
+    const float x = p[0] / w, upY = p[1] / w, z = sprites ? 0.0f : p[2] / w;
     const DWORD colour = KGraphicD3D7::packedColour(colours + n * 4);
     const float u = texCoords[n * 2], v = texCoords[n * 2 + 1];
-    // Half a pixel up and left puts texel centres on pixel centres, as the picture draws.
     if (transformed) {
-      float sx = x - 0.5f, sy = -upY - 0.5f;
+      float sx = x, sy = -upY;
       if (s.viewScaled) {
         sx = sx * s.viewScale + s.viewOffsetX;
         sy = sy * s.viewScale + s.viewOffsetY;
       }
-      static_cast<TransformedVertex*>(data)[ringPosition + i] = {sx, sy, 0, 1.0f / w, colour, u, v};
+      static_cast<TransformedVertex*>(data)[ringPosition + i] = {sx, sy, z, 1.0f / w, colour, u, v};
     } else {
-      static_cast<LitVertex*>(data)[ringPosition + i] = {x - 0.5f, upY + 0.5f, 0, colour, u, v};
+      static_cast<LitVertex*>(data)[ringPosition + i] = {x, upY, z, colour, u, v};
     }
   }
   vertexBuffer->Unlock();

@@ -31,8 +31,6 @@ class KDrawBatchD3D7 : public KDrawBatchQueue {
   /** False for a kind other than transformed or lit, or when no vertex buffer could be made. */
   bool reserveVertices(int32_t vertexCount, int32_t vertexKind) override;
   void releaseBuffers() override;
-  /** Not queued: the queue so far is drawn, then the rectangle through the batch's picture. */
-  void renderColorRect(float x1, float y1, float x2, float y2, float r, float g, float b, float a) override;
 
   IDirect3DVertexBuffer7* vertexBufferForTest() const { return vertexBuffer; }
   int32_t ringPositionForTest() const { return ringPosition; }

@@ -59,6 +59,13 @@ KD3D7Format formatOf(const DDPIXELFORMAT& format) {
   return format.dwRBitMask == 0xF800 ? KD3D7Format::R5G6B5 : KD3D7Format::X1R5G5B5;
 }
 
+// The filter and address values of a picture's settings.
+int filterOf(const KGraphicBase& picture) { return picture.linearFilteringOn() ? D3DTFG_LINEAR : D3DTFG_POINT; }
+int addressOf(const KGraphicBase& picture) {
+  const int wrap = picture.textureWrap();
+  return wrap == 0 ? D3DTADDRESS_CLAMP : (wrap == 1 ? D3DTADDRESS_WRAP : D3DTADDRESS_MIRROR);
+}
+
 void blendFactors(int mode, DWORD* source, DWORD* destination) {
   switch (mode) {
     case K_BLEND_ADDITIVE: *source = D3DBLEND_SRCALPHA; *destination = D3DBLEND_ONE; break;
@@ -72,9 +79,12 @@ void blendFactors(int mode, DWORD* source, DWORD* destination) {
 
 KGraphic* newGraphicD3D7() { return new (std::nothrow) KGraphicD3D7(); }
 
-KGraphicD3D7::KGraphicD3D7() { state().pictures.push_back(this); }
+KGraphicD3D7::KGraphicD3D7() : KGraphicBase(kD3D7LoadRules, &kD3D7DrawRules) { state().pictures.push_back(this); }
 
 KGraphicD3D7::~KGraphicD3D7() {
+  // A target deleted while it is drawn into sends drawing back first: the device must not go on
+  // drawing into a released surface, nor the window keep the target's view.
+  if (state().targets.top() == this && state().device) leaveTarget();
   releaseDeviceImage();
   std::vector<KGraphicD3D7*>& list = state().pictures;
   auto it = std::find(list.begin(), list.end(), this);
@@ -134,6 +144,9 @@ void KGraphicD3D7::setupDevice(IDirectDraw7* directDraw, IDirect3D7* direct3D, I
 
 void KGraphicD3D7::restoreAll(KGraphicD3D7* exclude) {
   KRendererStateD3D7& s = state();
+  // Without a device nothing can be made again: every picture keeps what it is made from until
+  // a later re-creation rebuilds it.
+  if (!s.device) return;
   // A rebuild may make or delete no picture, but the list is read afresh at every step.
   for (size_t i = 0; i < s.pictures.size(); ++i) {
     if (s.pictures[i] != exclude) s.pictures[i]->restoreIfLost();
@@ -210,7 +223,8 @@ bool KGraphicD3D7::load(Origin kind, const char* name, const char* maskName, con
       break;
     default: ok = KGraphicBase::loadImageFile(name, trueColour, alpha, splice, phase, list); break;
   }
-  if (!ok && phase <= 2) origin = Origin::None;
+  // A failed rebuild keeps what the picture is made from, for the next restore to try again.
+  if (!ok && phase <= 2 && !rebuilding) origin = Origin::None;
   return ok;
 }
 
@@ -250,7 +264,7 @@ bool KGraphicD3D7::createFromPixels(uint32_t* pixels, int width, int height, boo
   keptWidth = width;
   keptHeight = height;
   if (!KGraphicBase::createFromPixels(keptPixels.data(), width, height, trueColour)) {
-    origin = Origin::None;
+    if (!rebuilding) origin = Origin::None;
     return false;
   }
   origin = Origin::Pixels;
@@ -281,6 +295,13 @@ bool KGraphicD3D7::surfacesLost() const {
   return false;
 }
 
+bool KGraphicD3D7::pagesLost() const {
+  for (IDirectDrawSurface7* page : pages) {
+    if (page && page->IsLost() == DDERR_SURFACELOST) return true;
+  }
+  return false;
+}
+
 void KGraphicD3D7::restoreIfLost() {
   const bool lost = hasSurfaces() && surfacesLost();
   if (!lost && !needsRebuild && !(state().restoreEverything && hasSurfaces())) return;
@@ -290,25 +311,24 @@ void KGraphicD3D7::restoreIfLost() {
 void KGraphicD3D7::rebuild() {
   needsRebuild = false;
   state().boundTexture = nullptr;
+  rebuilding = true;
+  bool ok = true;
   switch (origin) {
     case Origin::Target: {
       releaseDeviceImage();
       targetLost = true;
-      setupRenderToTexture(targetWidth, targetHeight, madeTrueColour, madeAlpha, targetDepth, false);
+      ok = setupRenderToTexture(targetWidth, targetHeight, madeTrueColour, madeAlpha, targetDepth, false);
       clearRequested = true;
       break;
     }
     case Origin::Pixels: {
       std::vector<uint32_t> copy(keptPixels);
-      createFromPixels(copy.data(), keptWidth, keptHeight, madeTrueColour);
+      ok = createFromPixels(copy.data(), keptWidth, keptHeight, madeTrueColour);
       break;
     }
     case Origin::ScreenCopy: {
       releaseDeviceImage();
-      if (uploadPixels(keptPixels.data(), keptWidth, keptHeight, true, false)) {
-        adoptImage(static_cast<float>(keptWidth), static_cast<float>(keptHeight), static_cast<float>(surfaceWidth),
-                   static_cast<float>(surfaceHeight));
-      }
+      ok = makeScreenCopySurface();
       break;
     }
     case Origin::File:
@@ -319,13 +339,17 @@ void KGraphicD3D7::rebuild() {
       const std::string name = path, mask = maskPath;
       const std::vector<unsigned char> bytes = memory;
       const std::vector<SpliceRect> list = madeList;
-      load(kind, name.c_str(), mask.empty() ? nullptr : mask.c_str(), bytes.empty() ? nullptr : bytes.data(),
-           static_cast<unsigned long>(bytes.size()), madeTrueColour, madeAlpha, madeSplice, 0,
-           madeWithList ? list.data() : nullptr);
+      ok = load(kind, name.c_str(), mask.empty() ? nullptr : mask.c_str(), bytes.empty() ? nullptr : bytes.data(),
+                static_cast<unsigned long>(bytes.size()), madeTrueColour, madeAlpha, madeSplice, 0,
+                madeWithList ? list.data() : nullptr);
       break;
     }
     case Origin::None: releaseDeviceImage(); break;
   }
+  rebuilding = false;
+  // The device could not make it now (it was lost again, or could not be made): a later restore
+  // tries again with what the picture is made from.
+  if (!ok) needsRebuild = true;
 }
 
 // --- Surfaces and uploads --------------------------------------------------------------------------
@@ -337,9 +361,7 @@ bool KGraphicD3D7::waitForAccess() {
   return s.window->regainAccess(this);
 }
 
-IDirectDrawSurface7* KGraphicD3D7::createSurface(int width, int height, bool trueColour, bool alpha,
-                                                 bool renderTarget) {
-  const KD3D7Format format = d3d7TextureFormat(shared().formats, trueColour, alpha, oneBitAlphaOn(), renderTarget);
+IDirectDrawSurface7* KGraphicD3D7::createSurface(int width, int height, KD3D7Format format, bool renderTarget) {
   uint32_t masks[4];
   d3d7FormatMasks(format, masks);
   DDSURFACEDESC2 description;
@@ -432,17 +454,18 @@ bool KGraphicD3D7::fillSurface(IDirectDrawSurface7* target, int surfaceW, int su
   return true;
 }
 
-bool KGraphicD3D7::uploadPage(int page, const uint8_t* texels, int side, bool trueColour, bool alpha) {
+bool KGraphicD3D7::uploadPage(int page, const uint8_t* texels, int width, int height, const KUploadFormat& format) {
   if (page >= kMaxPages) return false;
   if (page <= 0) waitForAccess();
   KRendererStateD3D7& s = state();
   if (!s.device || !s.directDraw) return false;
-  if (side > static_cast<int>(shared().requirements.minTextureSize)) {
-    logMessage("D3D7: Loading %s as %dx%d texture, WARNING.", path.c_str(), side, side);
-  }
-  IDirectDrawSurface7* made = createSurface(side, side, trueColour, alpha, false);
+  // The 16-bit formats with alpha need an image that has alpha: a 24-bit image stays opaque,
+  // keyed pixels too.
+  const KD3D7Format surfaceFormat = d3d7TextureFormat(shared().formats, format.trueColour,
+                                                      format.alpha && format.imageAlpha, oneBitAlphaOn(), false);
+  IDirectDrawSurface7* made = createSurface(width, height, surfaceFormat, false);
   if (!made) return false;
-  if (!fillSurface(made, side, side, texels, side, side, side)) {
+  if (!fillSurface(made, width, height, texels, width, height, width)) {
     made->Release();
     return false;
   }
@@ -450,7 +473,8 @@ bool KGraphicD3D7::uploadPage(int page, const uint8_t* texels, int side, bool tr
   IDirectDrawSurface7*& slot = page < 0 ? surface : pages[page];
   release(slot);
   slot = made;
-  surfaceWidth = surfaceHeight = page < 0 ? side : KGraphicBase::kPageSide;
+  surfaceWidth = width;
+  surfaceHeight = height;
   return true;
 }
 
@@ -468,7 +492,7 @@ bool KGraphicD3D7::uploadPixels(const uint32_t* pixels, int width, int height, b
         sh > static_cast<int>(shared().requirements.minTextureSize)) {
       logMessage("D3D7: Creating %dx%d texture from buffer as %dx%d, WARNING.", width, height, sw, sh);
     }
-    surface = createSurface(sw, sh, true, true, false);
+    surface = createSurface(sw, sh, d3d7PixelBufferFormat(shared().formats), false);
     if (!surface) return false;
     surfaceWidth = sw;
     surfaceHeight = sh;
@@ -494,6 +518,13 @@ void KGraphicD3D7::releaseDeviceImage() {
   release(targetZBuffer);
   forget(surface);
   for (IDirectDrawSurface7*& page : pages) forget(page);
+}
+
+KTextureLimits KGraphicD3D7::textureLimits() {
+  KTextureLimits limits;
+  limits.nonSquare = shared().nonSquareTextures;
+  limits.quietSide = static_cast<int>(shared().requirements.minTextureSize);
+  return limits;
 }
 
 // --- Screen copies ---------------------------------------------------------------------------------
@@ -527,16 +558,33 @@ bool KGraphicD3D7::copyBackBuffer(PixelFilter pixelFilter) {
                       reinterpret_cast<const uint32_t*>(rgba.data()) + size_t(w) * size_t(h));
     keptWidth = w;
     keptHeight = h;
-    ok = uploadPixels(keptPixels.data(), w, h, true, false);
+    ok = makeScreenCopySurface();
   }
   if (ok) {
-    adoptImage(static_cast<float>(w), static_cast<float>(h), static_cast<float>(surfaceWidth),
-               static_cast<float>(surfaceHeight));
     origin = Origin::ScreenCopy;
     needsRebuild = false;
   }
   if (inScene && s.device) s.device->BeginScene();
   return ok;
+}
+
+bool KGraphicD3D7::makeScreenCopySurface() {
+  // The copy's surface has the screen's own size (no power of two), in 32 bits whatever the
+  // device's other formats.
+  KRendererStateD3D7& s = state();
+  if (!s.device || !s.directDraw || keptWidth < 1 || keptHeight < 1) return false;
+  surface = createSurface(keptWidth, keptHeight, KD3D7Format::A8R8G8B8, false);
+  if (!surface) return false;
+  if (!fillSurface(surface, keptWidth, keptHeight, reinterpret_cast<const uint8_t*>(keptPixels.data()), keptWidth,
+                   keptHeight, keptWidth)) {
+    release(surface);
+    return false;
+  }
+  surfaceWidth = keptWidth;
+  surfaceHeight = keptHeight;
+  adoptImage(static_cast<float>(keptWidth), static_cast<float>(keptHeight), static_cast<float>(keptWidth),
+             static_cast<float>(keptHeight));
+  return true;
 }
 
 // --- Render targets --------------------------------------------------------------------------------
@@ -564,7 +612,7 @@ bool KGraphicD3D7::setupRenderToTexture(int width, int height, bool trueColour, 
   if (sw > limit || sh > limit) {
     logMessage("D3D7: Creating %dx%d render target as %dx%d, WARNING.", width, height, sw, sh);
   }
-  surface = createSurface(sw, sh, trueColour, alpha, true);
+  surface = createSurface(sw, sh, d3d7TextureFormat(shared().formats, trueColour, alpha, oneBitAlphaOn(), true), true);
   if (!surface) return false;
   surfaceWidth = sw;
   surfaceHeight = sh;
@@ -680,8 +728,12 @@ void KGraphicD3D7::setRenderingTarget() {
 }
 
 void KGraphicD3D7::stopRenderingTarget() {
+  if (!surface || !isRenderTarget || !state().device) return;
+  leaveTarget();
+}
+
+void KGraphicD3D7::leaveTarget() {
   KRendererStateD3D7& s = state();
-  if (!surface || !isRenderTarget || !s.device) return;
   s.device->EndScene();
   s.device->SetRenderTarget(s.backBuffer, 0);
   s.device->BeginScene();
@@ -725,10 +777,14 @@ bool KGraphicD3D7::bindStage0(IDirectDrawSurface7* texture) {
 
 DWORD KGraphicD3D7::packedColour(const float rgba[4]) { return packColour(rgba); }
 
-bool KGraphicD3D7::prepareDraw(IDirectDrawSurface7* texture, KQuadMode mode, bool blended) {
+bool KGraphicD3D7::prepareBatchDraw(KGraphicD3D7* picture) {
+  if (picture && picture->surface) return picture->prepareDraw(picture->surface, true);
+  return prepareStates(nullptr, nullptr, true, false);
+}
+
+bool KGraphicD3D7::prepareDraw(IDirectDrawSurface7* texture, bool blended, bool setFactors) {
   KRendererStateD3D7& s = state();
-  IDirect3DDevice7* device = s.device;
-  if (!device) return false;
+  if (!s.device) return false;
   if (s.deviceLost || s.testCooperativeLevel() != DD_OK) {
     s.deviceLost = true;
     return false;
@@ -737,6 +793,14 @@ bool KGraphicD3D7::prepareDraw(IDirectDrawSurface7* texture, KQuadMode mode, boo
     restoreIfLost();
     return false;
   }
+  return prepareStates(this, texture, blended, setFactors);
+}
+
+bool KGraphicD3D7::prepareStates(const KGraphicD3D7* picture, IDirectDrawSurface7* texture, bool blended,
+                                 bool setFactors) {
+  KRendererStateD3D7& s = state();
+  IDirect3DDevice7* device = s.device;
+  if (!device || s.deviceLost) return false;
   if (s.worldMatrixDirty) {
     KMatrix identity;
     MatrixSetIdentity(identity);
@@ -747,9 +811,9 @@ bool KGraphicD3D7::prepareDraw(IDirectDrawSurface7* texture, KQuadMode mode, boo
     device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, blended ? TRUE : FALSE);
     s.blendingEnabled = blended;
   }
-  if (blended) {
+  if (blended && setFactors && picture) {
     DWORD source, destination;
-    blendFactors(blendMode(), &source, &destination);
+    blendFactors(picture->blendMode(), &source, &destination);
     if (static_cast<int>(source) != s.srcBlendCache || static_cast<int>(destination) != s.destBlendCache) {
       device->SetRenderState(D3DRENDERSTATE_SRCBLEND, source);
       device->SetRenderState(D3DRENDERSTATE_DESTBLEND, destination);
@@ -763,16 +827,14 @@ bool KGraphicD3D7::prepareDraw(IDirectDrawSurface7* texture, KQuadMode mode, boo
   device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, texture ? D3DTOP_MODULATE : D3DTOP_SELECTARG2);
-  if (texture) {
-    const int filter = linearFilteringOn() ? 2 : 1;
+  if (texture && picture) {
+    const int filter = filterOf(*picture);
     if (filter != s.filterCache) {
-      device->SetTextureStageState(0, D3DTSS_MAGFILTER, filter == 2 ? D3DTFG_LINEAR : D3DTFG_POINT);
-      device->SetTextureStageState(0, D3DTSS_MINFILTER, filter == 2 ? D3DTFN_LINEAR : D3DTFN_POINT);
+      device->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+      device->SetTextureStageState(0, D3DTSS_MINFILTER, filter == D3DTFG_LINEAR ? D3DTFN_LINEAR : D3DTFN_POINT);
       s.filterCache = filter;
     }
-    const int wrap = textureWrap();
-    const int address = mode == KQuadMode::Tiled ? D3DTADDRESS_WRAP
-                                                 : (wrap == 0 ? D3DTADDRESS_CLAMP : (wrap == 1 ? D3DTADDRESS_WRAP : D3DTADDRESS_MIRROR));
+    const int address = addressOf(*picture);
     if (address != s.addressModeCache) {
       device->SetTextureStageState(0, D3DTSS_ADDRESS, address);
       device->SetTextureStageState(0, D3DTSS_ADDRESSU, address);
@@ -789,34 +851,35 @@ void KGraphicD3D7::drawVertices(D3DPRIMITIVETYPE type, void* vertices, int count
 
 void KGraphicD3D7::drawQuad(const KQuadCorner corners[4], int page, const float rgba[4], KQuadMode mode) {
   IDirectDrawSurface7* texture = surfaceOf(page);
-  if (!texture || !prepareDraw(texture, mode, mode == KQuadMode::Blended)) return;
+  if (!texture || !prepareDraw(texture, mode == KQuadMode::Blended)) return;
   const DWORD colour = packColour(rgba);
-  // Half a pixel up and left puts texel centres on pixel centres.
   LitVertex vertices[4];
-  for (int i = 0; i < 4; ++i) {
-    vertices[i] = {corners[i].x - 0.5f, corners[i].y + 0.5f, 0, 0, colour, 0, corners[i].u, corners[i].v};
-  }
+  for (int i = 0; i < 4; ++i) vertices[i] = {corners[i].x, corners[i].y, 0, 0, colour, 0, corners[i].u, corners[i].v};
   drawVertices(D3DPT_TRIANGLEFAN, vertices, 4);
 }
 
 void KGraphicD3D7::drawMaskedQuad(const KQuadCorner corners[4], KGraphicBase* mask, const float maskUV[8],
                                   const float rgba[4]) {
   // Pictures and batches of one program are all of the window's renderer.
-  IDirectDrawSurface7* maskSurface = static_cast<KGraphicD3D7*>(mask)->surface;
-  if (!surface || !maskSurface || !prepareDraw(surface, KQuadMode::Blended, true)) return;
+  const KGraphicD3D7* maskPicture = static_cast<KGraphicD3D7*>(mask);
+  IDirectDrawSurface7* maskSurface = maskPicture->surface;
+  if (!surface || !maskSurface || !prepareDraw(surface, true)) return;
   IDirect3DDevice7* device = state().device;
-  // Stage 1 keeps the colour of stage 0 and multiplies its alpha by the mask's.
+  // Stage 1 keeps the colour of stage 0 and multiplies its alpha by the mask's, sampled with the
+  // mask's own filter and address mode.
   device->SetTexture(1, maskSurface);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
   device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
   device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   device->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
   device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-  device->SetTextureStageState(1, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
-  const DWORD filter1 = linearFilteringOn() ? D3DTFG_LINEAR : D3DTFG_POINT;
-  device->SetTextureStageState(1, D3DTSS_MAGFILTER, filter1);
-  device->SetTextureStageState(1, D3DTSS_MINFILTER, linearFilteringOn() ? D3DTFN_LINEAR : D3DTFN_POINT);
+  const int filter = filterOf(*maskPicture), address = addressOf(*maskPicture);
+  device->SetTextureStageState(1, D3DTSS_MAGFILTER, filter);
+  device->SetTextureStageState(1, D3DTSS_MINFILTER, filter == D3DTFG_LINEAR ? D3DTFN_LINEAR : D3DTFN_POINT);
+  device->SetTextureStageState(1, D3DTSS_ADDRESS, address);
+  device->SetTextureStageState(1, D3DTSS_ADDRESSU, address);
+  device->SetTextureStageState(1, D3DTSS_ADDRESSV, address);
   struct TwoTextureVertex {
     float x, y, z;
     DWORD color;
@@ -825,8 +888,7 @@ void KGraphicD3D7::drawMaskedQuad(const KQuadCorner corners[4], KGraphicBase* ma
   const DWORD colour = packColour(rgba);
   TwoTextureVertex vertices[4];
   for (int i = 0; i < 4; ++i) {
-    vertices[i] = {corners[i].x - 0.5f, corners[i].y + 0.5f, 0,          colour, corners[i].u, corners[i].v,
-                   maskUV[i * 2],       maskUV[i * 2 + 1]};
+    vertices[i] = {corners[i].x, corners[i].y, 0, colour, corners[i].u, corners[i].v, maskUV[i * 2], maskUV[i * 2 + 1]};
   }
   device->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2, vertices, 4, 0);
   device->SetTexture(1, nullptr);
@@ -834,6 +896,7 @@ void KGraphicD3D7::drawMaskedQuad(const KQuadCorner corners[4], KGraphicBase* ma
   device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
 }
 
+// The shapes take their positions as given and no texture.
 void KGraphicD3D7::fillRect(float left, float top, float right, float bottom, const float rgba[4]) {
   const float x[4] = {left, left, right, right};
   const float y[4] = {top, bottom, bottom, top};
@@ -841,22 +904,39 @@ void KGraphicD3D7::fillRect(float left, float top, float right, float bottom, co
 }
 
 void KGraphicD3D7::fillQuad(const float x[4], const float y[4], const float rgba[4]) {
-  if (!prepareDraw(nullptr, KQuadMode::Blended, true)) return;
+  if (!prepareDraw(nullptr, true)) return;
   const DWORD colour = packColour(rgba);
   LitVertex vertices[4];
-  for (int i = 0; i < 4; ++i) vertices[i] = {x[i] - 0.5f, y[i] + 0.5f, 0, 0, colour, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) vertices[i] = {x[i], y[i], 0, 0, colour, 0, 0, 0};
   drawVertices(D3DPT_TRIANGLEFAN, vertices, 4);
 }
 
 void KGraphicD3D7::drawLine(float x1, float y1, float x2, float y2, const float rgba[4]) {
-  if (!prepareDraw(nullptr, KQuadMode::Blended, true)) return;
+  if (!prepareDraw(nullptr, true)) return;
   const DWORD colour = packColour(rgba);
   LitVertex vertices[2] = {{x1, y1, 0, 0, colour, 0, 0, 0}, {x2, y2, 0, 0, colour, 0, 0, 0}};
   drawVertices(D3DPT_LINELIST, vertices, 2);
 }
 
 void KGraphicD3D7::drawPoint(float x, float y, const float rgba[4]) {
-  if (!prepareDraw(nullptr, KQuadMode::Blended, true)) return;
+  // A point blends with the factors the device holds from the last draw.
+  if (!prepareDraw(nullptr, true, false)) return;
   LitVertex vertex = {x, y, 0, 0, packColour(rgba), 0, 0, 0};
   drawVertices(D3DPT_POINTLIST, &vertex, 1);
+}
+
+// --- The spliced walk ----------------------------------------------------------------------------
+
+void KGraphicD3D7::renderSplicedTransformedF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
+                                             float angle, float zoom, bool flipX, bool flipY, float cx, float cy) {
+  if (isSpliced() && zoom != 0 && pagesLost()) restoreIfLost();
+  KGraphicBase::renderSplicedTransformedF(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, flipX, flipY, cx, cy);
+}
+
+void KGraphicD3D7::renderSplicedBlendedTransformedF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
+                                                    float angle, float zoom, float alpha, bool flipX, bool flipY,
+                                                    float cx, float cy) {
+  if (isSpliced() && zoom != 0 && pagesLost()) restoreIfLost();
+  KGraphicBase::renderSplicedBlendedTransformedF(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, alpha, flipX, flipY, cx,
+                                                 cy);
 }

@@ -1,5 +1,7 @@
 #include "KRendererStateD3D7.h"
 
+#include <cstring>
+
 KRendererStateD3D7& KRendererStateD3D7::instance() {
   static KRendererStateD3D7 state;
   return state;
@@ -41,6 +43,18 @@ HRESULT KRendererStateD3D7::lockBackBuffer(DDSURFACEDESC2* description) {
     return DDERR_SURFACEBUSY;
   }
   return backBuffer->Lock(nullptr, description, DDLOCK_WAIT | DDLOCK_READONLY, nullptr);
+}
+
+HRESULT KRendererStateD3D7::availableVideoMemory(DWORD* total, DWORD* free) {
+  if (!directDraw) return DDERR_NOTINITIALIZED;
+  if (faults && faults->videoMemoryQueryFailures > 0) {
+    --faults->videoMemoryQueryFailures;
+    return DDERR_GENERIC;
+  }
+  DDSCAPS2 caps;
+  std::memset(&caps, 0, sizeof(caps));
+  caps.dwCaps = DDSCAPS_VIDEOMEMORY;
+  return directDraw->GetAvailableVidMem(&caps, total, free);
 }
 
 void KRendererStateD3D7::interfacesRemade() {

@@ -33,6 +33,8 @@ struct KD3D7FaultSeam {
   int outOfVideoMemory = 0;
   /** The next locks of the back buffer fail (a screen copy or screenshot that cannot read). */
   int backBufferLockFailures = 0;
+  /** The next video-memory queries of the set-up fail (a device that cannot be made again). */
+  int videoMemoryQueryFailures = 0;
 };
 
 class KRendererStateD3D7 {
@@ -51,6 +53,8 @@ class KRendererStateD3D7 {
   HRESULT primaryLost(IDirectDrawSurface7* primary);
   HRESULT createSurface(DDSURFACEDESC2* description, IDirectDrawSurface7** surface, bool renderTarget);
   HRESULT lockBackBuffer(DDSURFACEDESC2* description);
+  /** GetAvailableVidMem of the DirectDraw object for video memory. */
+  HRESULT availableVideoMemory(DWORD* total, DWORD* free);
   /** The seam has had its mode change answered: the window made its interfaces anew. */
   void interfacesRemade();
 

@@ -24,6 +24,8 @@ namespace {
 
 /** Waits for cooperative access at most this many times 100 ms before the set-up goes on. */
 constexpr int kAccessWaitSteps = 30;
+/** After a re-creation failed, the frames try again no sooner than this (each try logs its set-up). */
+constexpr uint32_t kRecreationRetryMs = 500;
 
 const char* supported(bool yes) { return yes ? "supported" : "not supported"; }
 
@@ -163,11 +165,9 @@ bool KWindowD3D7::waitForCooperativeAccess(const char* mode) {
 }
 
 bool KWindowD3D7::checkVideoMemory(const char* mode) {
-  DDSCAPS2 caps;
-  std::memset(&caps, 0, sizeof(caps));
-  caps.dwCaps = DDSCAPS_VIDEOMEMORY;
+  KRendererStateD3D7::instance().directDraw = directDraw;
   DWORD total = 0, free = 0;
-  const HRESULT result = directDraw->GetAvailableVidMem(&caps, &total, &free);
+  const HRESULT result = KRendererStateD3D7::instance().availableVideoMemory(&total, &free);
   if (FAILED(result)) {
     logMessage("D3D7: GetAvailableVidMem FAILED (%s), 0x%08X", mode, static_cast<unsigned>(result));
     shared().totalVideoMemory = 0xFFFFFFFFu;
@@ -531,14 +531,24 @@ bool KWindowD3D7::deviceIsLost() {
 }
 
 void KWindowD3D7::recreateDevice(KGraphicD3D7* exclude) {
+  if (recreating) return;
+  recreating = true;
   logMessage("D3D7: Re-create device");
   releaseSurfaces();
-  initDevice();
-  KGraphicD3D7::restoreAll(exclude);
+  const bool made = initDevice() == K_WINDOW_OK && device;
+  // Pictures are rebuilt only on a device that was made whole; otherwise each keeps what it is
+  // made from, and the next re-creation (a flip, or a picture that needs the device) tries again.
+  recreationPending = !made;
+  if (!made) lastRecreationFailure = getMilliseconds();
+  if (made) KGraphicD3D7::restoreAll(exclude);
+  recreating = false;
 }
 
 bool KWindowD3D7::regainAccess(KGraphicD3D7* loading) {
   KRendererStateD3D7& state = KRendererStateD3D7::instance();
+  // A picture rebuilt by the re-creation under way waits for nothing: it fails and is rebuilt
+  // by the next one, rather than starting a re-creation inside this one.
+  if (recreating) return false;
   if (device && !state.deviceLost && state.testCooperativeLevel() == DD_OK) return true;
   logMessage("D3D7: Waiting for access");
   processEvents();
@@ -553,6 +563,12 @@ bool KWindowD3D7::regainAccess(KGraphicD3D7* loading) {
 // --- The frame -----------------------------------------------------------------------------------
 
 void KWindowD3D7::flipBackBuffer(bool waitWhileInactiveToo, bool resetView) {
+  if (!device && recreationPending && GetFocus() == window && !quit &&
+      getMilliseconds() - lastRecreationFailure >= kRecreationRetryMs &&
+      KRendererStateD3D7::instance().testCooperativeLevel() == DD_OK) {
+    // The device was lost and could not be made again: this frame tries once more.
+    recreateDevice(nullptr);
+  }
   if (!device) {
     // Without a device there is nothing to present; the messages are still handled, so that
     // the window can be closed.
@@ -620,25 +636,20 @@ void KWindowD3D7::beginScene() {
 void KWindowD3D7::drawFade() {
   KRendererStateD3D7& state = KRendererStateD3D7::instance();
   setDefaultView();
-  float a = 1.0f - fadeLevel;
-  if (a < 0) a = 0;
-  const DWORD colour = static_cast<DWORD>(static_cast<int>(a * 255.0f)) << 24;
+  const DWORD colour = d3d7FadeColour(fadeLevel);
   const float w = width, h = height;
   LitVertex vertices[6] = {{0, 0, 0, 0, colour, 0, 0, 0},  {w, 0, 0, 0, colour, 0, 0, 0},
                            {w, -h, 0, 0, colour, 0, 0, 0}, {w, -h, 0, 0, colour, 0, 0, 0},
                            {0, -h, 0, 0, colour, 0, 0, 0}, {0, 0, 0, 0, colour, 0, 0, 0}};
-  // The overlay draws untextured, in the world's own place and with ordinary alpha blending,
-  // whatever the pictures left; the caches then tell the pictures what the device holds.
+  // The overlay draws untextured in the world's own place, blended with the factors the last
+  // draw left (after an additive draw it adds its black, changing nothing); the caches then
+  // tell the pictures what the device holds.
   KMatrix identity;
   MatrixSetIdentity(identity);
   setMatrix(device, D3DTRANSFORMSTATE_WORLD, identity);
   state.worldMatrixDirty = false;
   device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
   state.blendingEnabled = true;
-  device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
-  device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  state.srcBlendCache = D3DBLEND_SRCALPHA;
-  state.destBlendCache = D3DBLEND_INVSRCALPHA;
   device->SetTexture(0, nullptr);
   state.boundTexture = nullptr;
   device->BeginScene();
@@ -659,18 +670,9 @@ void KWindowD3D7::setViewAndProjection(float viewW, float viewH, const float vie
 
 namespace {
 
-/** T(a) . Rz(angle) . S(zoom) . T(tx, ty) . T(b): the view of the window's views. */
 KMatrix viewMatrix(float ax, float ay, float angle, float zoom, float tx, float ty, float bx, float by) {
-  KMatrix m, step, out;
-  MatrixSetTranslation(m, ax, ay, 0);
-  MatrixSetRotationZ(step, angle);
-  MatrixMultiply(out, m, step);
-  MatrixSetScaling(step, zoom, zoom, 0);
-  MatrixMultiply(m, out, step);
-  MatrixSetTranslation(step, tx, ty, 0);
-  MatrixMultiply(out, m, step);
-  MatrixSetTranslation(step, bx, by, 0);
-  MatrixMultiply(m, out, step);
+  KMatrix m;
+  d3d7ViewMatrix(m, ax, ay, angle, zoom, tx, ty, bx, by);
   return m;
 }
 
@@ -852,9 +854,16 @@ bool KWindowD3D7::saveBackBuffer(const char* fileName, int format, int w, int h)
   static const int kTypes[4] = {K_IMAGE_BMP, K_IMAGE_JPG, K_IMAGE_TGA, K_IMAGE_PNG};
   if (!fileName || format < 0 || format > 3 || !backBuffer) return false;
   const int areaW = viewportWidth, areaH = viewportHeight;
-  std::vector<uint8_t> area;
+  if (w <= 0 || h <= 0) {
+    w = areaW;
+    h = areaH;
+  }
+  // Both copies are allocated before anything is read: a reduced copy of any size asked for
+  // fails here, as a whole one would.
+  std::vector<uint8_t> area, out;
   try {
     area.resize(size_t(areaW) * size_t(areaH) * 4);
+    out.resize(size_t(w) * size_t(h) * 4);
   } catch (...) {
     return false;
   }
@@ -864,12 +873,7 @@ bool KWindowD3D7::saveBackBuffer(const char* fileName, int format, int w, int h)
   const bool read = readDisplayArea(area.data());
   if (wasInScene) inScene = SUCCEEDED(device->BeginScene());
   if (!read) return false;
-  if (w <= 0 || h <= 0) {
-    w = areaW;
-    h = areaH;
-  }
   // A reduced copy is sampled from the read pixels, so the frame being drawn stays as it is.
-  std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
   for (int y = 0; y < h; ++y) {
     const int sy = static_cast<int>(int64_t(y) * areaH / h);
     for (int x = 0; x < w; ++x) {

@@ -10,6 +10,7 @@
 #include <ddraw.h>
 #include <d3d.h>
 
+#include "KD3D7Rules.h"
 #include "platform/KWindowWin32.h"
 
 class KGraphicD3D7;
@@ -24,6 +25,8 @@ class KWindowD3D7 : public KWindowWin32 {
   void setWorldViewForSize(float viewWidth, float viewHeight, float tx, float ty, float angle, float zoom) override;
   void setViewport(float x, float y, float width, float height) override;
   void setClearColor(float red, float green, float blue, float alpha) override;
+  /** A negative level is kept as 0: fully black. */
+  void setFadeLevel(float level) override { fadeLevel = d3d7FadeLevel(level); }
   void beginDepthMode(bool clearDepth, bool writeDepth) override;
   void endDepthMode() override;
   void setFullScreen(bool fullScreen) override;
@@ -119,6 +122,11 @@ class KWindowD3D7 : public KWindowWin32 {
   bool viewScaled = false;
   float viewScale = 1.0f;
   bool inScene = false;
+  /** A re-creation is under way: nothing starts another inside it. */
+  bool recreating = false;
+  /** The device was lost and its re-creation failed: a later flip tries again. */
+  bool recreationPending = false;
+  uint32_t lastRecreationFailure = 0;
   /** The size of the surfaces made last (the back buffer's, the mode's when fullscreen). */
   int surfaceWidth = 0, surfaceHeight = 0;
 };

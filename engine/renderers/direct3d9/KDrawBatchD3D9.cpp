@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "KD3D9Rules.h"
 #include "KDirect3D9Device.h"
 #include "KGraphicD3D9.h"
 #include "KLog.h"
@@ -47,7 +48,7 @@ constexpr int kSpriteCorners[6] = {0, 1, 2, 0, 2, 3};
 
 KDrawBatch* newDrawBatchD3D9() { return new (std::nothrow) KDrawBatchD3D9(); }
 
-KDrawBatchD3D9::KDrawBatchD3D9() { classWide().batches.push_back(this); }
+KDrawBatchD3D9::KDrawBatchD3D9() : KDrawBatchQueue(kD3D9BatchRules) { classWide().batches.push_back(this); }
 
 KDrawBatchD3D9::~KDrawBatchD3D9() {
   std::vector<KDrawBatchD3D9*>& list = classWide().batches;
@@ -117,33 +118,10 @@ void KDrawBatchD3D9::pictureTint(float rgba[4]) {
   }
 }
 
-void KDrawBatchD3D9::renderColorRect(float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
-  // Drawn at once, as the picture draws it; what was queued before is drawn first so that the
-  // order on the screen is the order of the calls.
-  KGraphic* same = picture;
-  endBatch();
-  beginBatch(same);
+void KDrawBatchD3D9::fillColourRect(float x1, float y1, float x2, float y2, const float rgba[4]) {
   auto* core = dynamic_cast<KGraphicBase*>(picture);
-  const float rgba[4] = {r, g, b, a};
   KGraphicD3D9::fillColour(std::trunc(x1), -std::trunc(y1), std::trunc(x2), -std::trunc(y2),
                            core ? core->blendMode() : K_BLEND_ALPHA, rgba);
-}
-
-void KDrawBatchD3D9::renderTriangle(float sx1, float sy1, float sx2, float sy2, float sx3, float sy3, float x1,
-                                    float y1, float z1, float w1, float x2, float y2, float z2, float w2, float x3,
-                                    float y3, float z3, float w3) {
-  // Screen positions with a perspective weight: only a transformed batch has the room for them.
-  if (kind != K_BATCH_TRANSFORMED) return;
-  KDrawBatchQueue::renderTriangle(sx1, sy1, sx2, sy2, sx3, sy3, x1, y1, z1, w1, x2, y2, z2, w2, x3, y3, z3, w3);
-}
-
-void KDrawBatchD3D9::renderTriangleColored(float sx1, float sy1, float sx2, float sy2, float sx3, float sy3, float x1,
-                                           float y1, float z1, float w1, float shade1, float x2, float y2, float z2,
-                                           float w2, float shade2, float x3, float y3, float z3, float w3,
-                                           float shade3) {
-  if (kind != K_BATCH_TRANSFORMED) return;
-  KDrawBatchQueue::renderTriangleColored(sx1, sy1, sx2, sy2, sx3, sy3, x1, y1, z1, w1, shade1, x2, y2, z2, w2, shade2,
-                                         x3, y3, z3, w3, shade3);
 }
 
 int32_t KDrawBatchD3D9::writeVertices(uint8_t* out) const {
@@ -162,15 +140,11 @@ int32_t KDrawBatchD3D9::writeVertices(uint8_t* out) const {
       if (w != 0 && std::isfinite(w)) {
         x = p[0] / w;
         yUp = p[1] / w;
-        z = 1 - p[2] / w;
+        z = p[2] / w;
         rhw = 1 / w;
       } else {
         x = yUp = z = 0;
       }
-    } else {
-      // Texel centres on pixel centres, as the pictures draw their quads.
-      x -= 0.5f;
-      yUp += 0.5f;
     }
     const D3DCOLOR colour = KDirect3D9Device::packColour(c);
     const float u = texCoords[size_t(index) * 2], v = texCoords[size_t(index) * 2 + 1];

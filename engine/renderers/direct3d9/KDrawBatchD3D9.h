@@ -21,13 +21,6 @@ class KDrawBatchD3D9 : public KDrawBatchQueue {
 
   bool reserveVertices(int32_t vertexCount, int32_t vertexKind) override;
   void releaseBuffers() override;
-  void renderColorRect(float x1, float y1, float x2, float y2, float r, float g, float b, float a) override;
-  void renderTriangle(float sx1, float sy1, float sx2, float sy2, float sx3, float sy3, float x1, float y1, float z1,
-                      float w1, float x2, float y2, float z2, float w2, float x3, float y3, float z3,
-                      float w3) override;
-  void renderTriangleColored(float sx1, float sy1, float sx2, float sy2, float sx3, float sy3, float x1, float y1,
-                             float z1, float w1, float shade1, float x2, float y2, float z2, float w2, float shade2,
-                             float x3, float y3, float z3, float w3, float shade3) override;
 
   /** The vertex buffer in the default pool; null while there is none. */
   IDirect3DVertexBuffer9* vertexBuffer() const { return buffer; }
@@ -54,6 +47,8 @@ class KDrawBatchD3D9 : public KDrawBatchQueue {
   void drawQueue() override;
   void pictureTint(float rgba[4]) override;
   float drawingHeight() override { return 0; }
+  /** Filled as the pictures fill, in the batch picture's blend mode. */
+  void fillColourRect(float x1, float y1, float x2, float y2, const float rgba[4]) override;
 
  private:
   bool createVertexBuffer();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "KD3D9Rules.h"
 #include "KDirect3D9Device.h"
 #include "KLog.h"
 #include "KRendererState.h"
@@ -133,7 +134,7 @@ int powerOfTwoAtLeast(int n) {
 
 // --- The picture -------------------------------------------------------------------------------------
 
-KGraphicD3D9::KGraphicD3D9() { classWide().pictures.push_back(this); }
+KGraphicD3D9::KGraphicD3D9() : KGraphicBase(kD3D9LoadRules, &kD3D9DrawRules) { classWide().pictures.push_back(this); }
 
 KGraphicD3D9::~KGraphicD3D9() {
   std::vector<KGraphicD3D9*>& list = classWide().pictures;
@@ -181,17 +182,17 @@ IDirect3DTexture9* KGraphicD3D9::makeTexture(int width, int height, bool trueCol
   return made;
 }
 
-bool KGraphicD3D9::uploadPage(int page, const uint8_t* texels, int side, bool trueColour, bool alpha) {
+bool KGraphicD3D9::uploadPage(int page, const uint8_t* texels, int width, int height, const KUploadFormat& format) {
   // The core numbers pages from 0 and the single texture -1; nothing else has a slot.
-  if (page < kSingleTexture || page >= kMaxPages || !texels || side < 1) return false;
+  if (page < kSingleTexture || page >= kMaxPages || !texels || width < 1 || height < 1) return false;
   if (!d3d().device) return false;
   awaitDevice();
-  if (!rendererState().direct3D9.formats.textureARGB8888) trueColour = false;
-  IDirect3DTexture9* made = makeTexture(side, side, trueColour, alpha);
+  const bool trueColour = format.trueColour && rendererState().direct3D9.formats.textureARGB8888;
+  IDirect3DTexture9* made = makeTexture(width, height, trueColour, format.alpha);
   if (!made) return false;
   D3DSURFACE_DESC desc;
   made->GetLevelDesc(0, &desc);
-  fillTexture(made, desc.Format, texels, side, side, size_t(side) * 4);
+  fillTexture(made, desc.Format, texels, width, height, size_t(width) * 4);
   IDirect3DTexture9*& slot = page == kSingleTexture ? texture : pageTextures[page];
   releaseTexture(slot);
   slot = made;
@@ -303,10 +304,7 @@ void KGraphicD3D9::drawQuad(const KQuadCorner corners[4], int page, const float 
   if (!tex || !prepareDraw(tex, mode == KQuadMode::Blended, mode == KQuadMode::Tiled)) return;
   const D3DCOLOR colour = colourOf(rgba);
   TexturedVertex v[4];
-  for (int i = 0; i < 4; ++i) {
-    // Texel centres lie half a pixel in from the corners the quad is given by.
-    v[i] = {corners[i].x - 0.5f, corners[i].y + 0.5f, 0, colour, corners[i].u, corners[i].v};
-  }
+  for (int i = 0; i < 4; ++i) v[i] = {corners[i].x, corners[i].y, 0, colour, corners[i].u, corners[i].v};
   IDirect3DDevice9* device = d3d().device;
   device->SetFVF(kTexturedFvf);
   device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TexturedVertex));
@@ -328,8 +326,7 @@ void KGraphicD3D9::drawMaskedQuad(const KQuadCorner corners[4], KGraphicBase* ma
   const D3DCOLOR colour = colourOf(rgba);
   MaskedVertex v[4];
   for (int i = 0; i < 4; ++i) {
-    v[i] = {corners[i].x - 0.5f, corners[i].y + 0.5f, 0, colour, corners[i].u, corners[i].v, maskUV[i * 2],
-            maskUV[i * 2 + 1]};
+    v[i] = {corners[i].x, corners[i].y, 0, colour, corners[i].u, corners[i].v, maskUV[i * 2], maskUV[i * 2 + 1]};
   }
   device->SetFVF(kMaskedFvf);
   device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(MaskedVertex));

@@ -69,7 +69,7 @@ class KGraphicD3D9 : public KGraphicBase {
   void fillQuad(const float x[4], const float y[4], const float rgba[4]) override;
   void drawLine(float x1, float y1, float x2, float y2, const float rgba[4]) override;
   void drawPoint(float x, float y, const float rgba[4]) override;
-  bool uploadPage(int page, const uint8_t* texels, int side, bool trueColour, bool alpha) override;
+  bool uploadPage(int page, const uint8_t* texels, int width, int height, const KUploadFormat& format) override;
   bool uploadPixels(const uint32_t* pixels, int width, int height, bool trueColour, bool reuse) override;
   void releaseDeviceImage() override;
 

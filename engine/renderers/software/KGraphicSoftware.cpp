@@ -1,8 +1,6 @@
 #include "KGraphicSoftware.h"
 
 #include <cstring>
-#include <memory>
-#include <new>
 
 namespace {
 
@@ -68,18 +66,11 @@ bool KGraphicSoftware::makeSprite(const uint8_t* pixels, int width, int height) 
   return true;
 }
 
-bool KGraphicSoftware::uploadPage(int page, const uint8_t* texels, int side, bool, bool) {
-  if (page != kSingleTexture) return false;
-  const int width = static_cast<int>(imageWidth()), height = static_cast<int>(imageHeight());
-  if (width < 1 || height < 1 || width > side || height > side) return false;
-  // The core decodes into a square texture; the library takes the image's own rows.
-  std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[size_t(width) * size_t(height) * 4]);
-  if (!rows) return false;
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(rows.get() + size_t(y) * width * 4, texels + size_t(y) * side * 4, size_t(width) * 4);
-  }
+bool KGraphicSoftware::uploadPage(int page, const uint8_t* texels, int width, int height, const KUploadFormat&) {
+  // The core stages the image at its own size, as the library takes it.
+  if (page != kSingleTexture || width < 1 || height < 1) return false;
   releaseDeviceImage();
-  if (!makeSprite(rows.get(), width, height)) return false;
+  if (!makeSprite(texels, width, height)) return false;
   targetAlpha = false;
   adoptImage(static_cast<float>(width), static_cast<float>(height), static_cast<float>(width),
              static_cast<float>(height));

@@ -6,11 +6,12 @@
 #pragma once
 
 #include "KGraphicBase.h"
+#include "KSoftwareRules.h"
 #include "KSoftwareState.h"
 
 class KGraphicSoftware : public KGraphicBase {
  public:
-  KGraphicSoftware() = default;
+  KGraphicSoftware() : KGraphicBase(kSoftwareLoadRules, nullptr) {}
   ~KGraphicSoftware() override;
 
   // --- What the software window drives ------------------------------------------------------
@@ -86,7 +87,7 @@ class KGraphicSoftware : public KGraphicBase {
   void fillQuad(const float*, const float*, const float*) override {}
   void drawLine(float, float, float, float, const float*) override {}
   void drawPoint(float, float, const float*) override {}
-  bool uploadPage(int page, const uint8_t* texels, int side, bool trueColour, bool alpha) override;
+  bool uploadPage(int page, const uint8_t* texels, int width, int height, const KUploadFormat& format) override;
   bool uploadPixels(const uint32_t* pixels, int width, int height, bool trueColour, bool reuse) override;
   void releaseDeviceImage() override;
 
