@@ -79,13 +79,22 @@ bool ComputerPlayer::ChooseAttack() {
 
   const int32_t s = map->selectedRegion;
   const RegionState* selected = RegionAt(s);
-  if (selected == nullptr) return true;
+  // With no region selected the turn manager picks one; answering "attacked" here left nothing
+  // selected and the same answer came every ten frames for ever.
+  if (selected == nullptr) return false;
+  // A region that can give no order (it leads nowhere, or only to team-mates' regions) gives up
+  // its right to act this round, as a refused order does: the fallback of the active region's
+  // choice may pick it again and again, and nothing else would end the turn.
+  const auto cannotAct = [&] {
+    if (selected->owner == c) map->regions[s].mayAct = 0;
+    return false;
+  };
   // A connection to a region the map does not have leads nowhere.
   std::vector<int32_t> neighbours;
   for (const int32_t nb : selected->neighbours) {
     if (map->IsValidRegion(nb) && nb < kMaxRegions) neighbours.push_back(nb);
   }
-  if (neighbours.empty()) return true;
+  if (neighbours.empty()) return cannotAct();
 
   const int32_t owner = selected->owner;
   bool anyForeign = false, anyNotMate = false;
@@ -94,7 +103,7 @@ bool ComputerPlayer::ChooseAttack() {
     anyNotMate = anyNotMate || !players->AreTeamMates(owner, other);
     anyForeign = anyForeign || other != owner;
   }
-  if (!anyNotMate) return false;
+  if (!anyNotMate) return cannotAct();
 
   const int count = static_cast<int>(neighbours.size());
   int32_t target = -1;

@@ -11,9 +11,11 @@ class ComputerPlayer {
   bool Release() { return true; }
 
   /**
-   * One order of the current player from the selected region. False when the player has no
-   * region that may still act with a unit to spare, or when every neighbour of the selected
-   * region is a team-mate's; true otherwise, also when no order was given.
+   * One order of the current player from the selected region: true when it is under way. False
+   * with nothing done when the player has no region that may still act with a unit to spare, or
+   * no region is selected; false, and the selected region (when the player's) gives up its right
+   * to act this round, when it leads nowhere, only to team-mates' regions, or its order is
+   * refused. So every call that gives no order brings the end of the turn nearer.
    */
   bool ChooseAttack();
 };
