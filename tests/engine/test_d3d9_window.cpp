@@ -1079,3 +1079,24 @@ TEST_F(D3D9, BackInFrontTheFlipClipsTheCursorAsBeforeWhetherTheCursorShowsNow) {
   EXPECT_EQ(clip.bottom, 992) << "the game area again, though the cursor does not show now";
   while (shown < 0) shown = ShowCursor(TRUE);
 }
+
+TEST_F(D3D9, ADrawThatFindsTheDeviceLostDrawsNothingUntilTheFlipHasResetIt) {
+  ASSERT_EQ(open(640, 480), K_WINDOW_OK);
+  KGraphicD3D9* sprite = picture(16, 16, gradient);
+  ASSERT_NE(sprite, nullptr);
+  window->flipBackBuffer(false, true);
+  clearTo(0, 0, 0);
+  answers.cooperativeLevel = D3DERR_DEVICELOST;
+  sprite->renderColorRect(10, 10, 20, 20, 1, 1, 1, 1);
+  EXPECT_TRUE(lost()) << "the draw tested the device";
+  answers.cooperativeLevel = D3D_OK;
+  sprite->renderSubAreaBlendedTransformed(0, 0, 16, 16, 40, 10, 0, 1, 1, false, false, 0, 0);
+  EXPECT_EQ(backBufferPixel(15, 15), (Rgb{0, 0, 0}));
+  EXPECT_EQ(backBufferPixel(45, 15), (Rgb{0, 0, 0})) << "lost until a Reset";
+  window->flipBackBuffer(false, true);
+  EXPECT_FALSE(lost());
+  clearTo(0, 0, 0);
+  sprite->renderColorRect(10, 10, 20, 20, 1, 1, 1, 1);
+  EXPECT_EQ(backBufferPixel(15, 15), (Rgb{255, 255, 255}));
+  window->flipBackBuffer(false, true);
+}

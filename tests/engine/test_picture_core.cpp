@@ -730,6 +730,26 @@ TEST(PictureRules, TheUploadingPhaseCutsWhereTheRendererWaitsWithTheWholeImage) 
   EXPECT_EQ(own.texel(own.uploads[1], 5, 7)[0], uint8_t(405));
 }
 
+TEST(PictureRules, TheDirect3DRenderersCountPagesOverTheWholeListAndKeepSixteenEntries) {
+  // Twenty entries: the first sixteen on page 0, the eighteenth on page 2; then one on page 9.
+  SpliceRect list[22] = {};
+  for (int i = 0; i < 20; ++i) list[i] = {0, 0, 4, 4, 0, float(4 * i), 0};
+  list[17].page = 2;
+  for (const RendererKind kind : {K_RENDERER_D3D7, K_RENDERER_D3D9}) {
+    SCOPED_TRACE(rendererRow(kind).name);
+    RecordingPicture p(kind);
+    ASSERT_TRUE(loadTga(p, tga(64, 64, stripes, false), true, 0, list));
+    EXPECT_EQ(p.spliceEntries(), 16);
+    EXPECT_EQ(p.pages(), 3) << "pages 1 and 2 are made, though no kept entry lies on them";
+    EXPECT_EQ(p.uploads.size(), 3u);
+    list[19].page = 9;
+    RecordingPicture many(kind);
+    ASSERT_TRUE(loadTga(many, tga(64, 64, stripes, false), true, 0, list));
+    EXPECT_EQ(many.pages(), 8) << "at most 8";
+    list[19].page = 0;
+  }
+}
+
 TEST(PictureRules, TheSoftwareRendererLoadsInOneStepAndAPhaseAboveOneDoesNothing) {
   const Bytes file = tga(40, 30, stripes, false);
   for (const int phase : {0, 1, -1}) {
