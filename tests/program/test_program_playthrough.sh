@@ -19,9 +19,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/program_lib.sh"
 program_arguments "$@"
 play_limit=${KELVARN_PLAY_TIMEOUT:-240}
 
-require_tools
-make_program_folder
-attach_fixture
+prepare_program
 # The driver follows the turns and the orders in the program's log.
 export KELVARN_TEST_LOG="Z:$work/test.log"
 

@@ -102,8 +102,8 @@ class KGraphicD3D9 : public KGraphicBase {
   IDirect3DTexture9* makeTexture(int width, int height, KD3D9Format format);
   /** A render-target texture; when video memory is short, managed pictures are flushed to make room. */
   static IDirect3DTexture9* makeTargetTexture(int width, int height, D3DFORMAT format);
-  /** Makes this picture a render target of width x height; `testTarget` draws into it once. */
-  bool setupRenderToTexture(int width, int height, bool trueColour, bool alpha, bool testTarget);
+  /** Makes this picture a render target of width x height; with `test`, testTarget first. */
+  bool setupRenderToTexture(int width, int height, bool trueColour, bool alpha, bool test);
   void makeTargetDepthSurface();
   /** Draws once into the new target, as the device's test of it; false (logged) when it fails. */
   bool testTarget();
@@ -128,7 +128,8 @@ class KGraphicD3D9 : public KGraphicBase {
   /** The picture's own copy of the pixels of createFromPixels, from which it is made again. */
   std::vector<uint32_t> keptCopy;
   int keptCopyWidth = 0, keptCopyHeight = 0;
-  /** The texture holds the pixels of a buffer of this size and true-colour choice. */
+  /** The texture holds the pixels of createFromPixels (of keptCopy's size), made for this
+      true-colour choice. */
   bool textureFromPixels = false;
   bool pixelsTrueColour = false;
   int textureW = 0, textureH = 0;
