@@ -79,22 +79,17 @@ bool ComputerPlayer::ChooseAttack() {
 
   const int32_t s = map->selectedRegion;
   const RegionState* selected = RegionAt(s);
-  // With no region selected the turn manager picks one; answering "attacked" here left nothing
-  // selected and the same answer came every ten frames for ever.
-  if (selected == nullptr) return false;
-  // A region that can give no order (it leads nowhere, or only to team-mates' regions) gives up
-  // its right to act this round, as a refused order does: the fallback of the active region's
-  // choice may pick it again and again, and nothing else would end the turn.
-  const auto cannotAct = [&] {
-    if (selected->owner == c) map->regions[s].mayAct = 0;
-    return false;
-  };
   // A connection to a region the map does not have leads nowhere.
   std::vector<int32_t> neighbours;
-  for (const int32_t nb : selected->neighbours) {
-    if (map->IsValidRegion(nb) && nb < kMaxRegions) neighbours.push_back(nb);
+  if (selected != nullptr) {
+    for (const int32_t nb : selected->neighbours) {
+      if (map->IsValidRegion(nb) && nb < kMaxRegions) neighbours.push_back(nb);
+    }
   }
-  if (neighbours.empty()) return cannotAct();
+  // With no region selected, or one that leads nowhere, no order can be given: the answer is
+  // false, so that the turn manager picks another active region. Answering "attacked" left the
+  // selection as it was, and the same answer came every ten frames for ever.
+  if (neighbours.empty()) return false;
 
   const int32_t owner = selected->owner;
   bool anyForeign = false, anyNotMate = false;
@@ -103,7 +98,7 @@ bool ComputerPlayer::ChooseAttack() {
     anyNotMate = anyNotMate || !players->AreTeamMates(owner, other);
     anyForeign = anyForeign || other != owner;
   }
-  if (!anyNotMate) return cannotAct();
+  if (!anyNotMate) return false;
 
   const int count = static_cast<int>(neighbours.size());
   int32_t target = -1;

@@ -13,9 +13,9 @@ class ComputerPlayer {
   /**
    * One order of the current player from the selected region: true when it is under way. False
    * with nothing done when the player has no region that may still act with a unit to spare, or
-   * no region is selected; false, and the selected region (when the player's) gives up its right
-   * to act this round, when it leads nowhere, only to team-mates' regions, or its order is
-   * refused. So every call that gives no order brings the end of the turn nearer.
+   * no region is selected, or the selected one leads nowhere or only to team-mates' regions (the
+   * turn manager then picks another); false, and the selected region (when the player's) gives
+   * up its right to act this round, when its order is refused.
    */
   bool ChooseAttack();
 };

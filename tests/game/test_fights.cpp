@@ -1047,41 +1047,25 @@ TEST_F(Computer, FalseWithoutARegionToActOrWithOnlyTeamMatesAround) {
   EXPECT_FALSE(computer->ChooseAttack());
   EXPECT_FALSE(fights->IsBusy());
   world.record.teams = false;
-  world.map().regions[0].mayAct = 1;
   EXPECT_TRUE(computer->ChooseAttack());
   EXPECT_EQ(fights->targetRegion, 2);
   EXPECT_TRUE(fights->IsBusy());
 }
 
-// A region that can give no order answered "attacked" and stayed selected: the computer's move
-// turn repeated that answer every ten frames for ever. Now it gives up its round, and with no
-// region left to act the answer is false and the turn can pass.
-TEST_F(Computer, ARegionThatCanGiveNoOrderGivesUpItsRoundSoTheTurnCanPass) {
-  const struct {
-    const char* what;
-    std::vector<int32_t> neighbours;
-    bool teams;
-  } cases[] = {
-      {"no connection", {}, false},
-      {"connections to regions the map does not have", {41, -1, 9999}, false},
-      {"only team-mates around", {2, 2}, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ClearList(world.map().regions[0].units, kMaxStacksPerRegion);
+// A selected region that leads nowhere was answered "attacked": the turn manager then keeps the
+// selection, and the computer's move turn repeated that answer every ten frames for ever. The
+// answer is false, so that another active region is picked; the region keeps its round.
+TEST_F(Computer, ASelectedRegionThatLeadsNowhereGivesNoOrderAndIsAnsweredFalse) {
+  const std::vector<int32_t> cases[] = {{}, {41, -1, 9999}};  // no connection; none to a region of the map
+  for (const auto& neighbours : cases) {
+    SCOPED_TRACE(neighbours.size());
     give(0, 0, 3, 3);
-    world.map().regions[0].mayAct = 1;
-    world.map().regions[0].neighbours = c.neighbours;
-    world.map().selectedRegion = 0;
-    world.player(0).team = 2;
-    world.player(1).team = 2;
-    world.record.teams = c.teams;
+    world.map().regions[0].neighbours = neighbours;
     EXPECT_FALSE(computer->ChooseAttack());
     EXPECT_FALSE(fights->IsBusy());
-    EXPECT_EQ(world.map().regions[0].mayAct, 0);
-    EXPECT_FALSE(computer->ChooseAttack());  // nothing left to act with
+    EXPECT_EQ(fights->targetRegion, -1);
+    EXPECT_EQ(world.map().regions[0].mayAct, 1);
   }
-  world.record.teams = false;
 }
 
 TEST_F(Computer, ARefusedOrderEndsTheRegionsRoundSoTheSameOrderIsNotGivenForEver) {
