@@ -107,14 +107,39 @@ void KGraphicGL::bindTexture() {
   setWrap(GL_REPEAT);
 }
 
+// The texture is square (a power of two) however narrow the image: only what the image covers is
+// staged, and the rest of the texture is filled from a small buffer of transparent black.
+KTextureLimits KGraphicGL::textureLimits() {
+  KTextureLimits limits;
+  limits.partialUploads = true;
+  return limits;
+}
+
 bool KGraphicGL::uploadPage(int page, const uint8_t* texels, int width, int height, const KUploadFormat& format) {
   if (page <= 0) beginUpload(gl);
   GLuint& name = page < 0 ? texture : pageTextures[page];
   gl.deleteTexture(name);  // a name left from before would never be deleted
   name = gl.newTexture();
   gl.useTexture(name);
-  glTexImage2D(GL_TEXTURE_2D, 0, internalFormatFor(format.alpha, format.trueColour), width, height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, texels);
+  const GLint internalFormat = internalFormatFor(format.alpha, format.trueColour);
+  const int textureW = page < 0 ? static_cast<int>(textureWidth()) : width;
+  const int textureH = page < 0 ? static_cast<int>(textureHeight()) : height;
+  if (textureW > width || textureH > height) {
+    // Made empty, then every texel written: what the image does not cover must be transparent
+    // black, since a tiled or filtering draw reads it.
+    const std::vector<KTexelRect> rest = restOfTexture(width, height, textureW, textureH, 64 * 1024);
+    size_t zeroTexels = 0;
+    for (const KTexelRect& r : rest) zeroTexels = std::max(zeroTexels, size_t(r.width) * r.height);
+    std::unique_ptr<uint8_t[]> zeros(new (std::nothrow) uint8_t[zeroTexels * 4]());
+    if (!zeros) return false;
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, textureW, textureH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    for (const KTexelRect& r : rest) {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, zeros.get());
+    }
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  }
   setFilter();
   // The loaders know clamp and repeat only.
   setWrap(textureWrap() == 0 ? GL_CLAMP : GL_REPEAT);
