@@ -16,6 +16,7 @@
 #include "MapLinks.h"
 #include "MapManager.h"
 #include "MapMiniature.h"
+#include "MenuLayouts.h"
 #include "PlayerManager.h"
 #include "ProgramObjects.h"
 #include "QuickBattleMenu.h"
@@ -34,20 +35,11 @@ void DropPicture(KGraphic*& picture) {
   picture = nullptr;
 }
 
-// The faction drawing is laid out for 1024 x 768 and drawn at the origin whatever the screen.
-constexpr float kDrawingWidth = 1024.0f, kDrawingHeight = 768.0f;
 constexpr int kBannerTop = 27;
 constexpr int kBannerStartSpeed = 100, kBannerReturnSpeed = -20, kBannerOvershoot = 100;
 
-// The map phase, in fixed pixels: the mini map's box, the names of the list and the brief.
-constexpr int kMiniMapLeft = 325, kMiniMapTop = 32, kMiniMapWidth = 640, kMiniMapHeight = 480;
-constexpr int kNameX = 330, kNameTop = 568, kRowStep = 30;
-constexpr int kBriefLeft = 550, kBriefRight = 950, kBriefTop = 580;
-
 /** The longest picture name a drawing may give; longer ones are refused. */
 constexpr size_t kMaxPictureName = 128;
-
-int Fraction(int screenWidth, double share) { return static_cast<int>(static_cast<float>(screenWidth * share)); }
 
 bool ChosenMapNameLink(char* out, size_t size) {
   const CampaignMenu* menu = GetCampaignMenu();
@@ -93,18 +85,18 @@ void DeleteCampaignMenu() {
 }
 
 ScreenRect CampaignLayout::Row(int i) const {
-  return ScreenRect{static_cast<int>(listX - 220), static_cast<int>(listY + 495 + kRowStep * i),
-                    static_cast<int>(listX - 35), static_cast<int>(listY + 521 + kRowStep * i)};
+  const int top = rowTop + rowStep * i;
+  return ScreenRect{rowLeft, top, rowRight, top + rowHeight};
 }
 
-CampaignLayout ComputeCampaignLayout(int W) {
+CampaignLayout ComputeCampaignLayout(int layoutIndex) {
+  const MenuLayout& m = MenuLayoutTable(layoutIndex);
   CampaignLayout l;
-  l.upperBack = RectAt(Fraction(W, 0.0302734375), Fraction(W, 0.0107421875), 200, 32);
-  l.start = RectAt(Fraction(W, 0.5419921875), Fraction(W, 0.6884765625), 200, 32);
-  l.lowerBack = RectAt(Fraction(W, 0.767578125), Fraction(W, 0.6884765625), 200, 32);
-  l.miniMapArea = ScreenRect{317, 28, 977, 523};
-  l.listX = static_cast<float>(W * 0.5322265625);
-  l.listY = static_cast<float>(W * 0.06640625);
+  // Start and the lower back button are the quick battle menu's, cut from its overlay.
+  l.upperBack = m.upperBack, l.start = m.start, l.lowerBack = m.back;
+  l.miniMapArea = m.miniMapArea;
+  l.rowTop = m.campaignRowTop, l.rowHeight = m.campaignRowHeight, l.rowStep = m.campaignRowStep;
+  l.rowLeft = m.campaignHitLeft, l.rowRight = m.campaignHitRight;
   return l;
 }
 
@@ -154,11 +146,14 @@ bool CampaignMenu::Init() {
   currentMap = 0;
   maxMap = kDefaultMaxMap;
   chosenCampaign = -1;
+  // The 800 x 600 screen has its own campaign pictures and buttons; the banner and the headings
+  // are the same.
+  const int layout = CurrentLayoutIndex();
   for (int c = 0; c < kCampaigns; ++c) {
     char name[kFolderTextSize];
     std::snprintf(name, sizeof name, "%scampaign%d.png", kCampaignFolder, c);
     delete campaignPictures[c];
-    campaignPictures[c] = LoadScreenPicture(name);
+    campaignPictures[c] = LoadScreenPicture(LayoutPictureName(layout, name));
   }
   const std::string folder = kCampaignFolder;
   delete textPanelPicture;
@@ -166,7 +161,7 @@ bool CampaignMenu::Init() {
   delete bannerPicture;
   bannerPicture = LoadScreenPicture((folder + "select_your_faction.png").c_str());
   delete buttonsPicture;
-  buttonsPicture = LoadScreenPicture("data\\quickbattleMenu2.png");
+  buttonsPicture = LoadScreenPicture(LayoutPictureName(layout, "data\\quickbattleMenu2.png"));
   ResetBannerSlide();
   LoadDrawing();
   std::memset(hoverFlags, 0, sizeof hoverFlags);
@@ -174,10 +169,7 @@ bool CampaignMenu::Init() {
   return true;
 }
 
-CampaignLayout CampaignMenu::Layout() const {
-  const AppController* app = GetAppController();
-  return ComputeCampaignLayout(app ? app->screenWidth : 1024);
-}
+CampaignLayout CampaignMenu::Layout() const { return ComputeCampaignLayout(CurrentLayoutIndex()); }
 
 bool CampaignMenu::Update() {
   if (!active) return false;
@@ -212,8 +204,9 @@ bool CampaignMenu::Update() {
 
 bool CampaignMenu::LoadDrawing() {
   releaseDrawing();
+  // Each screen layout has its own drawing; its pictures lie beside it.
   char name[kFolderTextSize];
-  std::snprintf(name, sizeof name, "%sdrawing.svg", kCampaignFolder);
+  std::snprintf(name, sizeof name, "%sdrawing.svg", CurrentMenuLayout().campaignFolder);
   ParseDrawing(GameFilePath(name));
   return true;
 }
@@ -234,7 +227,7 @@ bool CampaignMenu::loadDrawingPicture(KGraphic*& slot, const char* href) {
                href ? href : "");
     return true;
   }
-  const std::string relative = std::string(kCampaignFolder) + href;
+  const std::string relative = std::string(CurrentMenuLayout().campaignFolder) + href;
   slot = LoadScreenPicture(relative.c_str());
   return true;
 }
@@ -260,11 +253,13 @@ void CampaignMenu::releaseDrawing() {
 }
 
 bool CampaignMenu::DrawFactionMap() {
-  auto drawWhole = [](KGraphic* picture) {
+  // The drawing is laid out for its screen layout and drawn at the origin, unscaled.
+  const MenuLayout& l = CurrentMenuLayout();
+  const float width = static_cast<float>(l.drawingWidth), height = static_cast<float>(l.drawingHeight);
+  auto drawWhole = [width, height](KGraphic* picture) {
     if (!picture) return;
     SetWhite(picture);
-    picture->renderSubAreaBlendedTransformedF(0, 0, kDrawingWidth, kDrawingHeight, 0, 0, 0, 1.0f, 1.0f, false, false,
-                                              0, 0);
+    picture->renderSubAreaBlendedTransformedF(0, 0, width, height, 0, 0, 0, 1.0f, 1.0f, false, false, 0, 0);
   };
   drawWhole(backgroundPicture);
   // A hovered campaign shows at 0.6, the others at half that.
@@ -373,11 +368,13 @@ bool CampaignMenu::DrawBackButton() { return HandleBackButton(); }
 // --- The map phase ----------------------------------------------------------------------------
 
 bool CampaignMenu::DrawMiniMap() {
+  const MenuLayout& l = CurrentMenuLayout();
   MiniaturePlacement at;
-  at.width = kMiniMapWidth;
-  at.left = kMiniMapLeft;
-  at.top = kMiniMapTop;
-  at.boxHeight = kMiniMapHeight;
+  at.width = l.miniMapWidth;
+  at.left = static_cast<float>(l.miniMapLeft);
+  at.top = static_cast<float>(l.miniMapTop);
+  at.boxHeight = l.miniMapHeight;
+  at.drawingWidth = l.drawingWidth;
   DrawMapMiniature(GetMapManager(), GetPlayerManager(), at);
   return true;
 }
@@ -386,20 +383,25 @@ bool CampaignMenu::DrawMapList() {
   AppController* app = GetAppController();
   if (!app) return true;
   const CampaignLayout layout = Layout();
-  const float a = layout.listX, b = layout.listY;
+  const MenuLayout& l = CurrentMenuLayout();
   for (int i = 0; i < mapCount && i < kMaxMaps && i <= currentMap; ++i) {
     const MapPreview& record = previews[i];
-    const float y1 = b + 495 + kRowStep * i, y2 = b + 521 + kRowStep * i;
-    float grey = 0.5f, left = a - 230;
+    const ScreenRect row = layout.Row(i);
+    float grey = 0.5f;
+    int left = l.campaignFillLeft;
     if (record.mapNumber == CampaignMapChoice) {
       grey = 0.2f;
     } else if (!record.Active) {
       grey = 0.7f;
-      left = a - 220;
+      left = l.campaignInactiveLeft;
     }
-    if (bannerPicture) bannerPicture->renderColorRect(left, y1, a - 50, y2, grey, grey, grey, 1);
-    if (KFont* font = GameFontIn(MouseInside(*app, layout.Row(i)) ? hoverTint : Vec3::One)) {
-      font->drawLeft(record.Name, kNameX, kNameTop + kRowStep * i, 0);
+    if (bannerPicture) {
+      bannerPicture->renderColorRect(static_cast<float>(left), static_cast<float>(row.y1),
+                                     static_cast<float>(l.campaignFillRight), static_cast<float>(row.y2), grey, grey,
+                                     grey, 1);
+    }
+    if (KFont* font = GameFontIn(MouseInside(*app, row) ? hoverTint : Vec3::One)) {
+      font->drawLeft(record.Name, l.campaignNameX, l.campaignNameTop + l.campaignRowStep * i, 0);
     }
   }
   return true;
@@ -409,11 +411,13 @@ bool CampaignMenu::DrawTextPanel() {
   AppController* app = GetAppController();
   if (!app) return true;
   const CampaignLayout layout = Layout();
+  const MenuLayout& l = CurrentMenuLayout();
   const float pw = static_cast<float>(PictureWidthOf(textPanelPicture));
   const float ph = static_cast<float>(PictureHeightOf(textPanelPicture) / 2);
-  const float top = static_cast<float>(static_cast<int>(layout.listY + 465));
-  DrawImage(textPanelPicture, 0, 0, pw, ph, static_cast<float>(static_cast<int>(layout.listX - 220)), top, kBlack);
-  DrawImage(textPanelPicture, 0, ph, pw, 2 * ph, static_cast<float>(static_cast<int>(layout.listX + 130)), top, kBlack);
+  DrawImage(textPanelPicture, 0, 0, pw, ph, static_cast<float>(l.headingMapsX), static_cast<float>(l.headingMapsY),
+            kBlack);
+  DrawImage(textPanelPicture, 0, ph, pw, 2 * ph, static_cast<float>(l.headingBriefX), static_cast<float>(l.headingBriefY),
+            kBlack);
   for (const ScreenRect* button : {&layout.start, &layout.lowerBack}) {
     DrawHoveredArea(buttonsPicture, *button, MouseInside(*app, *button) ? hoverTint : Vec3::One);
   }
@@ -423,7 +427,10 @@ bool CampaignMenu::DrawTextPanel() {
 bool CampaignMenu::DrawMapBrief() {
   const MapManager* map = GetMapManager();
   if (!map) return true;
-  if (KFont* font = GameFontIn(kBlack)) font->drawMultiLine(map->mapBrief, kBriefLeft, kBriefRight, kBriefTop, KFont::AlignLeft, 0);
+  const MenuLayout& l = CurrentMenuLayout();
+  if (KFont* font = GameFontIn(kBlack)) {
+    font->drawMultiLine(map->mapBrief, l.campaignBriefLeft, l.campaignBriefRight, l.campaignBriefTop, KFont::AlignLeft, 0);
+  }
   return true;
 }
 

@@ -21,18 +21,17 @@
 
 class KGraphic;
 
-/** Where the screen's buttons and rows lie for a screen width (also the vertical positions). */
+/** Where the screen's buttons and rows lie for a screen layout (0: 800 x 600; MenuLayouts.h). */
 struct CampaignLayout {
   ScreenRect upperBack, start, lowerBack;
   ScreenRect miniMapArea;  ///< a press inside it starts the chosen map too
-  float listX = 0;         ///< W x 0.5322265625: the map list's reference x
-  float listY = 0;         ///< W x 0.06640625: the map list's reference y
+  int rowTop = 0, rowHeight = 0, rowStep = 0, rowLeft = 0, rowRight = 0;
 
   /** The hover and click rectangle of list row i. */
   ScreenRect Row(int i) const;
 };
 
-CampaignLayout ComputeCampaignLayout(int screenWidth);
+CampaignLayout ComputeCampaignLayout(int layoutIndex);
 
 class CampaignMenu {
  public:

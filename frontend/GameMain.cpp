@@ -63,15 +63,18 @@ void SwitchMusic(AppController* app, const char* track, int volume) {
   app->music->setVolume(volume);
 }
 
-void ShowFirstSplash(KWindow* window) {
-  KGraphic* splash = LoadScreenPicture("data\\splash1.jpg");
+void ShowFirstSplash(KWindow* window, const AppController& app) {
+  // The 800 x 600 screen shows its own splashes, made for its size, whole.
+  const bool small = app.layoutIndex == 0;
+  KGraphic* splash = LoadScreenPicture(LayoutPictureName(app.layoutIndex, "data\\splash1.jpg"));
   window->setClearColor(0, 0, 0, 0);
   window->setWorldView(0, 0, 0, 0, true);
   window->flipBackBuffer(true, true);
   window->setDefaultView();
   if (splash) {
     splash->setColor(1, 1, 1, 1);
-    splash->renderSubAreaBlended(0, 0, 1024.0f, 768.0f, 0, 0, false, false);
+    splash->renderSubAreaBlended(0, 0, small ? static_cast<float>(app.screenWidth) : 1024.0f,
+                                 small ? static_cast<float>(app.screenHeight) : 768.0f, 0, 0, false, false);
   }
   window->flipBackBuffer(true, true);
   delete splash;
@@ -83,14 +86,14 @@ void RunFirstFrame(KWindow* window, AppController* app, uint32_t splashStart, co
   CreateScreens();
   GameSession* session = GetGameSession();
   session->ClearMapLoaded();
-  session->backgroundPicture = LoadScreenPicture("data\\splash_screen.png");
+  session->backgroundPicture = LoadScreenPicture(LayoutPictureName(app->layoutIndex, "data\\splash_screen.png"));
 
   const int delay = static_cast<int>(app->splashDelayMs);
   const int32_t shown = TickSince(GameTickCount(), splashStart);
   // Autoplay's clock stands still until the loop, and its runs need no splash to be seen.
   if (!autoPlay.Playing() && shown >= 0 && shown < delay) waitWithEvents(delay - shown, false);
 
-  session->splashPicture = LoadScreenPicture("data\\splash2.jpg");
+  session->splashPicture = LoadScreenPicture(LayoutPictureName(app->layoutIndex, "data\\splash2.jpg"));
   if (KGraphic* splash = session->splashPicture) {
     const int w = static_cast<int>(splash->imageWidth());
     const int h = static_cast<int>(splash->imageHeight());
@@ -216,7 +219,7 @@ int RunGame() {
   KWindow* window = GetGameWindow();
 
   StartupPictureWatch watch(startup);
-  ShowFirstSplash(window);
+  ShowFirstSplash(window, *app);
   if (!startup.Failed()) {
     const uint32_t splashStart = GameTickCount();
 

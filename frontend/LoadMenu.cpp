@@ -7,6 +7,7 @@
 #include "GameSession.h"
 #include "KFont.h"
 #include "KGraphic.h"
+#include "MenuLayouts.h"
 #include "MessageTable.h"
 #include "ProgramObjects.h"
 #include "QuickBattleMenu.h"
@@ -14,13 +15,6 @@
 namespace {
 
 LoadMenu* loadMenu = nullptr;
-
-// The four texts of a row, from the row box's left; their tops are 88 + 30 k at every width.
-constexpr int kNameX = 65, kTimeX = 215, kMapX = 665, kPlayersX = 865, kTextTop = 88, kRowStep = 30;
-constexpr int kRowHeight = 26;
-
-/** n/1024 of the screen width (vertical positions too follow the width). */
-double Fraction(int screenWidth, int n) { return screenWidth * n / 1024.0; }
 
 void PrepareEntry() {
   if (LoadMenu* menu = GetLoadMenu()) menu->ListSaves();
@@ -51,7 +45,7 @@ bool LoadMenu::LoadImages() {
   hoverTint = MenuHoverTint();
   delete backgroundPicture;
   delete sliderPicture;
-  backgroundPicture = LoadScreenPicture("data\\loadscreen.png");
+  backgroundPicture = LoadScreenPicture(LayoutPictureName(CurrentLayoutIndex(), "data\\loadscreen.png"));
   sliderPicture = LoadScreenPicture("data\\slider.png");
   for (int k = 0; k < kMaxListedSaves; ++k) saves[k].Clear(k);
   return ListSaves();
@@ -75,18 +69,12 @@ bool LoadMenu::ParsePreviewLine(const char* line) {
   return true;
 }
 
-ScreenRect LoadMenu::BackButton() const {
-  const AppController* app = GetAppController();
-  const int W = app ? app->screenWidth : 1024;
-  return RectAt(static_cast<int>(Fraction(W, 786)), static_cast<int>(Fraction(W, 705)), 200, 32);
-}
+ScreenRect LoadMenu::BackButton() const { return CurrentMenuLayout().back; }
 
 ScreenRect LoadMenu::SlotZone(int k) const {
-  const AppController* app = GetAppController();
-  const int W = app ? app->screenWidth : 1024;
-  const int top = SaveRowTop(W, k);
-  return ScreenRect{static_cast<int>(Fraction(W, 45) + 15), top, static_cast<int>(Fraction(W, 545) + 400),
-                    top + kRowHeight};
+  const MenuLayout& l = CurrentMenuLayout();
+  const int top = l.saveRowsTop + l.saveRowStep * k;
+  return ScreenRect{l.saveRowLeft, top, l.saveZoneRight, top + l.saveRowHeight};
 }
 
 bool LoadMenu::Run() {
@@ -120,35 +108,34 @@ bool LoadMenu::RunRefusalBox() {
 bool LoadMenu::DrawSlots() {
   AppController* app = GetAppController();
   if (!app) return true;
-  const int W = app->screenWidth;
+  const MenuLayout& l = CurrentMenuLayout();
   for (int k = 0; k < saveCount && k < kMaxListedSaves; ++k) {
-    if (!SaveRowShown(W, k)) continue;
+    if (!SaveRowShown(app->screenWidth, k)) continue;
     const SaveSlot& save = saves[k];
     const ScreenRect zone = SlotZone(k);
     if (backgroundPicture) {
       const float grey = save.Active ? 0.5f : 0.7f;
       backgroundPicture->renderColorRect(static_cast<float>(zone.x1), static_cast<float>(zone.y1),
-                                         static_cast<float>(Fraction(W, 945) + 5), static_cast<float>(zone.y2), grey,
-                                         grey, grey, 1);
+                                         static_cast<float>(l.saveRowRight), static_cast<float>(zone.y2), grey, grey,
+                                         grey, 1);
     }
     KFont* font = GetGameFont();
     if (!font) continue;
     const Vec3 colour = MouseInside(*app, zone) ? hoverTint : Vec3::One;
     font->setColor(colour.x, colour.y, colour.z, 1.0f);
-    const int top = kTextTop + kRowStep * k;
+    const int top = zone.y1 + l.saveTextTop;
     char text[300];
     std::snprintf(text, sizeof text, "%s", save.nickName);
-    font->drawLeft(text, kNameX, top, 0);
+    font->drawLeft(text, l.saveNameX, top, 0);
     std::snprintf(text, sizeof text, "saved time: %s", save.saveTime);
-    font->drawLeft(text, kTimeX, top, 0);
+    font->drawLeft(text, l.saveTimeX, zone.y1 + l.saveTimeTop, 0);
     std::snprintf(text, sizeof text, "map: %s", save.Name);
-    font->drawLeft(text, kMapX, top, 0);
+    font->drawLeft(text, l.saveMapX, top, 0);
     std::snprintf(text, sizeof text, "%d players", save.nbPlayers);
-    font->drawLeft(text, kPlayersX, top, 0);
+    font->drawLeft(text, l.savePlayersX, top, 0);
   }
   // The list does not scroll: the thumb rests at the top of its track.
-  DrawImage(sliderPicture, 0, 0, 26, 26, static_cast<float>(static_cast<int>(Fraction(W, 949) + 7)),
-            static_cast<float>(static_cast<int>(Fraction(W, 70) + 13)), hoverTint);
+  DrawImage(sliderPicture, 0, 0, 26, 26, static_cast<float>(l.saveThumbX), static_cast<float>(l.saveThumbY), hoverTint);
   return true;
 }
 

@@ -21,6 +21,9 @@ constexpr int32_t kButtonStartX = -371;
 constexpr int32_t kSlideSpeed = 100;
 constexpr int kTitleY = 50;
 constexpr int kButtonRows = 6;
+// The 800 x 600 layout: the buttons' right margin, and the place the sliding buttons' top is
+// the buttons picture's height above (the quit button's bottom is then one row above it).
+constexpr int kSmallButtonsRight = 30, kSmallButtonsBottom = 653;
 
 }  // namespace
 
@@ -36,11 +39,18 @@ bool GameRunning() {
   return session && session->gameDataExists && session->mapAndPlayersExist;
 }
 
-MainMenuLayout ComputeMainMenuLayout(int screenWidth, int buttonsWidth, int buttonsHeight) {
+MainMenuLayout ComputeMainMenuLayout(int screenWidth, int buttonsWidth, int buttonsHeight, int layoutIndex) {
   MainMenuLayout layout;
   layout.rowHeight = static_cast<int>(buttonsHeight / static_cast<double>(kButtonRows));
-  layout.buttonX = static_cast<int>((1024 - buttonsWidth - 30) / 1024.0 * screenWidth);
-  layout.buttonY = static_cast<int>((768 - buttonsHeight) / 1024.0 * screenWidth);
+  if (layoutIndex == 0) {
+    // The 800 x 600 screen: its own smaller buttons 30 from the right edge, the column of six
+    // from under the title (y 205) to 11 above the bottom edge.
+    layout.buttonX = screenWidth - buttonsWidth - kSmallButtonsRight;
+    layout.buttonY = kSmallButtonsBottom - buttonsHeight;
+  } else {
+    layout.buttonX = static_cast<int>((1024 - buttonsWidth - 30) / 1024.0 * screenWidth);
+    layout.buttonY = static_cast<int>((768 - buttonsHeight) / 1024.0 * screenWidth);
+  }
   layout.buttonWidth = buttonsWidth;
   return layout;
 }
@@ -77,7 +87,8 @@ bool MainMenu::LoadImages() {
   }
   delete buttonsPicture;
   delete titlePicture;
-  buttonsPicture = LoadScreenPicture("data\\mainmenu.png");
+  const AppController* app = GetAppController();
+  buttonsPicture = LoadScreenPicture(LayoutPictureName(app ? app->layoutIndex : 1, "data\\mainmenu.png"));
   titlePicture = LoadScreenPicture("data\\name.png");
   return true;
 }
@@ -95,7 +106,7 @@ bool MainMenu::StartSlideIn() {
 MainMenuLayout MainMenu::Layout() const {
   const AppController* app = GetAppController();
   return ComputeMainMenuLayout(app ? app->screenWidth : 1024, PictureWidthOf(buttonsPicture),
-                               PictureHeightOf(buttonsPicture));
+                               PictureHeightOf(buttonsPicture), app ? app->layoutIndex : 1);
 }
 
 bool MainMenu::Run() {

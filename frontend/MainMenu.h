@@ -24,7 +24,8 @@ struct MainMenuLayout {
   ScreenRect Resume() const { return RectAt(buttonX, buttonY - rowHeight, buttonWidth, rowHeight); }
 };
 
-MainMenuLayout ComputeMainMenuLayout(int screenWidth, int buttonsWidth, int buttonsHeight);
+/** The layout index (0 for 800 x 600) chooses between the small screen's places and the formulas. */
+MainMenuLayout ComputeMainMenuLayout(int screenWidth, int buttonsWidth, int buttonsHeight, int layoutIndex = 1);
 
 /**
  * One frame of a sliding picture coming to rest at `rest`: it moves by its speed, which slows by

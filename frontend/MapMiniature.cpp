@@ -12,7 +12,8 @@ void DrawMapMiniature(const MapManager* map, const PlayerManager* players, const
   // Without a background picture the map has no size to scale from.
   if (mw <= 0 || mh <= 0) return;
   const float zoom = static_cast<float>(at.width) / static_cast<float>(mw);
-  const float regionZoom = static_cast<float>(at.width) / 1024.0f;
+  // The regions' places are the drawing's, made for a screen of its width.
+  const float regionZoom = static_cast<float>(at.width) / static_cast<float>(at.drawingWidth);
 
   // The map pictures are placed unscaled and scaled about their centres.
   const float mapX = static_cast<int16_t>(at.width - mw) * 0.5f + at.left;

@@ -11,6 +11,7 @@ struct MiniaturePlacement {
   float left = 0;        ///< where a map of that width starts
   float top = 0;         ///< where a map as high as `boxHeight` starts
   int boxHeight = 0;     ///< a map of another height is centred on this one
+  int drawingWidth = 1024;  ///< the screen width the map's drawing places its regions for
 };
 
 /**

@@ -3,15 +3,13 @@
 #include "AppController.h"
 #include "KGraphic.h"
 #include "KSound.h"
+#include "GamePaths.h"
+#include "MenuLayouts.h"
 #include "MessageTable.h"
 
 namespace {
 
 OptionsMenu* optionsMenu = nullptr;
-
-constexpr int kTogglesX = 120;
-constexpr int kFullscreenY = 450;
-constexpr int kSoundY = 500;
 
 }  // namespace
 
@@ -22,13 +20,14 @@ void DeleteOptionsMenu() {
   optionsMenu = nullptr;
 }
 
-OptionsLayout ComputeOptionsLayout(int screenWidth, int menuWidth, int menuHeight) {
+OptionsLayout ComputeOptionsLayout(int layoutIndex, int menuWidth, int menuHeight) {
+  const MenuLayout& l = MenuLayoutTable(layoutIndex);
   OptionsLayout layout;
   layout.rowWidth = menuWidth;
   layout.rowHeight = menuHeight / OptionsMenu::kRows;
-  layout.fullscreen = RectAt(kTogglesX, kFullscreenY, layout.rowWidth, layout.rowHeight);
-  layout.sound = RectAt(kTogglesX, kSoundY, layout.rowWidth, layout.rowHeight);
-  layout.back = RectAt(screenWidth * 786 / 1024, screenWidth * 705 / 1024, 200, 32);
+  layout.fullscreen = RectAt(l.togglesX, l.fullscreenY, layout.rowWidth, layout.rowHeight);
+  layout.sound = RectAt(l.togglesX, l.soundY, layout.rowWidth, layout.rowHeight);
+  layout.back = l.back;
   return layout;
 }
 
@@ -45,14 +44,13 @@ bool OptionsMenu::LoadImages() {
   hoverTint = MenuHoverTint();
   delete backgroundPicture;
   delete menuPicture;
-  backgroundPicture = LoadScreenPicture("data\\options.png");
+  backgroundPicture = LoadScreenPicture(LayoutPictureName(CurrentLayoutIndex(), "data\\options.png"));
   menuPicture = LoadScreenPicture("data\\options_menu.png");
   return true;
 }
 
 OptionsLayout OptionsMenu::Layout() const {
-  const AppController* app = GetAppController();
-  return ComputeOptionsLayout(app ? app->screenWidth : 1024, PictureWidthOf(menuPicture), PictureHeightOf(menuPicture));
+  return ComputeOptionsLayout(CurrentLayoutIndex(), PictureWidthOf(menuPicture), PictureHeightOf(menuPicture));
 }
 
 bool OptionsMenu::Run() {

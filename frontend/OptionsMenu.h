@@ -11,7 +11,7 @@
 class AppController;
 class KGraphic;
 
-/** Where the options screen's zones lie for a screen width and a toggles picture. */
+/** Where the options screen's zones lie for a screen layout (0: 800 x 600) and a toggles picture. */
 struct OptionsLayout {
   int rowWidth = 0, rowHeight = 0;  ///< one of the eight rows of the toggles picture
   ScreenRect fullscreen;
@@ -19,7 +19,7 @@ struct OptionsLayout {
   ScreenRect back;
 };
 
-OptionsLayout ComputeOptionsLayout(int screenWidth, int menuWidth, int menuHeight);
+OptionsLayout ComputeOptionsLayout(int layoutIndex, int menuWidth, int menuHeight);
 
 class OptionsMenu {
  public:

@@ -8,6 +8,7 @@
 #include "GamePaths.h"
 #include "GameRandom.h"
 #include "KLog.h"
+#include "MenuLayouts.h"
 #include "PreviewFields.h"
 #include "QuickBattleMenu.h"
 #include "TextFields.h"
@@ -141,7 +142,7 @@ bool QuickBattleMenu::SortByName() {
 bool QuickBattleMenu::ClampListScroll() {
   if (listScroll > 0) listScroll = 0;
   // This bound wins: a short list rests lower in its window.
-  const int32_t lowest = 256 - 30 * mapCount;
+  const int32_t lowest = Layout().listRestBase - 30 * mapCount;
   if (listScroll < lowest) listScroll = lowest;
   return true;
 }

@@ -11,6 +11,7 @@
 #include "MapLinks.h"
 #include "MapManager.h"
 #include "MapMiniature.h"
+#include "MenuLayouts.h"
 #include "PlayerManager.h"
 #include "ProgramObjects.h"
 #include "TextFields.h"
@@ -22,20 +23,11 @@ QuickBattleMenu* quickBattleMenu = nullptr;
 /** The grey behind the preview and list windows of the backdrop. */
 constexpr float kWindowGrey = 0.82f;
 
-// The list: rows 30 pixels apart, the name box 270 wide, the players box from 280 to 385.
+// The list's rows are 30 pixels apart; the scroll thumb is a square.
 constexpr int kRowStep = 30, kRowHeight = 26;
-constexpr int kNameBoxWidth = 270, kPlayersBoxLeft = 280, kRowWidth = 385;
-constexpr int kNameTextX = 565, kPlayersTextX = 845, kRowTextTop = 88;
 constexpr int kThumbSize = 26;
 
-// The preview window: a square map is drawn 360 wide, any other 480, from (32, 37).
-constexpr int kPreviewLeft = 32, kPreviewTop = 32, kPreviewOffsetY = 5, kPreviewHeight = 360;
-
-// The players' rows: colours drawn 41 pixels apart; the hover and click zones step by 40.
-constexpr int kPlayerDrawStep = 41, kPlayerZoneStep = 40;
-
-// The settings grid.
-constexpr int kGridLeft = 530, kGridTop = 590, kGridGap = 3;
+// The settings grid's pictures: five labels, thirteen value cells.
 constexpr int kLabelRows = 5, kCellRows = 13;
 struct GridRowCells {
   int firstCell, cells;
@@ -44,11 +36,8 @@ constexpr GridRowCells kGridRowCells[QuickBattleMenu::kGridRows] = {{0, 2}, {2, 
 
 const Vec3 kBlack(0, 0, 0);
 
-/** n/1024 of the screen width, truncated (vertical positions too follow the width). */
-int Fraction(int screenWidth, int n) { return static_cast<int>(screenWidth * n / 1024.0); }
-
 /** The top of the scroll thumb for a list offset. */
-double ThumbTop(int screenWidth, int32_t listScroll) { return screenWidth * 70 / 1024.0 - 1.15 * listScroll - 3; }
+double ThumbTop(const MenuLayout& l, int32_t listScroll) { return l.thumbTrackTop - l.thumbRate * listScroll - 3; }
 
 GameSettings ChosenSettingsLink() {
   const QuickBattleMenu* menu = GetQuickBattleMenu();
@@ -64,22 +53,6 @@ void NewQuickBattleMenu() { quickBattleMenu = new QuickBattleMenu(); }
 void DeleteQuickBattleMenu() {
   delete quickBattleMenu;
   quickBattleMenu = nullptr;
-}
-
-QuickBattleLayout ComputeQuickBattleLayout(int W) {
-  QuickBattleLayout l;
-  l.start = RectAt(Fraction(W, 555), Fraction(W, 705), 200, 32);
-  l.back = RectAt(Fraction(W, 786), Fraction(W, 705), 200, 32);
-  l.randomMap = RectAt(Fraction(W, 545), Fraction(W, 363), 400, 26);
-  l.sortByName = ScreenRect{602, 36, 728, 58};
-  l.sortByPlayers = ScreenRect{765, 36, 920, 58};
-  l.scrollUp = RectAt(Fraction(W, 949), Fraction(W, 32), 40, 26);
-  l.scrollDown = RectAt(Fraction(W, 949), Fraction(W, 363), 40, 26);
-  l.scrollTrack = ScreenRect{Fraction(W, 949), Fraction(W, 32), Fraction(W, 949) + 40, Fraction(W, 363) + 26};
-  l.listWindow = ScreenRect{544, 65, 945, 355};
-  l.listX = Fraction(W, 545) + 15;
-  l.listY = Fraction(W, 68) + 15;
-  return l;
 }
 
 QuickBattleMenu::QuickBattleMenu() : hoverTint(MenuHoverTint()) {
@@ -141,9 +114,11 @@ bool QuickBattleMenu::LoadImages() {
                            &settingCellsPicture};
   const char* const files[] = {"data\\quickbattleMenu1.png", "data\\quickbattleMenu2.png", "data\\slider.png",
                                "data\\mapmenu_types.png", "data\\mapmenu_vars.png"};
+  // The 800 x 600 screen has its own backdrop, buttons and grid pictures; the thumb is the same.
+  const int layout = CurrentLayoutIndex();
   for (int i = 0; i < 5; ++i) {
     delete *pictures[i];
-    *pictures[i] = LoadScreenPicture(files[i]);
+    *pictures[i] = LoadScreenPicture(i == 2 ? files[i] : LayoutPictureName(layout, files[i]));
   }
   for (int k = 0; k < kMaxMaps; ++k) {
     previews[k].mapNumber = k;
@@ -153,10 +128,7 @@ bool QuickBattleMenu::LoadImages() {
   return true;
 }
 
-QuickBattleLayout QuickBattleMenu::Layout() const {
-  const AppController* app = GetAppController();
-  return ComputeQuickBattleLayout(app ? app->screenWidth : 1024);
-}
+const MenuLayout& QuickBattleMenu::Layout() const { return CurrentMenuLayout(); }
 
 bool QuickBattleMenu::Run() {
   if (!active) return false;
@@ -181,7 +153,7 @@ bool QuickBattleMenu::Run() {
   DrawMapBrief();
   DrawFullScreen(overlayPicture, W, H);
   DrawSettingsGrid();
-  const QuickBattleLayout layout = Layout();
+  const MenuLayout& layout = Layout();
   for (const ScreenRect* button :
        {&layout.start, &layout.back, &layout.randomMap, &layout.sortByName, &layout.sortByPlayers}) {
     if (MouseInside(*app, *button)) DrawHoveredArea(overlayPicture, *button, hoverTint);
@@ -207,26 +179,28 @@ bool QuickBattleMenu::HandleInput() {
 bool QuickBattleMenu::DrawMapPreview() {
   const MapManager* map = GetMapManager();
   if (!map) return true;
-  // A square map is drawn 360 wide, 60 in from the window's left; any other 480 wide.
+  // A square map is drawn narrower and further in from the window's left.
+  const MenuLayout& l = Layout();
   const bool square = map->mapWidth == map->mapHeight;
-  const int offsetX = square ? 60 : 0;
+  const int offsetX = square ? l.previewSquareOffset : 0;
   MiniaturePlacement at;
-  at.width = square ? 360 : 480;
-  at.left = static_cast<float>(offsetX + kPreviewLeft);
-  at.top = static_cast<float>(kPreviewOffsetY + kPreviewTop);
-  at.boxHeight = kPreviewHeight;
+  at.width = square ? l.previewSquareWidth : l.previewWidth;
+  at.left = static_cast<float>(offsetX + l.previewLeft);
+  at.top = static_cast<float>(l.previewTop);
+  at.boxHeight = l.previewBoxHeight;
+  at.drawingWidth = l.drawingWidth;
   DrawMapMiniature(map, GetPlayerManager(), at);
   return true;
 }
 
-ScreenRect QuickBattleMenu::listRow(const QuickBattleLayout& layout, int k) const {
-  return RectAt(layout.listX, layout.listY + listScroll + kRowStep * k, kRowWidth, kRowHeight);
+ScreenRect QuickBattleMenu::listRow(const MenuLayout& layout, int k) const {
+  return RectAt(layout.listX, layout.listY + listScroll + kRowStep * k, layout.listRowWidth, kRowHeight);
 }
 
 bool QuickBattleMenu::DrawMapList() {
   AppController* app = GetAppController();
   if (!app) return true;
-  const QuickBattleLayout layout = Layout();
+  const MenuLayout& layout = Layout();
   for (int k = 0; k < mapCount && k < kMaxMaps; ++k) {
     const MapPreview& record = previews[k];
     const ScreenRect row = listRow(layout, k);
@@ -235,34 +209,35 @@ bool QuickBattleMenu::DrawMapList() {
     else if (!record.Active) grey = 0.7f;
     if (backgroundPicture) {
       const float x = static_cast<float>(row.x1), y1 = static_cast<float>(row.y1), y2 = static_cast<float>(row.y2);
-      backgroundPicture->renderColorRect(x, y1, x + kNameBoxWidth, y2, grey, grey, grey, 1);
-      backgroundPicture->renderColorRect(x + kPlayersBoxLeft, y1, x + kRowWidth, y2, grey, grey, grey, 1);
+      backgroundPicture->renderColorRect(x, y1, x + layout.listRowNameWidth, y2, grey, grey, grey, 1);
+      backgroundPicture->renderColorRect(x + layout.listRowPlayersLeft, y1, x + layout.listRowWidth, y2, grey, grey,
+                                         grey, 1);
     }
     KFont* font = GameFontIn(MouseInside(*app, row) ? hoverTint : Vec3::One);
     if (!font) continue;
-    const int top = listScroll + kRowTextTop + kRowStep * k;
-    font->drawLeft(record.Name, kNameTextX, top, 0);
+    const int top = listScroll + layout.listTextTop + kRowStep * k;
+    font->drawLeft(record.Name, layout.listNameTextX, top, 0);
     // A preview without its count shows none.
     if (record.nbPlayers >= 0) {
       char players[32];
       std::snprintf(players, sizeof players, "%d players", record.nbPlayers);
-      font->drawLeft(players, kPlayersTextX, top, 0);
+      font->drawLeft(players, layout.listPlayersTextX, top, 0);
     }
   }
   if (sliderPicture) {
-    const int W = app->screenWidth;
     SetWhite(sliderPicture);
-    sliderPicture->renderSubAreaBlended(0, 0, kThumbSize, kThumbSize, static_cast<short>(static_cast<int>(W * 949 / 1024.0 + 7)),
-                                        static_cast<short>(static_cast<int>(ThumbTop(W, listScroll))), false, false);
+    sliderPicture->renderSubAreaBlended(0, 0, kThumbSize, kThumbSize, static_cast<short>(layout.thumbX),
+                                        static_cast<short>(static_cast<int>(ThumbTop(layout, listScroll))), false, false);
   }
   return true;
 }
 
 namespace {
 /** The hover and click zone of player p's name (part 0) or side (part 1). */
-ScreenRect PlayerZone(int p, int part) {
-  const int top = 493 + kPlayerZoneStep * p;
-  return part == 0 ? ScreenRect{100, top, 328, top + 40} : ScreenRect{330, top, 475, top + 40};
+ScreenRect PlayerZone(const MenuLayout& l, int p, int part) {
+  const int top = l.zonesTop + l.zonesStep * p;
+  return part == 0 ? ScreenRect{l.nameLeft, top, l.nameRight, top + l.zonesHeight}
+                   : ScreenRect{l.sideLeft, top, l.sideZoneRight, top + l.zonesHeight};
 }
 
 int PlayerRows(const PlayerManager* players) {
@@ -274,11 +249,13 @@ int PlayerRows(const PlayerManager* players) {
 bool QuickBattleMenu::DrawPlayerColours() {
   const PlayerManager* players = GetPlayerManager();
   if (!backgroundPicture) return true;
+  const MenuLayout& l = Layout();
+  const float x1 = static_cast<float>(l.swatchX), x2 = static_cast<float>(l.swatchX + l.swatchWidth);
   for (int p = 0; p < PlayerRows(players); ++p) {
-    const float top = static_cast<float>(489 + kPlayerDrawStep * p);
-    backgroundPicture->renderColorRect(32, top, 84, top + 32, 0.5f, 0.5f, 0.5f, 1);
+    const float top = static_cast<float>(l.playersTop + l.playersStep * p), bottom = top + l.swatchHeight;
+    backgroundPicture->renderColorRect(x1, top, x2, bottom, 0.5f, 0.5f, 0.5f, 1);
     const Vec3 colour = players->ColorOf(p);
-    backgroundPicture->renderColorRect(36, top + 4, 80, top + 28, colour.x, colour.y, colour.z, 1);
+    backgroundPicture->renderColorRect(x1 + 4, top + 4, x2 - 4, bottom - 4, colour.x, colour.y, colour.z, 1);
   }
   return true;
 }
@@ -287,17 +264,28 @@ bool QuickBattleMenu::DrawPlayerNames() {
   const PlayerManager* players = GetPlayerManager();
   AppController* app = GetAppController();
   if (!app) return true;
+  const MenuLayout& l = Layout();
   for (int p = 0; p < PlayerRows(players); ++p) {
     const PlayerRecord& player = players->players[p];
+    const int top = l.playersTop + l.playersStep * p;
+    const bool hovered = player.playingType == HUMAN && MouseInside(*app, PlayerZone(l, p, 0));
+    KFont* font = GameFontIn(hovered ? hoverTint : kBlack);
+    if (!font) continue;
+    const bool hasTeam = player.team >= 0 && player.team < kMaxPlayers;
+    const char* team = hasTeam ? players->teamNames[player.team] : "no team";
     char text[2 * 256 + 4];
     if (!app->teamsOn) {
       std::snprintf(text, sizeof text, "%s", player.name);
+      font->drawCentered(text, l.nameLeft, l.nameRight, top + l.playerTextY, 0);
+    } else if (l.teamLineY >= 0) {
+      std::snprintf(text, sizeof text, "%s", player.name);
+      font->drawCentered(text, l.nameLeft, l.nameRight, top + l.teamNameY, 0);
+      std::snprintf(text, sizeof text, "%s", team);
+      font->drawCentered(text, l.nameLeft, l.nameRight, top + l.teamLineY, 0);
     } else {
-      const bool hasTeam = player.team >= 0 && player.team < kMaxPlayers;
-      std::snprintf(text, sizeof text, "%s / %s", player.name, hasTeam ? players->teamNames[player.team] : "no team");
+      std::snprintf(text, sizeof text, "%s / %s", player.name, team);
+      font->drawCentered(text, l.nameLeft, l.nameRight, top + l.teamNameY, 0);
     }
-    const bool hovered = player.playingType == HUMAN && MouseInside(*app, PlayerZone(p, 0));
-    if (KFont* font = GameFontIn(hovered ? hoverTint : kBlack)) font->drawCentered(text, 100, 328, 500 + kPlayerDrawStep * p, 0);
   }
   return true;
 }
@@ -306,10 +294,11 @@ bool QuickBattleMenu::DrawPlayerTypes() {
   const PlayerManager* players = GetPlayerManager();
   AppController* app = GetAppController();
   if (!app) return true;
+  const MenuLayout& l = Layout();
   for (int p = 0; p < PlayerRows(players); ++p) {
     const char* side = players->players[p].playingType == HUMAN ? "Human" : "Computer";
-    if (KFont* font = GameFontIn(MouseInside(*app, PlayerZone(p, 1)) ? hoverTint : kBlack)) {
-      font->drawCentered(side, 330, 505, 500 + kPlayerDrawStep * p, 0);
+    if (KFont* font = GameFontIn(MouseInside(*app, PlayerZone(l, p, 1)) ? hoverTint : kBlack)) {
+      font->drawCentered(side, l.sideLeft, l.sideRight, l.playersTop + l.playersStep * p + l.playerTextY, 0);
     }
   }
   return true;
@@ -318,21 +307,24 @@ bool QuickBattleMenu::DrawPlayerTypes() {
 bool QuickBattleMenu::DrawMapName() {
   const MapManager* map = GetMapManager();
   if (!map) return true;
-  if (KFont* font = GameFontIn(kBlack)) font->drawCentered(map->mapName, 250, 250, 15, 0);
+  const MenuLayout& l = Layout();
+  if (KFont* font = GameFontIn(kBlack)) font->drawCentered(map->mapName, l.mapNameX, l.mapNameX, l.mapNameY, 0);
   return true;
 }
 
 bool QuickBattleMenu::DrawMapBrief() {
   const MapManager* map = GetMapManager();
   if (!map) return true;
-  if (KFont* font = GameFontIn(kBlack)) font->drawMultiLine(map->mapBrief, 550, 1000, 445, KFont::AlignLeft, 0);
+  const MenuLayout& l = Layout();
+  if (KFont* font = GameFontIn(kBlack)) font->drawMultiLine(map->mapBrief, l.briefLeft, l.briefRight, l.briefTop, KFont::AlignLeft, 0);
   return true;
 }
 
 ScreenRect QuickBattleMenu::gridCell(int row, int cell) const {
   const int lw = PictureWidthOf(settingLabelsPicture), lh = PictureHeightOf(settingLabelsPicture) / kLabelRows;
   const int cw = PictureWidthOf(settingCellsPicture), ch = PictureHeightOf(settingCellsPicture) / kCellRows;
-  return RectAt(kGridLeft + lw + cw * cell, kGridTop + (lh + kGridGap) * row, cw, ch);
+  const MenuLayout& l = Layout();
+  return RectAt(l.gridLeft + lw + cw * cell, l.gridTop + (lh + l.gridGap) * row, cw, ch);
 }
 
 bool QuickBattleMenu::gridValue(int row, int32_t* value) const {
@@ -387,12 +379,13 @@ bool QuickBattleMenu::DrawSettingsGrid() {
   if (!app) return true;
   const int lw = PictureWidthOf(settingLabelsPicture), lh = PictureHeightOf(settingLabelsPicture) / kLabelRows;
   const int cw = PictureWidthOf(settingCellsPicture), ch = PictureHeightOf(settingCellsPicture) / kCellRows;
+  const MenuLayout& l = Layout();
   for (int row = 0; row < kGridRows; ++row) {
     int32_t current = 0;
     if (!gridValue(row, &current)) continue;
-    const float top = static_cast<float>(kGridTop + (lh + kGridGap) * row);
+    const float top = static_cast<float>(l.gridTop + (lh + l.gridGap) * row);
     DrawImage(settingLabelsPicture, 0, static_cast<float>(lh * row), static_cast<float>(lw),
-              static_cast<float>(lh * (row + 1)), kGridLeft, top, kBlack);
+              static_cast<float>(lh * (row + 1)), static_cast<float>(l.gridLeft), top, kBlack);
     for (int c = 0; c < kGridRowCells[row].cells; ++c) {
       const ScreenRect cell = gridCell(row, c);
       const int picture = kGridRowCells[row].firstCell + c;
@@ -409,7 +402,7 @@ bool QuickBattleMenu::DrawSettingsGrid() {
 bool QuickBattleMenu::HandleSortButtons() {
   AppController* app = GetAppController();
   if (!app) return true;
-  const QuickBattleLayout layout = Layout();
+  const MenuLayout& layout = Layout();
   for (const bool byPlayers : {false, true}) {
     if (!TakeClickIn(*app, byPlayers ? layout.sortByPlayers : layout.sortByName)) continue;
     sortByPlayers = byPlayers;
@@ -447,7 +440,7 @@ bool QuickBattleMenu::HandleRandomMap() {
 bool QuickBattleMenu::HandleMapList() {
   AppController* app = GetAppController();
   if (!active || !app) return true;
-  const QuickBattleLayout layout = Layout();
+  const MenuLayout& layout = Layout();
   if (app->NewLeftPress() && MouseInside(*app, layout.listWindow)) {
     for (int k = 0; k < mapCount && k < kMaxMaps; ++k) {
       if (!MouseInside(*app, listRow(layout, k))) continue;
@@ -466,7 +459,7 @@ bool QuickBattleMenu::HandleMapList() {
     if (MouseInside(*app, layout.scrollUp)) listScroll += 2;
     if (MouseInside(*app, layout.scrollDown)) listScroll -= 2;
     if (MouseInside(*app, layout.scrollTrack)) {
-      const double thumbTop = ThumbTop(app->screenWidth, listScroll);
+      const double thumbTop = ThumbTop(layout, listScroll);
       if (app->mouseY < thumbTop) listScroll += 2;
       else if (app->mouseY > thumbTop + kThumbSize) listScroll -= 2;
     }
@@ -480,7 +473,7 @@ bool QuickBattleMenu::HandleTypeColumn() {
   PlayerManager* players = GetPlayerManager();
   if (!app || !players) return true;
   for (int p = 0; p < PlayerRows(players); ++p) {
-    if (!TakeClickIn(*app, PlayerZone(p, 1))) continue;
+    if (!TakeClickIn(*app, PlayerZone(Layout(), p, 1))) continue;
     if (players->players[p].playingType == HUMAN) return true;
     // One human player, and every name as the map's player file gives it.
     for (int q = 0; q < PlayerRows(players); ++q) {

@@ -16,17 +16,7 @@
 
 class AppController;
 class KGraphic;
-
-/** Where the menu's buttons and zones lie for a screen width (also the vertical positions). */
-struct QuickBattleLayout {
-  ScreenRect start, back, randomMap, sortByName, sortByPlayers;
-  ScreenRect scrollUp, scrollDown, scrollTrack;
-  ScreenRect listWindow;  ///< rows take clicks only inside it
-  int listX = 0;          ///< left edge of the name boxes
-  int listY = 0;          ///< top of row 0 with the list not scrolled
-};
-
-QuickBattleLayout ComputeQuickBattleLayout(int screenWidth);
+struct MenuLayout;
 
 /** Records numbered 0 to count - 1 in list and map number, with no name, players or state. */
 void ClearPreviewRecords(MapPreview* records, int count);
@@ -96,7 +86,8 @@ class QuickBattleMenu {
   /** The record of the selected map (map number = MapNumber), or null. */
   MapPreview* SelectedRecord();
   const MapPreview* SelectedRecord() const;
-  QuickBattleLayout Layout() const;
+  /** Where the screen puts its buttons, rows and texts (MenuLayouts.h). */
+  const MenuLayout& Layout() const;
   /** The map name the links installed before this screen give (a campaign map's). */
   bool PreviousListedMapName(char* out, size_t size) const;
 
@@ -125,7 +116,7 @@ class QuickBattleMenu {
   /** The screen rectangle of cell `cell` of grid row `row`. */
   ScreenRect gridCell(int row, int cell) const;
   /** Row k of the list: the name box's top-left corner and the row's hit rectangle. */
-  ScreenRect listRow(const QuickBattleLayout& layout, int k) const;
+  ScreenRect listRow(const MenuLayout& layout, int k) const;
   void installMapLinks();
   void removeMapLinks();
 

@@ -1,7 +1,9 @@
 #include "FightDetails.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "GameHost.h"
 #include "GameInterface.h"
@@ -68,11 +70,11 @@ int stacksOf(int32_t region, const UnitStack* out[10]) {
 
 }  // namespace
 
-int32_t FightDetails::ButtonTop(int32_t screenHeight) {
+int32_t FightDetails::ButtonTop(int32_t screenHeight, int32_t lowest) {
   // Centred 350 pixels above the middle, the buttons would leave a screen lower than 700 pixels;
-  // they stay 10 pixels below its top edge there.
+  // they stay at the layout's lowest top there.
   const int32_t top = screenHeight / 2 - 350;
-  return top < 10 ? 10 : top;
+  return top < lowest ? lowest : top;
 }
 
 void FightDetails::ButtonRect(DetailButton button, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
@@ -81,7 +83,7 @@ void FightDetails::ButtonRect(DetailButton button, int32_t* x1, int32_t* y1, int
   const ButtonSpec& spec = specOf(button);
   *x1 = w / 2 + spec.offset;
   *x2 = *x1 + static_cast<int32_t>(widthOf(spec.label));
-  *y1 = ButtonTop(h);
+  *y1 = ButtonTop(h, CurrentLayout().detailsButtonsTop);
   *y2 = *y1 + 20;
 }
 
@@ -92,7 +94,7 @@ bool FightDetails::OpenDetails(FightDetailsSubject& fight) {
   fight.Clear();
   detailWindowOpen = 1;
   detailFightEnded = 0;
-  detailLogScroll = 75;
+  detailLogScroll = kOpeningScroll;
   openedFor = CurrentPlayer();
   fight.SetUpFight();
   const bool computed = fight.ComputeRound();
@@ -149,67 +151,105 @@ void FightDetails::HandleDetailsInput(FightDetailsSubject& fight) {
 
 void FightDetails::DrawDetails(const FightDetailsSubject& fight) const {
   if (detailWindowOpen != 1) return;
-  FillRect(fight.FillPicture(), 0, 0, 1000, 750, 0.5f, 0.5f, 0.5f, 0.75f);
+  const InterfaceLayout& l = CurrentLayout();
+  FillRect(fight.FillPicture(), 0, 0, static_cast<float>(l.detailsWidth), static_cast<float>(l.detailsHeight), 0.5f,
+           0.5f, 0.5f, 0.75f);
   if (fight.RoundCount() > 0) {
-    drawColumn(fight, true);
-    drawColumn(fight, false);
-    drawLog(fight);
+    const int bottom = std::max(drawColumn(fight, true), drawColumn(fight, false));
+    drawLog(fight, bottom);
   }
   drawButtons(fight.FillPicture());
 }
 
-void FightDetails::drawColumn(const FightDetailsSubject& fight, bool attacker) const {
+namespace {
+
+/**
+ * The hits points of the stack in `slot` of a side: "hits points:" and each unit's base, strength
+ * and points; wrapped into lines of `width` pixels, or one line where the width is 0.
+ */
+std::vector<std::string> hitsLines(const FightDetailsSubject& fight, bool attacker, int slot, int width) {
+  std::vector<std::string> lines(1, "hits points:");
+  char text[1024];
+  for (int unit = 0; unit < 10; ++unit) {
+    const float hp = fight.UnitCell(attacker, UnitTable::HitPoints, slot, unit);
+    if (hp == -1.0f) break;
+    std::snprintf(text, sizeof text, "%.2fx%.2f=%.2f,",
+                  static_cast<double>(fight.UnitCell(attacker, UnitTable::BaseHitPoints, slot, unit)),
+                  static_cast<double>(fight.UnitCell(attacker, UnitTable::Strength, slot, unit)), static_cast<double>(hp));
+    if (width > 0 && widthOf((lines.back() + text).c_str()) > static_cast<float>(width)) lines.emplace_back();
+    lines.back() += text;
+  }
+  return lines;
+}
+
+}  // namespace
+
+int FightDetails::stackTops(const FightDetailsSubject& fight, bool attacker, int n, int* tops) const {
+  const InterfaceLayout& l = CurrentLayout();
+  int y = l.detailsStacksY;
+  for (int i = 0; i < n; ++i) {
+    tops[i] = y;
+    y += l.detailsStackStep > 0 ? l.detailsStackStep
+                                : l.detailsHitsY + 15 * static_cast<int>(hitsLines(fight, attacker, i, l.detailsHitsWidth).size()) +
+                                      l.detailsStackGap;
+  }
+  return y;
+}
+
+int FightDetails::drawColumn(const FightDetailsSubject& fight, bool attacker) const {
   KGraphic* fill = fight.FillPicture();
-  const int x = attacker ? 30 : 780;
+  const InterfaceLayout& l = CurrentLayout();
+  const int x = attacker ? l.detailsAttackerX : l.detailsDefenderX;
   const char* title = attacker ? "attacking" : "defender";
-  FillRect(fill, static_cast<float>(x), 50, static_cast<float>(x) + widthOf(title), 70, 1, 1, 1, 1);
-  write(title, x, 50, 0, 0, 0);
+  const auto titleY = static_cast<float>(l.detailsTitleY);
+  FillRect(fill, static_cast<float>(x), titleY, static_cast<float>(x) + widthOf(title), titleY + 20, 1, 1, 1, 1);
+  write(title, x, l.detailsTitleY, 0, 0, 0);
   const UnitStack* stacks[10];
   const int n = stacksOf(attacker ? fight.SourceRegion() : fight.TargetRegion(), stacks);
+  int tops[10];
+  const int bottom = stackTops(fight, attacker, n, tops);
   UnitManager* units = GetUnitManager();
   char text[1024];
   for (int i = 0; i < n; ++i) {
     const UnitStack& stack = *stacks[i];
     const UnitType* type = stack.type >= 0 && stack.type < kMaxUnitTypes ? &units->types[stack.type] : nullptr;
-    const int y = 75 + 135 * i;
+    const int y = tops[i];
     std::snprintf(text, sizeof text, "%s (%d)", typeName(stack.type), stack.type);
     write(text, x, y, 1, 0, 1);
     std::snprintf(text, sizeof text, "used/sel/amount:%d/%d/%d", stack.strikes, stack.movable, stack.amount);
     if (stack.strikes != 0) FillRect(fill, static_cast<float>(x), y + 15.0f, x + widthOf(text), y + 30.0f, 1, 1, 1, 1);
     write(text, x, y + 15, 0, 0, 0);
-    write("losts:", x, y + 30, 0, 0, 0);
-    const int lostX = x + static_cast<int>(widthOf("losts:"));
+    const int lostsX = x + l.detailsLostsX, lostsY = y + l.detailsLostsY;
+    write("losts:", lostsX, lostsY, 0, 0, 0);
+    const int lostX = lostsX + static_cast<int>(widthOf("losts:"));
     std::snprintf(text, sizeof text, "%d", stack.lost);
     if (stack.killed || stack.lost > 0) {
-      FillRect(fill, static_cast<float>(lostX), y + 30.0f, lostX + widthOf(text), y + 45.0f, 1, 1, 1, 1);
+      FillRect(fill, static_cast<float>(lostX), static_cast<float>(lostsY), lostX + widthOf(text), lostsY + 15.0f, 1, 1,
+               1, 1);
     }
-    write(text, lostX, y + 30, 0, 0, 0);
+    write(text, lostX, lostsY, 0, 0, 0);
     std::snprintf(text, sizeof text, "attack:%d", type ? type->attack : 0);
-    write(text, x, y + 45, 1, 0, 0);
+    write(text, x + l.detailsAttackX, y + l.detailsAttackY, 1, 0, 0);
     std::snprintf(text, sizeof text, "defense:%d", type ? type->defense : 0);
-    write(text, x, y + 60, 1, 1, 0);
+    write(text, x + l.detailsDefenseX, y + l.detailsDefenseY, 1, 1, 0);
     std::snprintf(text, sizeof text, "speed:%d", type ? type->speed : 0);
-    write(text, x, y + 75, 0, 1, 0);
-    std::string points = "hits points:";
-    for (int unit = 0; unit < 10; ++unit) {
-      const float hp = fight.UnitCell(attacker, UnitTable::HitPoints, i, unit);
-      if (hp == -1.0f) break;
-      std::snprintf(text, sizeof text, "%.2fx%.2f=%.2f,",
-                    static_cast<double>(fight.UnitCell(attacker, UnitTable::BaseHitPoints, i, unit)),
-                    static_cast<double>(fight.UnitCell(attacker, UnitTable::Strength, i, unit)),
-                    static_cast<double>(hp));
-      points += text;
-    }
-    write(points.c_str(), x, y + 90, 0, 1, 1);
+    write(text, x + l.detailsSpeedX, y + l.detailsSpeedY, 0, 1, 0);
+    const std::vector<std::string> hits = hitsLines(fight, attacker, i, l.detailsHitsWidth);
+    for (size_t k = 0; k < hits.size(); ++k) write(hits[k].c_str(), x, y + l.detailsHitsY + 15 * static_cast<int>(k), 0, 1, 1);
   }
+  return bottom;
 }
 
-void FightDetails::drawLog(const FightDetailsSubject& fight) const {
-  const int x = 230;
+void FightDetails::drawLog(const FightDetailsSubject& fight, int stacksBottom) const {
+  const InterfaceLayout& l = CurrentLayout();
+  const int x = l.detailsLogX;
+  // Under the columns, the log begins below the taller one at the scroll it opens with.
+  const int below = l.detailsLogBelowStacks ? stacksBottom - kOpeningScroll : 0;
+  const int top = detailLogScroll + l.detailsLogY + below;
   char text[512];
   if (detailFightEnded == 1) {
     std::snprintf(text, sizeof text, "EndFight => %s", fight.EndReason());
-    write(text, x, detailLogScroll - 15, 1, 1, 1);
+    write(text, x, top - 15, 1, 1, 1);
   }
   for (int r = 0; r < fight.RoundCount(); ++r) {
     const DetailRound round = fight.Round(r);
@@ -259,7 +299,7 @@ void FightDetails::drawLog(const FightDetailsSubject& fight) const {
     }
     std::snprintf(lines[11], sizeof lines[11], "diff: %d = (%d - %d ) / 2 ; power used(%d) = rand()%%%d + %d", round.diff,
                   round.attackValue, round.defenceValue, round.power, round.diff, round.diff);
-    for (int k = 1; k <= 11; ++k) write(lines[k], x, detailLogScroll + 180 * r + 15 * k, c, c, c);
+    for (int k = 1; k <= 11; ++k) write(lines[k], x, top + 180 * r + 15 * k, c, c, c);
   }
 }
 

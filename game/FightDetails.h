@@ -68,8 +68,10 @@ class FightDetails {
 
   /** The button's rectangle on the current screen (open bounds). */
   static void ButtonRect(DetailButton button, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
-  /** The y of the buttons' top: kept on the screen where it is lower than 700 pixels. */
-  static int32_t ButtonTop(int32_t screenHeight);
+  /** The y of the buttons' top: kept at `lowest` or below it where the screen is lower than 700 pixels. */
+  static int32_t ButtonTop(int32_t screenHeight, int32_t lowest);
+  /** The log's offset when the window opens. */
+  static constexpr int32_t kOpeningScroll = 75;
 
   uint8_t detailWindowOpen = 0;
   uint8_t detailFightEnded = 0;
@@ -77,7 +79,10 @@ class FightDetails {
   int32_t openedFor = -1;  // the player whose turn it was when the window opened
 
  private:
-  void drawColumn(const FightDetailsSubject& fight, bool attacker) const;
-  void drawLog(const FightDetailsSubject& fight) const;
+  /** A side's column; returns the y below its last stack. */
+  int drawColumn(const FightDetailsSubject& fight, bool attacker) const;
+  /** The tops of a side's first n stacks' blocks; returns the y below the last. */
+  int stackTops(const FightDetailsSubject& fight, bool attacker, int n, int* tops) const;
+  void drawLog(const FightDetailsSubject& fight, int stacksBottom) const;
   void drawButtons(KGraphic* fill) const;
 };

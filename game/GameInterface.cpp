@@ -18,12 +18,114 @@
 
 namespace {
 
-constexpr InterfaceLayout kLayouts[2] = {
-    // 800 x 600
-    {158, 40, 7, 297, 645, 101, 140, 33, 8, 6, 645, 11, 40, 33, 8, 6, 558, 31, 42, 653, 294, 131, 87},
-    // 1024 x 768
-    {202, 52, 10, 380, 826, 130, 180, 42, 10, 8, 826, 20, 54, 42, 10, 8, 683, 40, 40, 833, 326, 180, 240},
-};
+// The 1024 x 768 column holds the places that the screen's own formulas give on a 1024 x 768
+// screen. The 800 x 600 column is laid out for that screen: every picture, text and click area
+// inside it and clear of the side panel where the panel covers the screen, the click areas over
+// their pictures, the font's 18-pixel lines apart.
+InterfaceLayout layout800() {
+  InterfaceLayout l{};
+  l.panelWidth = 158, l.panelBackdropMargin = 40, l.panelBackdropX = 7, l.panelBackdropStep = 297;
+  l.regionUnitsX = 645, l.regionUnitsY = 101, l.regionUnitWidth = 153, l.regionUnitHeight = 33;
+  l.regionUnitGapX = 8, l.regionUnitGapY = 6;
+  l.warehouseX = 645, l.warehouseY = 22, l.warehouseCellWidth = 40, l.warehouseCellHeight = 33;
+  l.warehouseGapX = 8, l.warehouseGapY = 6;
+  l.panelTabsY = 532, l.panelTabHeight = 31, l.panelTabStep = 34;
+  l.shopX = 645, l.shopY = 252, l.shopWidth = 152, l.shopHeight = 140;
+  l.regionTextRight = 190, l.regionNameY = 432, l.regionDefenceY = 451, l.regionProductionY = 470;
+  l.regionProductionStep = 19;
+  l.regionFlagX = 101, l.regionCountX = 78, l.regionPlusMinusX = 129;
+  l.regionCardsY = 259, l.regionCardStepX = 50, l.regionCardStepY = 73, l.regionCardColumns = 3;
+  l.moveModeStep = 47, l.moveModeHitLeft = 10, l.moveModeTop = 25, l.moveModeBottom = 65;
+  l.moveModeLabelX = 10, l.moveModeLabelStep = 47, l.moveModeLabelY = 25;
+  l.panelTabLeft = 14, l.panelTabRight = -6, l.panelTabLabelX = 2, l.panelTabLabelY = 4;
+  l.shopTabsLeft = 194, l.shopTabsY = 245, l.warehouseTitleLeft = 180, l.warehouseTitleY = 10;
+  l.warehouseUnitX = 4, l.warehouseUnitFlagX = 28, l.warehouseCardX = 12, l.warehouseCardFlagX = 28;
+  l.shopColumns = 4, l.shopStepX = 38, l.shopStepY = 60, l.shopTop = 20, l.shopUnitIconX = -14;
+  l.descriptionX = 652, l.descriptionNameY = 392, l.descriptionStatsY = 407, l.descriptionCostsY = 467;
+  l.descriptionRecruitsY = 512, l.cardDurationY = 407, l.cardEffectY = 422, l.cardPricesGap = 10;
+  l.descriptionLine = 15;
+  l.hintRight = 796, l.hintY = 392, l.hintStep = 20;
+  l.endTurnX1 = 486, l.endTurnX2 = 596, l.summaryRight = 476;
+  // Two lines a row: name and then kills, losses and share above; the playing type and the four
+  // resources, their icons at half size, below.
+  l.playersNameX = 7, l.playersNameY = 1, l.playersTypeX = 7, l.playersTypeY = 19;
+  const int32_t icons[4] = {93, 213, 333, 453}, texts[4] = {116, 236, 356, 476};
+  for (int k = 0; k < 4; ++k) l.playersIconX[k] = icons[k], l.playersTextX[k] = texts[k];
+  l.playersIconY = 14, l.playersTextY = 19, l.playersIconZoom = 0.5f;
+  l.playersKillsX = 380, l.playersShareX = 540, l.playersStatsY = 1;
+  l.playersTipX = 96, l.playersTipStep = 120, l.playersTipWidth = 70, l.playersTipY = 19, l.playersTipHeight = 18;
+  l.playersFoldRight = 636;
+  l.scrollRightX = 564;
+  // Two players a row: three names and objectives do not fit the smaller box side by side; the
+  // panels right of the box's rule at 262.
+  l.menuButtonX = 45, l.menuButtonY = 130, l.menuPanelX = 270, l.menuPanelColumns = 2, l.menuPanelStepX = 250;
+  l.menuPanelStepY = 150;
+  l.menuBriefRight = 770, l.menuBriefY = 180;
+  // The buttons below the players panel's line; a stack's block in two lines (the attack, defense
+  // and speed after the name, the losts after the used line) and its hits points wrapped to its
+  // column; the log under the taller column, its first round above the status bar's three lines
+  // for three stacks of two units a side.
+  l.detailsWidth = 800, l.detailsHeight = 600, l.detailsButtonsTop = 44, l.detailsAttackerX = 10;
+  l.detailsDefenderX = 405, l.detailsTitleY = 70, l.detailsStacksY = 94, l.detailsStackStep = 0;
+  l.detailsStackGap = 5;
+  l.detailsLostsX = 225, l.detailsLostsY = 15, l.detailsAttackX = 120, l.detailsAttackY = 0;
+  l.detailsDefenseX = 205, l.detailsDefenseY = 0, l.detailsSpeedX = 300, l.detailsSpeedY = 0;
+  l.detailsHitsY = 30, l.detailsHitsWidth = 385;
+  l.detailsLogX = 10, l.detailsLogY = 15, l.detailsLogBelowStacks = 1;
+  return l;
+}
+
+InterfaceLayout layout1024() {
+  InterfaceLayout l{};
+  l.panelWidth = 202, l.panelBackdropMargin = 52, l.panelBackdropX = 10, l.panelBackdropStep = 380;
+  l.regionUnitsX = 826, l.regionUnitsY = 130, l.regionUnitWidth = 180, l.regionUnitHeight = 42;
+  l.regionUnitGapX = 10, l.regionUnitGapY = 8;
+  l.warehouseX = 826, l.warehouseY = 20, l.warehouseCellWidth = 54, l.warehouseCellHeight = 42;
+  l.warehouseGapX = 10, l.warehouseGapY = 8;
+  l.panelTabsY = 683, l.panelTabHeight = 40, l.panelTabStep = 40;
+  l.shopX = 833, l.shopY = 326, l.shopWidth = 180, l.shopHeight = 240;
+  // W 560/1024 + 10, W 585/1024 + 10, W 610/1024 + 10.
+  l.regionTextRight = 190, l.regionNameY = 570, l.regionDefenceY = 595, l.regionProductionY = 620;
+  l.regionProductionStep = 20;
+  // H 100/768 + 5, H 90/768 - 7, H 150/768.
+  l.regionFlagX = 105, l.regionCountX = 83, l.regionPlusMinusX = 150;
+  // Y + 280; unit width - 140 + gap; 100 - unit height + gap.
+  l.regionCardsY = 280, l.regionCardStepX = 50, l.regionCardStepY = 66, l.regionCardColumns = 4;
+  // W 47/800, W 25/800, W 65/800.
+  l.moveModeStep = 60, l.moveModeHitLeft = 10, l.moveModeTop = 32, l.moveModeBottom = 83;
+  l.moveModeLabelX = 11, l.moveModeLabelStep = 61, l.moveModeLabelY = 39;
+  l.panelTabLeft = -10, l.panelTabRight = 20, l.panelTabLabelX = 47, l.panelTabLabelY = 12;
+  l.shopTabsLeft = 194, l.shopTabsY = 297, l.warehouseTitleLeft = 180, l.warehouseTitleY = 10;
+  l.warehouseUnitX = 5, l.warehouseUnitFlagX = 35 + 10, l.warehouseCardX = 15, l.warehouseCardFlagX = 35;
+  l.shopColumns = 4, l.shopStepX = 45, l.shopStepY = 60, l.shopTop = 20, l.shopUnitIconX = -10;
+  l.descriptionX = 850, l.descriptionNameY = 475, l.descriptionStatsY = 500, l.descriptionCostsY = 570;
+  l.descriptionRecruitsY = 615, l.cardDurationY = 500, l.cardEffectY = 515, l.cardPricesGap = 10;
+  l.descriptionLine = 15;
+  l.hintRight = 1004, l.hintY = 570, l.hintStep = 20;
+  l.endTurnX1 = 695, l.endTurnX2 = 805, l.summaryRight = 685;
+  // W n/1024 for the columns.
+  l.playersNameX = 10, l.playersNameY = 15, l.playersTypeX = 190, l.playersTypeY = 15;
+  const int32_t icons[4] = {270, 350, 430, 510}, texts[4] = {300, 380, 465, 540};
+  for (int k = 0; k < 4; ++k) l.playersIconX[k] = icons[k], l.playersTextX[k] = texts[k];
+  l.playersIconY = 4, l.playersTextY = 15, l.playersIconZoom = 1.0f;
+  l.playersKillsX = 606, l.playersShareX = 740, l.playersStatsY = 15;
+  l.playersTipX = 250, l.playersTipStep = 80, l.playersTipWidth = 80, l.playersTipY = 4, l.playersTipHeight = 29;
+  l.playersFoldRight = 815;
+  l.scrollRightX = 768;  // W 0.75
+  l.menuButtonX = 45, l.menuButtonY = 130, l.menuPanelX = 250, l.menuPanelColumns = 3, l.menuPanelStepX = 200;
+  l.menuPanelStepY = 300;
+  l.menuBriefRight = 850, l.menuBriefY = 180;
+  l.detailsWidth = 1000, l.detailsHeight = 750, l.detailsButtonsTop = 10, l.detailsAttackerX = 30;
+  l.detailsDefenderX = 780, l.detailsTitleY = 50, l.detailsStacksY = 75, l.detailsStackStep = 135;
+  l.detailsStackGap = 0;
+  l.detailsLostsX = 0, l.detailsLostsY = 30, l.detailsAttackX = 0, l.detailsAttackY = 45;
+  l.detailsDefenseX = 0, l.detailsDefenseY = 60, l.detailsSpeedX = 0, l.detailsSpeedY = 75;
+  l.detailsHitsY = 90, l.detailsHitsWidth = 0;
+  l.detailsLogX = 230, l.detailsLogY = 0, l.detailsLogBelowStacks = 0;
+  return l;
+}
+
+const InterfaceLayout kLayouts[2] = {layout800(), layout1024()};
 
 /** The screen, the mouse and the layout of this frame. */
 struct Screen {
@@ -156,7 +258,9 @@ bool GameInterface::LoadImages() {
   char name[64];
   std::snprintf(name, sizeof name, "data\\interface%dx%d.png", w, h);
   loadInto(interfacePicture, name);
-  loadInto(menuBoxPicture, "data\\maxi_msg_box.png");
+  // The menu box and the move-mode buttons are drawn smaller on the 800 x 600 screen.
+  const int layout = LayoutIndex(w, h);
+  loadInto(menuBoxPicture, LayoutPictureName(layout, "data\\maxi_msg_box.png"));
   loadInto(menuLabelsPicture, "data\\messbox_text.png");
   loadInto(scrollArrowsPicture, "data\\dirs.png");
   loadInto(statusPicture, "data\\status.png");
@@ -172,7 +276,9 @@ bool GameInterface::LoadMapImages() {
   std::snprintf(name, sizeof name, "%scards.png", folder);
   loadInto(cardIconsPicture, name);
   loadInto(plusMinusPicture, "data\\up-down.png");
-  loadInto(moveModePicture, "data\\ENM.png");
+  int w = 0, h = 0;
+  GetGameHost().screenSize(&w, &h);
+  loadInto(moveModePicture, LayoutPictureName(LayoutIndex(w, h), "data\\ENM.png"));
   loadInto(tabLabelsPicture, "data\\tab_text.png");
   loadInto(shopTabsPicture, "data\\buy_tab.png");
   loadInto(warehouseTitlePicture, "data\\warehouse_title.png");
@@ -228,9 +334,9 @@ bool GameInterface::HandleSidePanelSlide() {
 ScreenRect GameInterface::TabRect(int tab) const {
   const Screen s = screen();
   const InterfaceLayout& l = *s.layout;
-  const int32_t x0 = s.w - l.panelWidth + panelSlide - 10;
   const int32_t y = l.panelTabsY + (tab == 0 ? 0 : l.panelTabStep);
-  return ScreenRect{x0 + panelSlide, y, x0 + panelSlide + (l.panelWidth - panelSlide + 30), y + l.panelTabHeight};
+  return ScreenRect{s.w - l.panelWidth + 2 * panelSlide + l.panelTabLeft, y, s.w + panelSlide + l.panelTabRight,
+                    y + l.panelTabHeight};
 }
 
 bool GameInterface::HandleSidePanel() {
@@ -258,7 +364,7 @@ bool GameInterface::DrawSidePanel() {
   DrawDescription();
   DrawWarehouse();
 
-  // Each tab's label: its half of the label picture, 47 right of and 12 below its hit rectangle.
+  // Each tab's label: its half of the label picture, at the layout's place in its hit rectangle.
   const float width = PictureWidth(tabLabelsPicture);
   const float half = static_cast<float>(static_cast<int>(PictureHeight(tabLabelsPicture) / 2.0f));
   for (int tab = 0; tab < 2; ++tab) {
@@ -267,8 +373,8 @@ bool GameInterface::DrawSidePanel() {
     Vec3 colour(0.0f, 0.0f, 0.0f);
     if (mode == sidePanelMode) colour = Vec3(1.0f, 1.0f, 1.0f);
     else if (inside(s, hit)) colour = hoverTint;
-    DrawScaled(tabLabelsPicture, 0.0f, tab * half, width, (tab + 1) * half, static_cast<float>(hit.x1 + 47),
-               static_cast<float>(hit.y1 + 12), 1.0f, colour.x, colour.y, colour.z, 1.0f);
+    DrawScaled(tabLabelsPicture, 0.0f, tab * half, width, (tab + 1) * half, static_cast<float>(hit.x1 + l.panelTabLabelX),
+               static_cast<float>(hit.y1 + l.panelTabLabelY), 1.0f, colour.x, colour.y, colour.z, 1.0f);
   }
   return true;
 }
@@ -277,7 +383,7 @@ bool GameInterface::DrawSidePanel() {
 
 ScreenRect GameInterface::arrowRect(int arrow) const {
   const Screen s = screen();
-  const int32_t x = arrow == 0 ? 10 : static_cast<int32_t>(s.w * 0.75) + panelSlide;
+  const int32_t x = arrow == 0 ? 10 : s.layout->scrollRightX + panelSlide;
   const int32_t y = s.h / 2 - 50;
   return ScreenRect{x, y, x + 32, y + 32};
 }
@@ -322,6 +428,7 @@ bool GameInterface::DrawPlayersPanel() {
   MapManager* map = GetMapManager();
   if (players == nullptr) return true;
   const Screen s = screen();
+  const InterfaceLayout& l = *s.layout;
   const int32_t count = CurrentPlayerCount();
   const int32_t first = playersPanelState == 1 ? CurrentPlayer() : 0;
   const int32_t last = playersPanelState == 1 ? CurrentPlayer() : count - 1;
@@ -353,31 +460,34 @@ bool GameInterface::DrawPlayersPanel() {
       std::snprintf(text, sizeof text, "%s", record->name);
     }
     if (font) {
-      font->drawLeft(text, s.w * 10 / 1024, top + 15, 0);
-      font->drawLeft(record->playingType == HUMAN ? "human" : "computer", s.w * 190 / 1024, top + 15, 0);
+      font->drawLeft(text, l.playersNameX, top + l.playersNameY, 0);
+      font->drawLeft(record->playingType == HUMAN ? "human" : "computer", l.playersTypeX, top + l.playersTypeY, 0);
     }
-    static const int kIconX[4] = {270, 350, 430, 510};
-    static const int kTextX[4] = {300, 380, 465, 540};
     for (int k = 0; k < 4; ++k) {
       const float cx = static_cast<float>(k % 2) * cellW, cy = static_cast<float>(k / 2) * cellH;
-      DrawSubArea(resourceIconsPicture, cx, cy, cx + cellW, cy + cellH, static_cast<int16_t>(s.w * kIconX[k] / 1024),
-                  static_cast<int16_t>(top + 4));
+      if (l.playersIconZoom == 1.0f) {
+        DrawSubArea(resourceIconsPicture, cx, cy, cx + cellW, cy + cellH, static_cast<int16_t>(l.playersIconX[k]),
+                    static_cast<int16_t>(top + l.playersIconY));
+      } else {
+        DrawScaled(resourceIconsPicture, cx, cy, cx + cellW, cy + cellH, static_cast<float>(l.playersIconX[k]),
+                   static_cast<float>(top + l.playersIconY), l.playersIconZoom, 1.0f, 1.0f, 1.0f, 1.0f);
+      }
       // While the resources are delivered, the item being counted in stands out in white.
       const bool counting = delivering && delivery[k] != 0 && (k == 0 || delivery[k - 1] == 0);
       font = counting ? fontIn(1.0f, 1.0f, 1.0f, 1.0f) : fontIn(colour);
       const int32_t stock = k < 3 ? record->resources[k] : record->recruits;
       const int32_t income = k < 3 ? record->incomes[k] : record->recruitsIncome;
       std::snprintf(text, sizeof text, "%d(%d)", stock, income);
-      if (font) font->drawLeft(text, s.w * kTextX[k] / 1024, top + 15, 0);
+      if (font) font->drawLeft(text, l.playersTextX[k], top + l.playersTextY, 0);
     }
     // Kills, losses and share keep the recruits' colour.
     if (font) {
       std::snprintf(text, sizeof text, "%s(%d) %s(%d)", "Kills", record->Kills, "Losts", record->Losts);
-      font->drawLeft(text, static_cast<int>(s.w * 606.0 / 1024.0), top + 15, 0);
+      font->drawLeft(text, l.playersKillsX, top + l.playersStatsY, 0);
       int owned = 0;
       for (int k = 0; k < regions; ++k) owned += map->regions[k].owner == p ? 1 : 0;
       std::snprintf(text, sizeof text, "%d%%", regions > 0 ? owned * 100 / regions : 0);
-      font->drawLeft(text, static_cast<int>(s.w * 740.0 / 1024.0), top + 15, 0);
+      font->drawLeft(text, l.playersShareX, top + l.playersStatsY, 0);
     }
   }
   fontIn(1.0f, 1.0f, 1.0f, 1.0f);
@@ -388,8 +498,9 @@ bool GameInterface::DrawPlayersPanel() {
     if (record == nullptr) continue;
     const int32_t top = kStatusStripHeight * (playersPanelState == 1 ? 0 : p);
     for (int k = 0; k < 4; ++k) {
-      const int32_t x = s.w * 250 / 1024 + 80 * k;
-      if (!inside(s, ScreenRect{x, top + 4, x + 80, top + 33})) continue;
+      const int32_t x = l.playersTipX + l.playersTipStep * k;
+      const int32_t y = top + l.playersTipY;
+      if (!inside(s, ScreenRect{x, y, x + l.playersTipWidth, y + l.playersTipHeight})) continue;
       if (k < 3) {
         std::snprintf(text, sizeof text, "%s:%d(%d)", map ? map->resourceNames[k] : "", record->resources[k],
                       record->incomes[k]);
@@ -464,6 +575,11 @@ int32_t GameInterface::BarLine() const {
   return h - kStatusStripHeight * lines + 9;
 }
 
+ScreenRect GameInterface::EndTurnRect(int32_t barLine) {
+  const InterfaceLayout& l = CurrentLayout();
+  return ScreenRect{l.endTurnX1, barLine, l.endTurnX2, barLine + 20};
+}
+
 int32_t GameInterface::TerritoryCellWidth(int32_t regions) {
   if (regions <= 0) return 20;  // no region, no cell: nothing to divide
   const int32_t w = static_cast<int32_t>(240.0 / regions);
@@ -508,12 +624,13 @@ bool GameInterface::DrawEndTurnBar() {
     char summary[520];
     if (a[0] && b[0]) std::snprintf(summary, sizeof summary, "%s / %s", a, b);
     else std::snprintf(summary, sizeof summary, "%s", a[0] ? a : b);
-    if (KFont* font = fontIn(1.0f, 1.0f, 1.0f, 1.0f)) font->drawRight(summary, 685, y + 3, 0);
+    if (KFont* font = fontIn(1.0f, 1.0f, 1.0f, 1.0f)) font->drawRight(summary, CurrentLayout().summaryRight, y + 3, 0);
     summaryWidth = textWidth(summary);
   }
   if (GetGameHost().option(HostOption::TimeoverOn) != 0 && GetTurnLinks().eventCount(player) > 0) {
     if (KFont* font = fontIn(0.0f, 0.0f, 0.0f, 1.0f)) {
-      font->drawRight(GetTurnLinks().eventBrief(player, 0), 685 - static_cast<int>(summaryWidth) - 5, y + 3, 0);
+      font->drawRight(GetTurnLinks().eventBrief(player, 0),
+                      CurrentLayout().summaryRight - static_cast<int>(summaryWidth) - 5, y + 3, 0);
     }
   }
   return true;
@@ -532,7 +649,7 @@ bool GameInterface::HandleEndTurn() {
     return true;
   }
   const int32_t rows = playersPanelState == 1 ? 1 : CurrentPlayerCount();
-  if (0 < s.mx && s.mx < s.w * 815 / 1024 && 0 < s.my && s.my < kStatusStripHeight * rows) {
+  if (0 < s.mx && s.mx < s.layout->playersFoldRight && 0 < s.my && s.my < kStatusStripHeight * rows) {
     host.takeLeftClick();
     if (links.fightDetailsOpen()) playersPanelState = 1;
     else playersPanelState = playersPanelState == 1 ? 2 : 1;

@@ -15,7 +15,11 @@
 class KFont;
 class KGraphic;
 
-/** One screen layout's positions and sizes. */
+/**
+ * One screen layout's positions and sizes: every place of the in-game interface that depends on
+ * the screen, so that each layout lives in one column of the table and the drawing and the
+ * input read the same entries.
+ */
 struct InterfaceLayout {
   int32_t panelWidth;
   int32_t panelBackdropMargin;
@@ -27,6 +31,56 @@ struct InterfaceLayout {
   int32_t panelTabHeight;
   int32_t panelTabStep;
   int32_t shopX, shopY, shopWidth, shopHeight;
+
+  // Region view: the name, defence and production lines (x = W + s - regionTextRight), and in a
+  // unit row the flag, the centre of the count and the plus/minus buttons, right of the row's x.
+  int32_t regionTextRight, regionNameY, regionDefenceY, regionProductionY, regionProductionStep;
+  int32_t regionFlagX, regionCountX, regionPlusMinusX;
+  // The region's cards: the first row's y below the unit rows' y, the steps and the columns.
+  int32_t regionCardsY, regionCardStepX, regionCardStepY, regionCardColumns;
+  // Move-mode button k: hit x from X + s + step k + hitLeft to X + s + step (k + 1), y from top
+  // to bottom; its picture at X + s + labelStep k + labelX, labelY.
+  int32_t moveModeStep, moveModeHitLeft, moveModeTop, moveModeBottom, moveModeLabelX, moveModeLabelStep, moveModeLabelY;
+  // Mode tabs: hit x from W - panelWidth + 2s + left to W + s + right; the label at the hit
+  // rectangle's corner plus (labelX, labelY).
+  int32_t panelTabLeft, panelTabRight, panelTabLabelX, panelTabLabelY;
+  // Shop: the tabs picture (x = W + s - left) and the warehouse title; the icon grid; a unit
+  // icon's picture drawn left of its cell by unitIconX.
+  int32_t shopTabsLeft, shopTabsY, warehouseTitleLeft, warehouseTitleY;
+  // A waiting unit's icon and flag, a waiting card's icon and flag, right of the cell's x.
+  int32_t warehouseUnitX, warehouseUnitFlagX, warehouseCardX, warehouseCardFlagX;
+  int32_t shopColumns, shopStepX, shopStepY, shopTop, shopUnitIconX;
+  // The description of the hovered icon (x = descriptionX + s) and the hint (right end x).
+  int32_t descriptionX, descriptionNameY, descriptionStatsY, descriptionCostsY, descriptionRecruitsY;
+  int32_t cardDurationY, cardEffectY, cardPricesGap, descriptionLine;
+  int32_t hintRight, hintY, hintStep;
+  // End-turn button (bounds included) and the summary right-aligned before it.
+  int32_t endTurnX1, endTurnX2, summaryRight;
+  // Players panel row: the name and the playing type; each resource's icon and number, the
+  // icons drawn at iconZoom; kills and losses, share; the resource tooltips' zones.
+  int32_t playersNameX, playersNameY, playersTypeX, playersTypeY;
+  int32_t playersIconX[4], playersIconY, playersTextX[4], playersTextY;
+  float playersIconZoom;
+  int32_t playersKillsX, playersShareX, playersStatsY;
+  int32_t playersTipX, playersTipStep, playersTipWidth, playersTipY, playersTipHeight, playersFoldRight;
+  // The right scroll arrow's x (plus s).
+  int32_t scrollRightX;
+  // In-game menu: buttons at (bx + buttonX, by + buttonY); player p's panel cell in column
+  // c = p % columns and row r = p / columns at bx + panelX + stepX c, by + buttonY + stepY r; the
+  // briefing wrapped up to bx + briefRight from by + briefY.
+  int32_t menuButtonX, menuButtonY, menuPanelX, menuPanelColumns, menuPanelStepX, menuPanelStepY, menuBriefRight;
+  int32_t menuBriefY;
+  // Step-by-step fight window: its background; the buttons' lowest top; the two columns, their
+  // titles and their first stack. A stack's block: its name and its used, selected and amount
+  // line at its top and 15 below, the losts, attack, defense and speed lines at their places in
+  // the block, the hits points from hitsY, wrapped to hitsWidth (0: one line); the blocks
+  // stackStep apart (0: each as high as its lines, stackGap below it). The log from logX, logY
+  // below the scroll (with logBelowStacks, below the taller column at the opening scroll).
+  int32_t detailsWidth, detailsHeight, detailsButtonsTop, detailsAttackerX, detailsDefenderX, detailsTitleY;
+  int32_t detailsStacksY, detailsStackStep, detailsStackGap;
+  int32_t detailsLostsX, detailsLostsY, detailsAttackX, detailsAttackY, detailsDefenseX, detailsDefenseY;
+  int32_t detailsSpeedX, detailsSpeedY, detailsHitsY, detailsHitsWidth;
+  int32_t detailsLogX, detailsLogY, detailsLogBelowStacks;
 };
 
 /** The layout index of a screen size: 0 for 800 x 600, 1 for every other size. */
@@ -78,7 +132,7 @@ class GameInterface {
   /** The y of the territory bar and the end-turn button. */
   int32_t BarLine() const;
   /** The end-turn button; its bounds are included. */
-  static ScreenRect EndTurnRect(int32_t barLine) { return ScreenRect{695, barLine, 805, barLine + 20}; }
+  static ScreenRect EndTurnRect(int32_t barLine);
   /** Width of one cell of the territory bar for `regions` regions (20 also for none). */
   static int32_t TerritoryCellWidth(int32_t regions);
 

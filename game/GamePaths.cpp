@@ -108,3 +108,15 @@ const char* GameFilePath(const char* relative) {
 }
 
 void SetGameFileRoot(const char* folder) { fileRoot = folder ? folder : ""; }
+
+const char* LayoutPictureName(int layout, const char* relative) {
+  static char name[kFolderTextSize];
+  static const char kData[] = "data\\";
+  const size_t prefix = sizeof kData - 1;
+  if (layout == 0 && std::strncmp(relative, kData, prefix) == 0) {
+    std::snprintf(name, sizeof name, "data\\800x600\\%s", relative + prefix);
+  } else {
+    std::snprintf(name, sizeof name, "%s", relative);
+  }
+  return name;
+}

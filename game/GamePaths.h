@@ -54,6 +54,14 @@ template <size_t N>
 bool GetSaveFolder(char (&out)[N], int number) { return GetSaveFolder(out, N, number); }
 
 /**
+ * The name of a program-wide picture ("data\\ENM.png") for screen layout `layout` (0 for
+ * 800 x 600): that layout has its own copy, in "data\\800x600\\", of each picture that the
+ * caller names for it; every other layout takes the picture itself.
+ * Returns one buffer that the next call overwrites.
+ */
+const char* LayoutPictureName(int layout, const char* relative);
+
+/**
  * Full path of a game file named relative to the program folder ("data\font.png"): the
  * engine's makeFilePath, or, while a root folder is set, the same name below that folder.
  * Returns one buffer that the next call overwrites; an empty text when the path does not fit.

@@ -51,10 +51,10 @@ struct View {
   const InterfaceLayout* l = nullptr;
 
   int rowY(int j) const { return l->regionUnitsY + (l->regionUnitHeight + l->regionUnitGapY) * j; }
-  int cardColumnX(int j) const { return l->regionUnitsX + s + (l->regionUnitWidth - 140 + l->regionUnitGapX) * (j % 4); }
-  int cardY(int j) const { return l->regionUnitsY + 280 + (100 - l->regionUnitHeight + l->regionUnitGapY) * (j / 4); }
+  int cardColumnX(int j) const { return l->regionUnitsX + s + l->regionCardStepX * (j % l->regionCardColumns); }
+  int cardY(int j) const { return l->regionUnitsY + l->regionCardsY + l->regionCardStepY * (j / l->regionCardColumns); }
   /** The x of the plus/minus buttons. */
-  int plusMinusX() const { return l->regionUnitsX + s + h * 150 / 768; }
+  int plusMinusX() const { return l->regionUnitsX + s + l->regionPlusMinusX; }
   bool inside(const ScreenRect& r) const { return r.x1 < mx && mx < r.x2 && r.y1 < my && my < r.y2; }
 };
 
@@ -104,9 +104,10 @@ KFont* blackFont() {
 
 ScreenRect GameInterface::MoveModeButtonRect(int k) const {
   const View v = view(panelSlide);
-  const int32_t step = v.w * 47 / 800;
-  const int32_t x = v.l->regionUnitsX + v.s;
-  return ScreenRect{x + step * k + 10, v.w * 25 / 800, x + step * (k + 1), v.w * 65 / 800};
+  const InterfaceLayout& l = *v.l;
+  const int32_t x = l.regionUnitsX + v.s;
+  return ScreenRect{x + l.moveModeStep * k + l.moveModeHitLeft, l.moveModeTop, x + l.moveModeStep * (k + 1),
+                    l.moveModeBottom};
 }
 
 ScreenRect GameInterface::UnitRowRect(int j) const {
@@ -134,15 +135,15 @@ bool GameInterface::DrawRegionView() {
   char text[300];
 
   if (KFont* font = blackFont()) {
-    const int x = v.w + v.s - 190;
-    font->drawLeft(info.name, x, v.w * 560 / 1024 + 10, 0);
+    const int x = v.w + v.s - l.regionTextRight;
+    font->drawLeft(info.name, x, l.regionNameY, 0);
     std::snprintf(text, sizeof text, "defense bonus : %d", info.defense);
-    font->drawLeft(text, x, v.w * 585 / 1024 + 10, 0);
+    font->drawLeft(text, x, l.regionDefenceY, 0);
     const int32_t produced[3] = {info.resources.GetScaledResource0(), info.resources.GetScaledResource1(),
                                  info.resources.GetScaledResource2()};
     for (int i = 0; i < 3; ++i) {
       std::snprintf(text, sizeof text, "%s : %d", map->resourceNames[i], produced[i]);
-      font->drawLeft(text, x, v.w * 610 / 1024 + 20 * i + 10, 0);
+      font->drawLeft(text, x, l.regionProductionY + l.regionProductionStep * i, 0);
     }
   }
 
@@ -173,12 +174,12 @@ bool GameInterface::DrawRegionView() {
       DrawScaled(army, x1, y1, x2, y2, static_cast<float>(l.regionUnitsX + v.s), static_cast<float>(y - 13), 1.0f,
                  armyTint.x, armyTint.y, armyTint.z, alpha);
       DrawScaled(map->flagPicture, static_cast<float>(static_cast<int>(flagWidth / 2.0f)), 0.0f, flagWidth, flagHeight,
-                 static_cast<float>(l.regionUnitsX + v.s + v.h * 100 / 768 + 5), static_cast<float>(y - 8), 1.0f,
+                 static_cast<float>(l.regionUnitsX + v.s + l.regionFlagX), static_cast<float>(y - 8), 1.0f,
                  colour.x, colour.y, colour.z, alpha);
       DrawSubArea(plusMinusPicture, 0, 0, kPlusMinusWidth, kPlusMinusHeight, static_cast<int16_t>(v.plusMinusX()),
                   static_cast<int16_t>(y - 5));
       std::snprintf(text, sizeof text, "%d/%d", stack.movable, stack.amount);
-      const int centre = l.regionUnitsX + v.s + v.h * 90 / 768 - 7;
+      const int centre = l.regionUnitsX + v.s + l.regionCountX;
       if (KFont* font = blackFont()) font->drawCentered(text, centre, centre, y + 7, 0);
     }
 
@@ -210,9 +211,10 @@ bool GameInterface::DrawRegionView() {
   const float cellHeight = static_cast<float>(static_cast<int>(PictureHeight(moveModePicture) / 2.0f));
   const int32_t lit = static_cast<int32_t>(map->regions[selected].moveMode) % 3;
   for (int k = 0; k < 3; ++k) {
-    const auto x = static_cast<int16_t>(l.regionUnitsX + v.s + 61 * k + 11);
-    DrawSubArea(moveModePicture, cellWidth * k, 0.0f, cellWidth * (k + 1), cellHeight, x, 39);
-    if (lit == k) DrawSubArea(moveModePicture, cellWidth * k, cellHeight, cellWidth * (k + 1), 2 * cellHeight, x, 39);
+    const auto x = static_cast<int16_t>(l.regionUnitsX + v.s + l.moveModeLabelStep * k + l.moveModeLabelX);
+    const auto y = static_cast<int16_t>(l.moveModeLabelY);
+    DrawSubArea(moveModePicture, cellWidth * k, 0.0f, cellWidth * (k + 1), cellHeight, x, y);
+    if (lit == k) DrawSubArea(moveModePicture, cellWidth * k, cellHeight, cellWidth * (k + 1), 2 * cellHeight, x, y);
   }
   for (int k = 0; k < 3; ++k) {
     if (v.inside(MoveModeButtonRect(k))) DrawTooltip(kMoveModeNames[k]);

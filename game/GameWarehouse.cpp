@@ -22,22 +22,14 @@
 
 namespace {
 
-// The shop's icons: four to a row, each 45 x 60, the first row 20 below the shop's top.
-constexpr int32_t kShopColumns = 4;
-constexpr int32_t kShopCellWidth = 45;
-constexpr int32_t kShopCellHeight = 60;
-constexpr int32_t kShopTop = 20;
 // The army picture holds five unit icons stacked, the card picture seven kinds side by side.
 constexpr int kArmyPictureCells = 5;
 constexpr int kCardPictureCells = 7;
 // A waiting card's cell of the card picture.
 constexpr float kCardCellWidth = 40.0f, kCardCellHeight = 54.0f;
-// The shop tabs and the warehouse title, each two halves of one picture: units above, cards below.
-constexpr int32_t kShopTabsLeft = 194, kShopTabsY = 297, kShopTabWidth = 97, kShopTabGap = 7;
-constexpr int32_t kTitleLeft = 180, kTitleY = 10;
-// The description and the hint are placed for the 1024 x 768 screen in both layouts.
-constexpr int kDescriptionX = 850;
-constexpr int kDescriptionLine = 15;
+// The shop tabs and the warehouse title are each two halves of one picture: units above, cards
+// below. A shop tab is 97 wide, 7 apart.
+constexpr int32_t kShopTabWidth = 97, kShopTabGap = 7;
 
 /** The screen, the mouse, the slide and the layout of this frame. */
 struct Page {
@@ -134,8 +126,8 @@ void drawFlag(int32_t player, float x, float y) {
   DrawScaled(map->flagPicture, half, 0.0f, w, h, x, y, 1.0f, c.x, c.y, c.z, 1.0f);
 }
 
-/** The four lines that ask the player to hover an icon, right-aligned to the 1024 screen's edge. */
-void drawHint(int s) {
+/** The four lines that ask the player to hover an icon, left-aligned so the widest ends at the layout's hint end. */
+void drawHint(const InterfaceLayout& l, int s) {
   static const char* const kLines[4] = {"move mouse over", "any icons above", "to see a", "description here"};
   KFont* font = fontIn(kBlack);
   if (font == nullptr) return;
@@ -144,7 +136,7 @@ void drawHint(int s) {
     const int w = static_cast<int>(font->textWidth(line, 0.0f));
     if (w > widest) widest = w;
   }
-  for (int k = 0; k < 4; ++k) font->drawLeft(kLines[k], 1024 - widest + s - 20, 570 + 20 * k, 0.0f);
+  for (int k = 0; k < 4; ++k) font->drawLeft(kLines[k], l.hintRight - widest + s, l.hintY + l.hintStep * k, 0.0f);
 }
 
 /** A cost or price line: black while the player can pay it, else in the hover tint. */
@@ -228,9 +220,10 @@ const int32_t* listOf(const WaitingList* lists, int32_t player) {
 
 ScreenRect GameInterface::ShopIconRect(int n) const {
   const Page p = page(*this);
-  const int32_t c = n % kShopColumns, r = n / kShopColumns;
-  const int32_t x = p.l->shopX + p.s + kShopCellWidth * c, y = p.l->shopY + kShopCellHeight * r + kShopTop;
-  return ScreenRect{x, y, x + kShopCellWidth, y + kShopCellHeight};
+  const InterfaceLayout& l = *p.l;
+  const int32_t c = n % l.shopColumns, r = n / l.shopColumns;
+  const int32_t x = l.shopX + p.s + l.shopStepX * c, y = l.shopY + l.shopStepY * r + l.shopTop;
+  return ScreenRect{x, y, x + l.shopStepX, y + l.shopStepY};
 }
 
 int GameInterface::ShopIconCount() const {
@@ -269,7 +262,7 @@ ScreenRect GameInterface::ShopTabRect() const {
   const Page p = page(*this);
   const int32_t h = static_cast<int32_t>(PictureHeight(shopTabsPicture) / 2.0f);
   const int32_t right = p.w + p.s - warehouseTab * kShopTabWidth;
-  return ScreenRect{right - kShopTabWidth, kShopTabsY, right - kShopTabGap, kShopTabsY + h};
+  return ScreenRect{right - kShopTabWidth, p.l->shopTabsY, right - kShopTabGap, p.l->shopTabsY + h};
 }
 
 ScreenRect GameInterface::WaitingItemRect(int i) const {
@@ -362,7 +355,8 @@ bool GameInterface::DrawWarehouse() {
   const struct {
     KGraphic* picture;
     int32_t left, y;
-  } halves[2] = {{shopTabsPicture, kShopTabsLeft, kShopTabsY}, {warehouseTitlePicture, kTitleLeft, kTitleY}};
+  } halves[2] = {{shopTabsPicture, p.l->shopTabsLeft, p.l->shopTabsY},
+                 {warehouseTitlePicture, p.l->warehouseTitleLeft, p.l->warehouseTitleY}};
   for (const auto& half : halves) {
     const float w = PictureWidth(half.picture);
     const float h = static_cast<float>(static_cast<int>(PictureHeight(half.picture) / 2.0f));
@@ -391,9 +385,9 @@ bool GameInterface::DrawWarehouseUnits() {
     const int32_t y = l.warehouseY + (l.warehouseCellHeight + l.warehouseGapY) * r + 10;
     float x1, y1, x2, y2;
     ArmyIconSource(type->icon, &x1, &y1, &x2, &y2);
-    DrawScaled(army, x1, y1, x2, y2, static_cast<float>(x + 5), static_cast<float>(y), 1.0f, tint.x, tint.y, tint.z,
-               1.0f);
-    drawFlag(player, static_cast<float>(x + 35 + 10), static_cast<float>(y));
+    DrawScaled(army, x1, y1, x2, y2, static_cast<float>(x + l.warehouseUnitX), static_cast<float>(y), 1.0f, tint.x,
+               tint.y, tint.z, 1.0f);
+    drawFlag(player, static_cast<float>(x + l.warehouseUnitFlagX), static_cast<float>(y));
     if (p.inside(WaitingItemRect(i))) tip = type->name;
   }
   if (tip && !EventsDelivering()) DrawTooltip(tip);
@@ -415,9 +409,9 @@ bool GameInterface::DrawWarehouseCards() {
     const int32_t x = l.warehouseX + p.s + (l.warehouseCellWidth + l.warehouseGapX) * (i % 3);
     const int32_t y = l.warehouseY + (l.warehouseCellHeight + l.warehouseGapY) * (i / 3);
     const float sx = kCardCellWidth * static_cast<float>(kind);
-    DrawScaled(cardIconsPicture, sx, 0.0f, sx + kCardCellWidth, kCardCellHeight, static_cast<float>(x + 15),
+    DrawScaled(cardIconsPicture, sx, 0.0f, sx + kCardCellWidth, kCardCellHeight, static_cast<float>(x + l.warehouseCardX),
                static_cast<float>(y + 10), 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
-    drawFlag(player, static_cast<float>(x + 35), static_cast<float>(y + 5));
+    drawFlag(player, static_cast<float>(x + l.warehouseCardFlagX), static_cast<float>(y + 5));
     if (p.inside(WaitingItemRect(i))) tip = cards->displayNames[kind];
   }
   if (tip && !EventsDelivering()) DrawTooltip(tip);
@@ -435,7 +429,7 @@ bool GameInterface::DrawUnitShop() {
   const PlayerRecord* record = PlayerAt(player);
   const Page p = page(*this);
   if (units == nullptr || record == nullptr) {
-    drawHint(p.s);
+    drawHint(*p.l, p.s);
     return true;
   }
   Vec3 tint;
@@ -452,17 +446,18 @@ bool GameInterface::DrawUnitShop() {
     if (unitTooDear(type, *record)) r = g = b = a = 0.5f;
     else if (over && record->tintArmy) r = hoverTint.x, g = hoverTint.y, b = hoverTint.z;
     const float top = ch * static_cast<float>(type.icon);
-    DrawScaled(army, 0.0f, top, w, top + ch, static_cast<float>(icon.x1 - 10), static_cast<float>(icon.y1), 1.0f, r, g,
-               b, a);
+    DrawScaled(army, 0.0f, top, w, top + ch, static_cast<float>(icon.x1 + p.l->shopUnitIconX),
+               static_cast<float>(icon.y1), 1.0f, r, g, b, a);
     return false;
   });
   if (hovered == nullptr) {
-    drawHint(p.s);
+    drawHint(*p.l, p.s);
     return true;
   }
-  const int x = kDescriptionX + p.s;
+  const InterfaceLayout& l = *p.l;
+  const int x = l.descriptionX + p.s;
   char text[300];
-  drawLine(hovered->name, x, 475, kBlack);
+  drawLine(hovered->name, x, l.descriptionNameY, kBlack);
   const struct {
     const char* format;
     int32_t value;
@@ -472,15 +467,15 @@ bool GameInterface::DrawUnitShop() {
                 {"speed (%d)", hovered->speed}};
   for (int k = 0; k < 4; ++k) {
     std::snprintf(text, sizeof text, stats[k].format, stats[k].value);
-    drawLine(text, x, 500 + kDescriptionLine * k, kBlack);
+    drawLine(text, x, l.descriptionStatsY + l.descriptionLine * k, kBlack);
   }
   const MapManager* map = GetMapManager();
   for (int k = 0; k < 3; ++k) {
     drawCostLine("%s (%d)", map ? map->resourceNames[k] : "", hovered->costs[k], record->resources[k], x,
-                 570 + kDescriptionLine * k, hoverTint);
+                 l.descriptionCostsY + l.descriptionLine * k, hoverTint);
   }
   std::snprintf(text, sizeof text, "recruits (%d)", hovered->recruitsCost);
-  drawLine(text, x, 615, hovered->recruitsCost <= record->recruits ? kBlack : hoverTint);
+  drawLine(text, x, l.descriptionRecruitsY, hovered->recruitsCost <= record->recruits ? kBlack : hoverTint);
   return true;
 }
 
@@ -490,7 +485,7 @@ bool GameInterface::DrawCardShop() {
   const PlayerRecord* record = PlayerAt(player);
   const Page p = page(*this);
   if (cards == nullptr || record == nullptr) {
-    drawHint(p.s);
+    drawHint(*p.l, p.s);
     return true;
   }
   const float w = static_cast<float>(static_cast<int>(PictureWidth(cardIconsPicture) / kCardPictureCells));
@@ -510,30 +505,31 @@ bool GameInterface::DrawCardShop() {
                c.x, c.y, c.z, a);
   }
   if (hovered < 0) {
-    drawHint(p.s);
+    drawHint(*p.l, p.s);
     return true;
   }
   const int32_t kind = cards->shop[hovered].type;
   if (kind < 0 || kind >= count) return true;
   const CardKind& card = cards->kinds[kind];
-  const int x = kDescriptionX + p.s;
+  const InterfaceLayout& l = *p.l;
+  const int x = l.descriptionX + p.s;
   char text[300];
-  drawLine(cards->displayNames[kind], x, 475, kBlack);
-  drawLine(card.kind == kOneTurnCard ? "one turn" : "unlimited", x, 500, kBlack);
+  drawLine(cards->displayNames[kind], x, l.descriptionNameY, kBlack);
+  drawLine(card.kind == kOneTurnCard ? "one turn" : "unlimited", x, l.cardDurationY, kBlack);
   // The effect line follows the kind's place in the catalogue.
-  int y = 515;
+  int y = l.cardEffectY;
   if (kind == 0) std::snprintf(text, sizeof text, "%s (%d)", "range:", card.shootingRange);
   else if (kind <= 2) std::snprintf(text, sizeof text, "%s (*%d)", "inc:", card.increase);
   else if (kind <= 6) std::snprintf(text, sizeof text, "%s (+%d)", "inc:", card.increase);
   if (kind <= 6) {
     drawLine(text, x, y, kBlack);
-    y += kDescriptionLine;
+    y += l.descriptionLine;
   }
   const MapManager* map = GetMapManager();
-  y += 10;  // the prices stand apart from the description
+  y += l.cardPricesGap;  // the prices stand apart from the description
   for (int k = 0; k < 3; ++k) {
     drawCostLine("%s(%d)", map ? map->resourceNames[k] : "", cards->Price(player, kind, k), record->resources[k], x,
-                 y + kDescriptionLine * k, hoverTint);
+                 y + l.descriptionLine * k, hoverTint);
   }
   return true;
 }

@@ -31,7 +31,10 @@ constexpr int32_t kTurnReinforcement = 1;  // TURN_REINFORCEMENT: with no delay,
 struct MenuBox {
   int bx = 0, by = 0, lw = 0, lh = 0;
   int mx = -1, my = -1;
-  ScreenRect button(int k) const { return ScreenRect{bx + 45, by + 130 + lh * k, bx + 45 + lw, by + 130 + lh * (k + 1)}; }
+  const InterfaceLayout* l = nullptr;
+  int buttonX() const { return bx + l->menuButtonX; }
+  int buttonY(int k) const { return by + l->menuButtonY + lh * k; }
+  ScreenRect button(int k) const { return ScreenRect{buttonX(), buttonY(k), buttonX() + lw, buttonY(k + 1)}; }
   bool inside(const ScreenRect& r) const { return r.x1 < mx && mx < r.x2 && r.y1 < my && my < r.y2; }
 };
 
@@ -41,6 +44,7 @@ MenuBox menuBox(const GameInterface& ui) {
   int w = 0, h = 0;
   host.screenSize(&w, &h);
   host.mousePosition(&box.mx, &box.my);
+  box.l = &InterfaceLayoutTable(LayoutIndex(w, h));
   box.bx = (w - static_cast<int>(PictureWidth(ui.menuBoxPicture))) / 2;
   box.by = (h - static_cast<int>(PictureHeight(ui.menuBoxPicture))) / 2;
   box.lw = static_cast<int>(PictureWidth(ui.menuLabelsPicture));
@@ -76,8 +80,9 @@ void togglePanel(GameInterface& ui, bool GameInterface::*panel) {
 
 /** Player p's cell of the two event panels. */
 void cellOf(const MenuBox& box, int32_t p, int* x0, int* y0) {
-  *x0 = box.bx + 250 + 200 * (p % 3);
-  *y0 = box.by + 130 + 300 * (p / 3);
+  const int32_t columns = box.l->menuPanelColumns;
+  *x0 = box.bx + box.l->menuPanelX + box.l->menuPanelStepX * (p % columns);
+  *y0 = box.by + box.l->menuButtonY + box.l->menuPanelStepY * (p / columns);
 }
 
 int32_t playerCount() {
@@ -220,7 +225,7 @@ bool GameInterface::DrawOverlayPanels() {
   DrawMapBriefing();
   for (int k = 0; k < shownButtons(); ++k) {
     const float top = static_cast<float>(box.lh * k), bottom = static_cast<float>(box.lh * (k + 1));
-    const float x = static_cast<float>(box.bx + 45), y = static_cast<float>(box.by + 130 + box.lh * k);
+    const float x = static_cast<float>(box.buttonX()), y = static_cast<float>(box.buttonY(k));
     DrawScaled(menuLabelsPicture, 0, top, static_cast<float>(box.lw), bottom, x, y, 1.0f, 0.5f, 0.5f, 0.5f, 1.0f);
     if (box.inside(box.button(k))) {
       DrawScaled(menuLabelsPicture, 0, top, static_cast<float>(box.lw), bottom, x, y, 1.0f, hoverTint.x, hoverTint.y,
@@ -236,8 +241,9 @@ bool GameInterface::DrawMapBriefing() {
   const MenuBox box = menuBox(*this);
   KFont* font = fontIn(0, 0, 0, 1);
   if (font == nullptr) return true;
-  font->drawLeft(map->mapName, box.bx + 250, box.by + 130, 0);
-  font->drawMultiLine(map->mapBrief, box.bx + 250, box.bx + 850, box.by + 180, 0, 0);
+  font->drawLeft(map->mapName, box.bx + box.l->menuPanelX, box.by + box.l->menuButtonY, 0);
+  font->drawMultiLine(map->mapBrief, box.bx + box.l->menuPanelX, box.bx + box.l->menuBriefRight,
+                      box.by + box.l->menuBriefY, 0, 0);
   return true;
 }
 

@@ -71,6 +71,17 @@ PICTURES = [
     ("Campaign/campaign2.png", (1024, 768), None),
     ("Campaign/campaign_screen_text.png", None, None),
     ("Campaign/select_your_faction.png", None, None),
+    # The 800 x 600 screen's own copies.
+    ("800x600/splash1.jpg", (800, 600), None), ("800x600/splash2.jpg", (800, 600), None),
+    ("800x600/splash_screen.png", (800, 600), None), ("800x600/mainmenu.png", None, None),
+    ("800x600/maxi_msg_box.png", None, None), ("800x600/ENM.png", None, None),
+    ("800x600/options.png", (800, 600), None), ("800x600/loadscreen.png", (800, 600), None),
+    ("800x600/quickbattleMenu1.png", (800, 600), None),
+    ("800x600/quickbattleMenu2.png", (800, 600), None),
+    ("800x600/mapmenu_types.png", None, None), ("800x600/mapmenu_vars.png", None, None),
+    ("800x600/Campaign/campaign0.png", (800, 600), None),
+    ("800x600/Campaign/campaign1.png", (800, 600), None),
+    ("800x600/Campaign/campaign2.png", (800, 600), None),
 ]
 SOUNDS = [("success.ogg", b"OggS"), ("failure.wav", b"RIFF"), ("mainmenu.ogg", b"OggS"),
           ("campaign.ogg", b"OggS")]
@@ -627,28 +638,35 @@ def check_map(data, folder, quick, rep):
 
 
 def check_campaign_screen(data, rep):
-    path = os.path.join(data, "Campaign", "drawing.svg")
+    # The faction drawing of the 1024 x 768 screen, and the 800 x 600 screen's own one.
+    for folder in ("Campaign", "800x600/Campaign"):
+        check_faction_drawing(data, folder, rep)
+
+
+def check_faction_drawing(data, folder, rep):
+    subject = folder + "/drawing.svg"
+    base = os.path.join(data, *folder.split("/"))
+    path = os.path.join(base, "drawing.svg")
     if not os.path.isfile(path):
-        rep.check("Campaign/drawing.svg", ["missing"])
+        rep.check(subject, ["missing"])
         return
     faults = []
     try:
         map_images, groups = parse_svg(path)
     except (ET.ParseError, ValueError) as exc:
-        rep.check("Campaign/drawing.svg", ["cannot be read: %s" % exc])
+        rep.check(subject, ["cannot be read: %s" % exc])
         return
     if len(groups) != 3:
         faults.append("%d faction groups, the campaign screen has 3 campaigns" % len(groups))
     for iid, href, _, _ in map_images:
-        if not os.path.isfile(os.path.join(data, "Campaign", href or "")):
+        if not os.path.isfile(os.path.join(base, href or "")):
             faults.append("picture %r missing" % href)
     for gid, images, paths in groups:
-        if len(images) != 1 or not os.path.isfile(os.path.join(data, "Campaign",
-                                                               images[0][1] or "")):
+        if len(images) != 1 or not os.path.isfile(os.path.join(base, images[0][1] or "")):
             faults.append("%s needs one picture that exists" % gid)
         if not paths:
             faults.append("%s has no path" % gid)
-    rep.check("Campaign/drawing.svg", faults)
+    rep.check(subject, faults)
 
 
 def map_folders(data):

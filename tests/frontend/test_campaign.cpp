@@ -219,6 +219,57 @@ TEST_F(CampaignTest, TheMainMenusCampaignButtonOpensTheFactionPhaseWithTheBanner
   EXPECT_EQ(menu->bannerSpeed, 0);
 }
 
+// The 800 x 600 screen: its own drawing and campaign pictures from data\800x600\, the drawing's
+// background drawn at its size, the list in the left column, the mini map 480 wide, Start where
+// the quick battle overlay of that screen has it.
+TEST_F(CampaignTest, TheSmallScreenHasItsOwnDrawingAndPlaces) {
+  world.app->screenWidth = 800, world.app->screenHeight = 600, world.app->layoutIndex = 0;
+  world.root.write("data\\800x600\\Campaign\\drawing.svg", FactionDrawing(3));
+  world.mapPictures.sizes = {{"background.png", {800, 600}}, {"grey_0.png", {20, 20}}, {"grey_1.png", {20, 20}}};
+  writeMaps(0, 2);
+  for (int n = 0; n < 2; ++n) {
+    world.root.write("data\\Campaign\\menu0_map" + std::to_string(n) + "\\800x600\\drawing.svg",
+                     gametest::squaresDrawing(2));
+  }
+  writeProgress(0, "current_map:1\r");
+  open();
+  ASSERT_EQ(menu->GroupCount(), 3);
+  EXPECT_EQ(menu->layerPictures[1], world.picture("data\\800x600\\Campaign\\realm_1.png"));
+  EXPECT_EQ(menu->campaignPictures[2], world.picture("data\\800x600\\Campaign\\campaign2.png"));
+  EXPECT_EQ(menu->buttonsPicture, world.picture("data\\800x600\\quickbattleMenu2.png"));
+  world.log.clear();
+  frame();
+  const auto background = world.log.draws("data\\800x600\\Campaign\\background.jpg");
+  ASSERT_EQ(background.size(), 1u);
+  EXPECT_EQ(background[0].sx2, 800);
+  EXPECT_EQ(background[0].sy2, 600);
+
+  chooseCampaign(0);
+  world.log.clear();
+  world.mapPictures.clearCalls();
+  frame(100, 358 + 30 + 13);  // over row 1
+  const auto fills = rowFills();
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_EQ(fills[1].sx1, 34);
+  EXPECT_EQ(fills[1].sy1, 388);
+  EXPECT_EQ(fills[1].sx2, 254);
+  EXPECT_EQ(fills[1].sy2, 414);
+  int hovered = 0;
+  for (const auto& line : world.text()) {
+    hovered += line.text == "C0 map 1" && line.x == 44 && line.y == 393 && line.r == menu->hoverTint.x;
+  }
+  EXPECT_EQ(hovered, 1) << "the second map's name in the hover tint at (44, 393)";
+  std::vector<gametest::PictureCall> scaled;
+  for (const auto& call : world.mapPictures.calls()) {
+    if (call.what == "scaled") scaled.push_back(call);
+  }
+  ASSERT_FALSE(scaled.empty());
+  EXPECT_FLOAT_EQ(scaled[0].zoom, 480.0f / 800.0f);
+  click(494, 566);
+  EXPECT_EQ(CampaignMap, 0);
+  EXPECT_FALSE(IsScreenActive(ScreenId::Campaign));
+}
+
 TEST_F(CampaignTest, WhereCampaignsOverlapTheHoverShowsBothAndAClickTakesTheLaterOne) {
   writeMaps(0, 1);
   writeMaps(1, 1);
@@ -603,17 +654,21 @@ TEST_F(CampaignTest, AWinAfterTheChoiceWasClearedDuringTheGameStillCountsForItsC
   EXPECT_EQ(rowFills().size(), 2u);  // the map phase of campaign 1, its second map open
 }
 
-TEST(CampaignLayoutTest, ButtonsAndRowsFollowTheScreenWidth) {
+TEST(CampaignLayoutTest, ButtonsAndRowsOfEachScreenLayout) {
   struct Case {
-    int width;
+    int layout;
     ScreenRect upperBack, start, lowerBack, row0, row2;
+    int inArea[2], outOfArea[2];
   } cases[] = {
-      {1024, {31, 11, 231, 43}, {555, 705, 755, 737}, {786, 705, 986, 737}, {325, 563, 510, 589}, {325, 623, 510, 649}},
-      {800, {24, 8, 224, 40}, {433, 550, 633, 582}, {614, 550, 814, 582}, {205, 548, 390, 574}, {205, 608, 390, 634}},
+      {1, {31, 11, 231, 43}, {555, 705, 755, 737}, {786, 705, 986, 737}, {325, 563, 510, 589}, {325, 623, 510, 649},
+       {318, 29}, {977, 300}},
+      // 800 x 600: the list in the left column, the buttons at the bottom right.
+      {0, {20, 14, 220, 46}, {404, 550, 584, 582}, {600, 550, 780, 582}, {34, 358, 254, 384}, {34, 418, 254, 444},
+       {291, 15}, {784, 300}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.width);
-    const CampaignLayout l = ComputeCampaignLayout(c.width);
+    SCOPED_TRACE(c.layout);
+    const CampaignLayout l = ComputeCampaignLayout(c.layout);
     const ScreenRect got[] = {l.upperBack, l.start, l.lowerBack, l.Row(0), l.Row(2)};
     const ScreenRect want[] = {c.upperBack, c.start, c.lowerBack, c.row0, c.row2};
     for (int i = 0; i < 5; ++i) {
@@ -622,9 +677,9 @@ TEST(CampaignLayoutTest, ButtonsAndRowsFollowTheScreenWidth) {
       EXPECT_EQ(got[i].x2, want[i].x2) << i;
       EXPECT_EQ(got[i].y2, want[i].y2) << i;
     }
-    // The mini map's start area is in fixed pixels.
-    EXPECT_TRUE(l.miniMapArea.Contains(318, 29));
-    EXPECT_FALSE(l.miniMapArea.Contains(977, 300));
+    // The mini map's start area, strictly inside.
+    EXPECT_TRUE(l.miniMapArea.Contains(c.inArea[0], c.inArea[1]));
+    EXPECT_FALSE(l.miniMapArea.Contains(c.outOfArea[0], c.outOfArea[1]));
   }
 }
 

@@ -195,8 +195,9 @@ TEST_F(ClickAreas, PlayersPanelStatusLinesSlideAndTheSmallLayout) {
   TurnStandIns().ui.panelSlide = 0;
   EXPECT_EQ(ClickAreaAt(641, 300), kMap);  // 800 - 158
   EXPECT_EQ(ClickAreaAt(642, 300), ClickArea::Elsewhere);
-  EXPECT_EQ(ClickAreaAt(654, 295), ClickArea::ShopUnits);
-  EXPECT_EQ(ClickAreaAt(784, 300), ClickArea::Elsewhere);  // 653 + 131
+  EXPECT_EQ(ClickAreaAt(646, 253), ClickArea::ShopUnits);  // the shop from (645, 252)
+  EXPECT_EQ(ClickAreaAt(797, 300), ClickArea::Elsewhere);  // 645 + 152
+  EXPECT_EQ(ClickAreaAt(700, 252), ClickArea::Elsewhere);
 }
 
 // --- The callback ----------------------------------------------------------------------------

@@ -219,11 +219,26 @@ TEST_F(LoadMenuTest, OnlyTheRowsThatFitAreDrawnOrTakeAClick) {
   EXPECT_EQ(world.session->loadSavedGameRequested, 0);
   EXPECT_EQ(world.app->leftClickLatch, 0);
 
+  // At 800 x 600 nine rows, two lines each: the save, the map and the players, the time below.
   world.app->screenWidth = 800;
   world.app->screenHeight = 600;
+  world.app->layoutIndex = 0;
   world.release();
   frame();
-  EXPECT_EQ(rowBoxes().size(), 9u);
+  const auto boxes = rowBoxes();
+  ASSERT_EQ(boxes.size(), 9u);
+  EXPECT_TRUE(boxes[8].sx1 == 36 && boxes[8].sy1 == 60 + 48 * 8 && boxes[8].sx2 == 738 && boxes[8].sy2 == 102 + 48 * 8);
+  const auto* first = textAt(46, 63);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->text.substr(0, 6), "Save 0");
+  for (float x : {264.0f, 574.0f}) EXPECT_FALSE(world.log.drawsAt(screentest::kFontPicture, x, 63).empty()) << x;
+  const auto* time = textAt(46, 81);
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(time->text.substr(0, 11), "saved time:");
+  // Row 8 takes the press there (its save, a preview alone, is then refused by the check).
+  world.click(300, 60 + 48 * 8 + 30);
+  EXPECT_EQ(world.app->leftClickLatch, 1);
+  EXPECT_TRUE(menu->refusalBoxOpen);
 }
 
 TEST_F(LoadMenuTest, AClickLoadsTheSaveThroughTheSessionInItsOrder) {

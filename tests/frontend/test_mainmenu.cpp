@@ -20,15 +20,18 @@ TEST(MainMenuLayoutTest, ButtonsFollowThePictureAndTheScreenWidth) {
   struct Case {
     int W, bw, bh;
     int rh, bx, by;
+    int layout = 1;
   } cases[] = {
       {1024, 300, 480, 80, 694, 288},
-      {800, 300, 480, 80, 542, 225},  // the vertical position scales with the width too
+      {800, 300, 480, 80, 542, 225},  // a width of 800 in the other layout: the formula
       {1280, 300, 480, 80, 867, 360},
       {1024, 300, 485, 80, 694, 283},  // the row height truncates
       {1024, 0, 0, 0, 994, 768},       // no picture: empty rectangles
+      // The 800 x 600 layout with its own picture: resume from y 205, quit to 589, x 530 to 770.
+      {800, 240, 384, 64, 530, 269, 0},
   };
   for (const Case& c : cases) {
-    const MainMenuLayout l = ComputeMainMenuLayout(c.W, c.bw, c.bh);
+    const MainMenuLayout l = ComputeMainMenuLayout(c.W, c.bw, c.bh, c.layout);
     SCOPED_TRACE(testing::Message() << c.W << " wide, picture " << c.bw << "x" << c.bh);
     EXPECT_EQ(l.rowHeight, c.rh);
     EXPECT_EQ(l.buttonX, c.bx);

@@ -64,10 +64,15 @@ TEST_F(OptionsMenuTest, LayoutOfTheZones) {
   EXPECT_EQ(layout.back.y1, 705);
   EXPECT_EQ(layout.back.x2, 986);
   EXPECT_EQ(layout.back.y2, 737);
-  const OptionsLayout small = ComputeOptionsLayout(800, 360, 355);
+  // The 800 x 600 layout keeps the toggles and brings the back button onto its screen.
+  const OptionsLayout small = ComputeOptionsLayout(0, 360, 355);
   EXPECT_EQ(small.rowHeight, 44);
-  EXPECT_EQ(small.back.x1, 614);  // fractions of the width, also vertically
+  EXPECT_EQ(small.fullscreen.x1, 120);
+  EXPECT_EQ(small.sound.y1, 500);
+  EXPECT_EQ(small.back.x1, 600);
   EXPECT_EQ(small.back.y1, 550);
+  EXPECT_EQ(small.back.x2, 780);
+  EXPECT_EQ(small.back.y2, 582);
 }
 
 TEST_F(OptionsMenuTest, InactiveScreenDoesNothing) {

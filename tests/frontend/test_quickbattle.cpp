@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "MapLinks.h"
 #include "MapManager.h"
 #include "PlayerManager.h"
+#include "MenuLayouts.h"
 #include "QuickBattleMenu.h"
 #include "ScreenTestSupport.h"
 #include "Screens.h"
@@ -449,6 +451,44 @@ TEST_F(QuickBattleTest, PlayerRowsShowColourNameWithTeamAndSide) {
   const auto texts = drawnTexts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Cid / Reds"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Bob / no team"), texts.end());
+}
+
+// The 800 x 600 screen: a player's team on a line of its own under the name, the sides pressed
+// where they are drawn, the preview's regions placed by the small screen's drawing.
+TEST_F(QuickBattleTest, TheSmallScreenGivesTeamsTheirOwnLineAndPlacesTheRegionsOfItsDrawing) {
+  world.app->screenWidth = 800, world.app->screenHeight = 600, world.app->layoutIndex = 0;
+  world.mapPictures.sizes[0] = {"background.png", {800, 600}};
+  writeMap(0, Preview("Zero", 3), 2);
+  world.root.write("data\\QuickBattle\\map0\\800x600\\drawing.svg", gametest::squaresDrawing(2));
+  open();
+  world.app->teamsOn = 1;
+  world.log.clear();
+  world.mapPictures.clearCalls();
+  frame();
+  std::map<std::string, float> tops;
+  for (const auto& line : world.text()) tops[line.text] = line.y;
+  // Row p from y 360 + 37 p: the name 2 above it, the team 16 below it, the side 7 below it.
+  EXPECT_EQ(tops.count("Cid / Reds"), 0u);
+  EXPECT_EQ(tops["Cid"], 360 + 2 * 37 - 2);
+  EXPECT_EQ(tops["Reds"], 360 + 2 * 37 + 16);
+  EXPECT_EQ(tops["no team"], 360 + 37 + 16);
+  EXPECT_EQ(tops["Computer"], 360 + 2 * 37 + 7);  // the last computer player's
+  // 800 x 600 into 360 x 270 from (20, 44); region 1's picture at (30, 0) of the drawing moves by
+  // 30 x 360 / 800.
+  std::vector<gametest::PictureCall> scaled;
+  for (const auto& call : world.mapPictures.calls()) {
+    if (call.what == "scaled") scaled.push_back(call);
+  }
+  ASSERT_EQ(scaled.size(), 5u);
+  EXPECT_FLOAT_EQ(scaled[0].zoom, 0.45f);
+  EXPECT_EQ(scaled[0].x, static_cast<int16_t>(360 - 800) * 0.5f + 20);
+  EXPECT_EQ(scaled[0].y, static_cast<int16_t>(270 - 600) * 0.5f + 44);
+  EXPECT_EQ(scaled[3].x, static_cast<int>(30 * 0.45f - (20 - 20 * 0.45f) * 0.5f + 20));
+
+  // Bob's side, pressed where it is drawn, makes him the human player.
+  world.click(335, 360 + 37 + 16);
+  EXPECT_EQ(GetPlayerManager()->players[1].playingType, HUMAN);
+  EXPECT_EQ(GetPlayerManager()->players[0].playingType, COMPUTER);
 }
 
 TEST_F(QuickBattleTest, RandomMapNeverTakesTheSelectedOrAnInactiveMapAndNeverLoops) {

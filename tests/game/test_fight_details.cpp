@@ -194,10 +194,10 @@ TEST_F(FightWindow, ValidSettlesAtOnceStopAbandonsAndEndSequenceWaitsForTheEnd) 
   EXPECT_EQ(window.detailWindowOpen, 0);
 }
 
-TEST_F(FightWindow, ButtonsStayOnTheScreenAt800x600) {
-  EXPECT_EQ(FightDetails::ButtonTop(768), 34);
-  EXPECT_EQ(FightDetails::ButtonTop(1050), 175);
-  EXPECT_EQ(FightDetails::ButtonTop(600), 10);
+TEST_F(FightWindow, ButtonsStayOnTheScreenAt800x600BelowThePlayersPanel) {
+  EXPECT_EQ(FightDetails::ButtonTop(768, 10), 34);
+  EXPECT_EQ(FightDetails::ButtonTop(1050, 10), 175);
+  EXPECT_EQ(FightDetails::ButtonTop(600, 10), 10);
   input().width = 800;
   input().height = 600;
   for (DetailButton b : {DetailButton::Next, DetailButton::Valid, DetailButton::EndSequence, DetailButton::Stop}) {
@@ -205,7 +205,8 @@ TEST_F(FightWindow, ButtonsStayOnTheScreenAt800x600) {
     FightDetails::ButtonRect(b, &x1, &y1, &x2, &y2);
     EXPECT_GE(x1, 0);
     EXPECT_LE(x2, 800);
-    EXPECT_GE(y1, 0);
+    // The players panel's line (37 high) lies over the window's top and takes presses there.
+    EXPECT_GE(y1, 37);
     EXPECT_EQ(y2, y1 + 20);
   }
   open();

@@ -12,10 +12,13 @@ namespace {
 
 struct LayoutCase {
   int width, height, panelWidth, tabsY, tabHeight, tabStep, firstLabelY, secondLabelY;
+  int labelX, hitLeft, hitRight;  // from W - panelWidth (label, hit) and from W (hit's right)
 };
+// At 800 x 600 the tabs and their labels lie inside the screen, over the tab pictures of the
+// backdrop; at 1024 x 768 where the hit rectangle's formula puts them.
 const LayoutCase kLayouts[] = {
-    {800, 600, 158, 558, 31, 42, 570, 612},
-    {1024, 768, 202, 683, 40, 40, 695, 735},
+    {800, 600, 158, 532, 31, 34, 536, 570, 16, 14, -6},
+    {1024, 768, 202, 683, 40, 40, 695, 735, 37, -10, 20},
 };
 
 TEST(GameInterface, StartsHiddenOnTheWarehouseAndLoadsItsTwelvePictures) {
@@ -31,9 +34,10 @@ TEST(GameInterface, StartsHiddenOnTheWarehouseAndLoadsItsTwelvePictures) {
   EXPECT_EQ(ui.playersPanelState, 1);
   EXPECT_TRUE(ui.tooltipsOn);
   EXPECT_FALSE(ui.gameStarted);
-  for (const char* file : {"interface800x600.png", "maxi_msg_box.png", "messbox_text.png", "dirs.png", "status.png",
-                           "map0/resources.png", "map0/cards.png", "up-down.png", "ENM.png", "tab_text.png",
-                           "buy_tab.png", "warehouse_title.png"}) {
+  // The menu box and the move-mode buttons are the 800 x 600 screen's own.
+  for (const char* file : {"interface800x600.png", "800x600/maxi_msg_box.png", "messbox_text.png", "dirs.png",
+                           "status.png", "map0/resources.png", "map0/cards.png", "up-down.png", "800x600/ENM.png",
+                           "tab_text.png", "buy_tab.png", "warehouse_title.png"}) {
     EXPECT_TRUE(world.pictures.loaded(std::string("data/") + (file[3] == '0' ? "QuickBattle/" : "") + file)) << file;
   }
   const int live = world.pictures.live();
@@ -88,11 +92,11 @@ TEST(GameInterface, TabsSitWhereTheLayoutPutsThemInBothLayouts) {
     ui.DrawSidePanel();
     const auto labels = world.callsOf(ui.tabLabelsPicture, "scaled");
     ASSERT_EQ(labels.size(), 2u);
-    EXPECT_EQ(labels[0].x, c.width - c.panelWidth + 37);
+    EXPECT_EQ(labels[0].x, c.width - c.panelWidth + c.labelX);
     EXPECT_EQ(labels[0].y, c.firstLabelY);
     EXPECT_EQ(labels[0].b, 0);  // the top half
     EXPECT_EQ(labels[0].d, 20);
-    EXPECT_EQ(labels[1].x, c.width - c.panelWidth + 37);
+    EXPECT_EQ(labels[1].x, c.width - c.panelWidth + c.labelX);
     EXPECT_EQ(labels[1].y, c.secondLabelY);
     EXPECT_EQ(labels[1].b, 20);
     EXPECT_EQ(labels[1].d, 40);
@@ -109,12 +113,12 @@ TEST(GameInterface, TabsSitWhereTheLayoutPutsThemInBothLayouts) {
     EXPECT_EQ(backdrop[0].d, c.height);
     EXPECT_EQ(backdrop[0].x, c.width - c.panelWidth - l.panelBackdropMargin);
 
-    // Hit rectangles at rest and half slid: x from W - pw + 2s - 10 to W + s + 20.
+    // Hit rectangles at rest and half slid: x from W - pw + 2s + left to W + s + right.
     for (int s : {0, c.panelWidth / 2}) {
       ui.panelSlide = s;
       const ScreenRect region = ui.TabRect(0), warehouse = ui.TabRect(1);
-      EXPECT_EQ(region.x1, c.width - c.panelWidth + 2 * s - 10);
-      EXPECT_EQ(region.x2, c.width + s + 20);
+      EXPECT_EQ(region.x1, c.width - c.panelWidth + 2 * s + c.hitLeft);
+      EXPECT_EQ(region.x2, c.width + s + c.hitRight);
       EXPECT_EQ(region.y1, c.tabsY);
       EXPECT_EQ(region.y2, c.tabsY + c.tabHeight);
       EXPECT_EQ(warehouse.y1, c.tabsY + c.tabStep);

@@ -231,8 +231,8 @@ TEST(RegionViewButtons, ForcedMarchNeedsAnOwnNeighbourReachingBeyondTheRegion) {
 // --- Unit rows -------------------------------------------------------------------------------
 
 TEST(RegionViewRows, PlusAndMinusStayWithinTheStackAndTheRestOfTheRowToggles) {
-  // Zones relative to the plus/minus buttons' x (P) and the row's y; bounds included. At
-  // 800 x 600 the buttons reach past the row's right end, so only their left part is tested.
+  // Zones relative to the plus/minus buttons' x (P) and the row's y; bounds included. The row
+  // ends at the buttons' right end (800 x 600) or beyond it, so only their left part is tested.
   struct Case {
     const char* name;
     int dx, dy, movable, amount, after;
@@ -257,7 +257,7 @@ TEST(RegionViewRows, PlusAndMinusStayWithinTheStackAndTheRestOfTheRowToggles) {
       world.stack(0, 0, c.amount);
       world.stackOf(0, 0).movable = c.movable;
       const ScreenRect row = world.ui().UnitRowRect(0);
-      const int p = InterfaceLayoutTable(layout).regionUnitsX + h * 150 / 768;
+      const int p = InterfaceLayoutTable(layout).regionUnitsX + (layout == 0 ? 129 : 150);
       InterfaceWorld::clickAt(p + c.dx, row.y1 + c.dy);
       ASSERT_TRUE(row.x1 < p + c.dx && row.y1 + c.dy < row.y2) << "the case lies outside the row";
       world.ui().HandleRegionOrders();
@@ -359,13 +359,20 @@ TEST(RegionViewCards, CellsTakeTheIconsSizeAndTheCardOnTopTakesTheClick) {
   struct Case {
     int width, height, x0, y0, stepX, stepY;
   };
-  for (const Case& c : {Case{800, 600, 645, 381, 8, 73}, Case{1024, 768, 826, 410, 50, 66}}) {
+  // Four cards to a row, 50 apart, at 1024 x 768; three at 800 x 600, where four would not fit
+  // the panel.
+  struct Columns {
+    Case c;
+    int columns;
+  };
+  for (const Columns& layout : {Columns{Case{800, 600, 645, 360, 50, 73}, 3}, Columns{Case{1024, 768, 826, 410, 50, 66}, 4}}) {
+    const Case& c = layout.c;
     SCOPED_TRACE(c.width);
     RegionViewWorld world(c.width, c.height);
     for (int j : {0, 3, 5}) {
       const ScreenRect r = world.ui().RegionCardRect(j);
-      EXPECT_EQ(r.x1, c.x0 + c.stepX * (j % 4));
-      EXPECT_EQ(r.y1, c.y0 + c.stepY * (j / 4));
+      EXPECT_EQ(r.x1, c.x0 + c.stepX * (j % layout.columns));
+      EXPECT_EQ(r.y1, c.y0 + c.stepY * (j / layout.columns));
       EXPECT_EQ(r.x2 - r.x1, 40);
       EXPECT_EQ(r.y2 - r.y1, 58);
     }
@@ -409,10 +416,13 @@ TEST(RegionViewDrawing, NothingWithoutASelectedRegionOrOutsideTheRegionView) {
 TEST(RegionViewDrawing, PartsSitWhereTheLayoutPutsThemInBothLayouts) {
   struct Case {
     int width, height, x, rowY, rowStep, flagX, plusX, countCentre, cardX, cardY;
+    int nameY, defenceY, productionY, productionStep, labelX, labelStep, labelY;
   };
+  // At 800 x 600 the row's parts side by side within the panel, the cards three to a row
+  // above the texts, the texts clear of the tabs; at 1024 x 768 the places of the formulas.
   const Case cases[] = {
-      {800, 600, 645, 101, 39, 645 + 78 + 5, 645 + 117, 645 + 70 - 7, 645 + 8, 381},
-      {1024, 768, 826, 130, 50, 826 + 100 + 5, 826 + 150, 826 + 90 - 7, 826 + 50, 410},
+      {800, 600, 645, 101, 39, 645 + 101, 645 + 129, 645 + 78, 645 + 50, 360, 432, 451, 470, 19, 10, 47, 25},
+      {1024, 768, 826, 130, 50, 826 + 100 + 5, 826 + 150, 826 + 90 - 7, 826 + 50, 410, 570, 595, 620, 20, 11, 61, 39},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
@@ -440,12 +450,11 @@ TEST(RegionViewDrawing, PartsSitWhereTheLayoutPutsThemInBothLayouts) {
 
     const int left = c.width - 190;
     for (const auto& expected : std::vector<std::pair<std::string, int>>{
-             {"A", c.width * 560 / 1024 + 10},
-             {"defense bonus : 0", c.width * 585 / 1024 + 10},
-             {"Wood : " + std::to_string(world.map().regionInfos[0].resources.GetScaledResource0()),
-              c.width * 610 / 1024 + 10},
+             {"A", c.nameY},
+             {"defense bonus : 0", c.defenceY},
+             {"Wood : " + std::to_string(world.map().regionInfos[0].resources.GetScaledResource0()), c.productionY},
              {"Gold : " + std::to_string(world.map().regionInfos[0].resources.GetScaledResource2()),
-              c.width * 610 / 1024 + 50}}) {
+              c.productionY + 2 * c.productionStep}}) {
       const auto found = find(world.fontLog, expected.first);
       ASSERT_EQ(found.size(), 1u) << expected.first;
       EXPECT_EQ(found[0].x, left);
@@ -514,8 +523,8 @@ TEST(RegionViewDrawing, PartsSitWhereTheLayoutPutsThemInBothLayouts) {
     for (int k = 0; k < 3; ++k) {
       EXPECT_EQ(cells[k < 1 ? k : k + 1].a, 56 * k);
       EXPECT_EQ(cells[k < 1 ? k : k + 1].b, 0);
-      EXPECT_EQ(cells[k < 1 ? k : k + 1].dx, c.x + 61 * k + 11);
-      EXPECT_EQ(cells[k < 1 ? k : k + 1].dy, 39);
+      EXPECT_EQ(cells[k < 1 ? k : k + 1].dx, c.x + c.labelStep * k + c.labelX);
+      EXPECT_EQ(cells[k < 1 ? k : k + 1].dy, c.labelY);
     }
     EXPECT_EQ(cells[1].a, 0);
     EXPECT_EQ(cells[1].b, 40);

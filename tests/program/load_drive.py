@@ -25,13 +25,20 @@ from PIL import Image
 
 import menu_drive as md
 
-LOAD_AT = (844, md.BUTTON_Y + md.ROW * 2 + 40)  # the main menu's load game button
-START_AT = (600, 712)                            # the quick battle menu's start button
-ROW_TOP = lambda k: 83 + 30 * k                  # the load screen's row k at 1024 wide
-ROW_BOX_X = (60, 950)
 SAVE_FILES = ["units.txt", "units_info.txt", "units_to_be_added.txt", "cards.txt", "cards_info.txt",
               "cards_to_be_added.txt", "current_regions.txt", "regions.txt", "currents_players.txt", "colors.txt",
               "current_turn.txt", "current_events.txt", "current_reinforcements.txt"]
+
+
+def row_top(k):
+    """The top of the load screen's row k in the layout in use."""
+    return md.SAVE_ROWS["y"] + md.SAVE_ROWS["step"] * k
+
+
+def row_rect(k):
+    """Row k's zone, where a press loads its save."""
+    r = md.SAVE_ROWS
+    return (r["x1"], row_top(k), r["zone"], row_top(k) + r["height"])
 
 
 def save_folder(a, n):
@@ -62,7 +69,7 @@ SAVE_AND_QUIT, QUIT = 5, 4  # the in-game menu's buttons
 def press_menu_button(prog, a, k, shot):
     """Escape opens the in-game menu (screenshot `shot`); a press on its button k. False when the
     menu did not come."""
-    box = md.load_rgba(os.path.join(a.data, "maxi_msg_box.png"))
+    box = md.load_rgba(os.path.join(a.data, md.own("maxi_msg_box.png")))
     labels = md.load_rgba(os.path.join(a.data, "messbox_text.png"))
     bh, bw = box.shape[:2]
     lh, lw = labels.shape[0] // 6, labels.shape[1]
@@ -112,8 +119,8 @@ def open_load_screen(prog, pics, backdrop, what):
         prog.save(prog.grab(), "%s_no_menu.png" % what)
         md.report(False, "%s: the main menu did not come back" % what)
         return None
-    if prog.dwell(LOAD_AT, pics.button_rects[2], menu) is None:
-        md.report(False, "%s: the load game button did not react to the mouse at %d,%d" % (what, *LOAD_AT))
+    if prog.dwell(md.LOAD_AT, pics.button_rects[2], menu) is None:
+        md.report(False, "%s: the load game button did not react to the mouse at %d,%d" % (what, *md.LOAD_AT))
     prog.press()
     prog.move(md.NEUTRAL)
     bx, by = md.BOX_AT
@@ -128,18 +135,18 @@ def open_load_screen(prog, pics, backdrop, what):
         prog.press()
         prog.move(md.NEUTRAL)
     below = np.zeros((md.H, md.W), bool)
-    below[400:700, :] = True  # under the list: the backdrop alone
+    below[md.LOAD_BELOW[0]:md.LOAD_BELOW[1], :] = True  # under the list: the backdrop alone
     return prog.wait("load screen", lambda f: md.looks_like_background(f, backdrop, below & ~prog.cursor_mask())
-                     and md.pixel_near(f, (ROW_BOX_X[0] + 2, ROW_TOP(0) + 2), (127.5,) * 3, tol=4)[0], limit=20)
+                     and md.pixel_near(f, (md.SAVE_ROWS["x1"] + 2, row_top(0) + 2), (127.5,) * 3, tol=4)[0], limit=20)
 
 
 def check_rows(frame, backdrop, listed, what):
     for k in range(listed + 1):
-        xy = (ROW_BOX_X[0] + 2, ROW_TOP(k) + 2)
+        xy = (md.SAVE_ROWS["x1"] + 2, row_top(k) + 2)
         if k < listed:
             ok, det = md.pixel_near(frame, xy, (127.5,) * 3, tol=4)
             md.report(ok, "%s: row %d is drawn as an active save's grey box" % (what, k), [det])
-            band = frame[ROW_TOP(k) + 5:ROW_TOP(k) + 24, 65:600]
+            band = frame[row_top(k) + 5:row_top(k) + md.SAVE_ROWS["height"] - 2, xy[0] + 3:600]
             text = int((np.abs(band - 127.5).max(axis=2) > 60).sum())
             md.report(text >= 100, "%s: row %d shows its name and time" % (what, k), ["%d text pixels" % text])
         else:
@@ -169,8 +176,8 @@ def scenario_load(prog, pics, a):
     if not maps:
         return md.report(False, "load: the data has no quick battle map")
     p = lambda name: os.path.join(a.data, name)
-    backdrop = md.load_rgba(p("loadscreen.png"))[:, :, :3]
-    game = np.asarray(Image.open(p("QuickBattle/map0/1024x768/background.jpg")).convert("RGB"), dtype=np.float64)
+    backdrop = md.load_rgba(p(md.own("loadscreen.png")))[:, :, :3]
+    game = np.asarray(Image.open(p("QuickBattle/map0/%s/background.jpg" % md.MAPS)).convert("RGB"), dtype=np.float64)
     # The map's background is compared outside its regions and the interface, which are drawn
     # over it (and pulse: the game's frame is never still).
     sea = md.outside_regions(md.read_map(a.data, 0)[0])
@@ -184,10 +191,10 @@ def scenario_load(prog, pics, a):
     prog.dwell(md.QB_BUTTON, pics.button_rects[0], menu)
     prog.press()
     prog.move(md.NEUTRAL)
-    qb = prog.wait("quick battle menu", lambda f: md.pixel_near(f, (700, 100), (md.QB_GREY,) * 3)[0], limit=20)
+    qb = prog.wait("quick battle menu", lambda f: md.pixel_near(f, md.QB_GREY_AT, (md.QB_GREY,) * 3)[0], limit=20)
     if qb is None:
         return md.report(False, "quick battle: the menu did not show")
-    prog.dwell(START_AT, md.QB_BUTTONS["start"], qb)
+    prog.dwell(md.START_AT, md.QB_BUTTONS["start"], qb)
     prog.press()
     prog.move(md.NEUTRAL)
     frame = prog.wait("the game's frame", lambda f: md.looks_like_background(f, game, sea), still=False, limit=20)
@@ -214,11 +221,12 @@ def scenario_load(prog, pics, a):
         prog.save(prog.grab(), "load_timeout.png")
         return md.report(False, "load: the load screen did not show")
     print("      load screen; screenshot %s" % prog.save(shot, "load_one.png"))
-    ok, det = md.check_rect("data/loadscreen.png", shot, backdrop, (0, 400, 1024, 700), prog.cursor_mask())
+    ok, det = md.check_rect("data/loadscreen.png", shot, backdrop, (0, md.LOAD_BELOW[0], md.W, md.LOAD_BELOW[1]),
+                            prog.cursor_mask())
     md.report(ok, "load: the screen's backdrop is data/loadscreen.png", det)
     check_rows(shot, backdrop, 1, "load")
-    row = (ROW_BOX_X[0], ROW_TOP(0), 945, ROW_TOP(0) + 26)
-    if prog.dwell((300, ROW_TOP(0) + 13), row, shot) is None:
+    row = row_rect(0)
+    if prog.dwell((300, (row[1] + row[3]) // 2), row, shot) is None:
         md.report(False, "load: the row of save 0 did not react to the mouse")
     prog.press()
     prog.move(md.NEUTRAL)
@@ -247,6 +255,7 @@ def scenario_load(prog, pics, a):
 def main():
     ap = md.driver_arguments(argparse.ArgumentParser())
     a = ap.parse_args()
+    md.use_layout(a.layout)
     prog = md.Program(a)
     pics = md.Pictures(a.data)
     scenario_load(prog, pics, a)

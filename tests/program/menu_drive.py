@@ -67,11 +67,10 @@ import time
 import numpy as np
 from PIL import Image
 
+import screen_layouts
 from xscreen import Screen
 
-W, H = 1024, 768
 TINT = np.array([0.83984375, 0.640625, 0.1484375])
-NEUTRAL = (40, 740)          # where the mouse rests when nothing is to be hovered
 CURSOR_BOX = (48, 72)        # half-width, half-height of the area the drawn cursor may cover
 MARGIN = 4                   # rectangle border left out of comparisons
 MEAN_LIMIT = 12.0            # mean absolute difference (0..255) of a matching rectangle
@@ -81,25 +80,49 @@ TELLING_DIFF = 60            # channel difference that tells two candidate pictu
 TELLING_SHARE = 0.8          # share of those pixels that must side with the right picture
 STILL_SECONDS = 0.6          # the screen counts as still after this long without a change
 
-# The main menu at 1024 x 768: rows of data/mainmenu.png (300 x 480, six rows of 80) at rest.
-BUTTON_X, BUTTON_Y, ROW = 694, 288, 80
+# The places of the screen layout in use come from screen_layouts.py: the screen's size W x H,
+# NEUTRAL (where the mouse rests when nothing is to be hovered), the main menu's buttons
+# (BUTTON_X, BUTTON_Y, ROW, QB_BUTTON, QUIT_AT, ...), its box (BOX_AT, OK_AT, OK_CLICK), the
+# quick battle menu's (QB_BUTTONS, QB_LIST, ...), the load screen's rows (SAVE_ROWS) and the
+# in-game screen's (PANEL_LEFT, END_TURN, SHOP_ICON, ...). The 1024 x 768 layout unless the
+# driver is told another (--layout).
+W = H = OWN = MAPS = NEUTRAL = TITLE_AT = BUTTON_X = BUTTON_Y = ROW = QB_BUTTON = CAMPAIGN_BUTTON = LOAD_AT = None
+OPTIONS_AT = QUIT_AT = BOX_AT = OK_AT = OK_CLICK = BACK_CLICK = BACK_RECT = QB_BUTTONS = QB_LIST = QB_GREY_AT = None
+START_AT = SAVE_ROWS = LOAD_BELOW = PANEL_LEFT = PANEL_WIDTH = WAREHOUSE_BACKDROP = REGION_BACKDROP = None
+END_TURN = RIGHT_ARROW_X = REGION_TAB = WAREHOUSE_TAB = SHOP_ICON = SHOP_STEP = WAITING_ITEM = UNITS_TAB_HALF = None
+CARDS_TAB_HALF = MODE_BUTTONS = MODE_LABELS = VIEW = DETAIL_TOP = DETAIL_CX = None
+DETAIL_NEXT = DETAIL_VALID = DETAIL_STOP = DETAIL_END = None
+
+
+def use_layout(size):
+    """Makes the places of the `size` layout (1024 or 800) the ones the drivers read."""
+    places = screen_layouts.LAYOUTS[size]
+    unknown = set(places) - set(globals())
+    if unknown:
+        raise SystemExit("menu_drive: the layouts name places it does not know: %s" % sorted(unknown))
+    globals().update(places)
+    top, cx = places["DETAIL_TOP"], places["DETAIL_CX"]
+    globals().update(DETAIL_NEXT=(cx - 250, top), DETAIL_VALID=(cx - 150, top), DETAIL_STOP=(cx - 50, top),
+                     DETAIL_END=(cx + 50, top))
+
+
+use_layout(1024)
+
+
+def own(name):
+    """A picture of the data as the layout in use draws it: its own copy where it has one."""
+    return (OWN + name) if name in screen_layouts.OWN_PICTURES else name
+
+
 BUTTONS = ["quick battle", "campaign", "load", "options", "quit"]  # rows 1..5; row 0 is resume
-TITLE_AT = (162, 50)
-QUIT_AT, OPTIONS_AT = (844, 648), (844, 568)
-BOX_AT, OK_AT, OK_CLICK = (372, 209), (402, 409), (440, 425)
 # The options screen: rows of data/options_menu.png (eight rows) at the toggles' places.
 FULLSCREEN_AT, SOUND_AT = (120, 450), (120, 500)
-SOUND_CLICK, BACK_CLICK = (300, 522), (886, 721)
-BACK_RECT = (786, 705, 986, 737)
+SOUND_CLICK = (300, 522)
 
 # The quick battle menu at 1024 x 768: list row k at (560, 83 + offset + 30 k)-(945, ...+26), the
 # offset 256 - 30 n for n <= 8 maps (a short list rests low), else 0; the players' colour
 # swatches at (36, 493 + 41 p)-(80, 517 + 41 p) in a grey frame from (32, 489 + 41 p); the grid's
 # cells 100 x 20 at (700 + 100 c, 590 + 23 r).
-QB_BUTTON = (844, 328)
-QB_BUTTONS = {"start": (555, 705, 755, 737), "back": (786, 705, 986, 737), "random map": (545, 363, 945, 389),
-              "sort by name": (602, 36, 728, 58), "sort by players": (765, 36, 920, 58),
-              "scroll up": (949, 32, 989, 58), "scroll down": (949, 363, 989, 389)}
 QB_GREY = 0.82 * 255
 PREVIEW_SEA = (36, 366, 76, 391)  # a corner of the preview window where every default map is sea
 
@@ -264,8 +287,8 @@ def telling_share(frame, expected, other, rect, mask=None, margin=MARGIN):
 class Pictures:
     def __init__(self, data):
         p = lambda n: os.path.join(data, n)
-        self.background = load_rgba(p("splash_screen.png"))[:, :, :3]
-        self.buttons = load_rgba(p("mainmenu.png"))
+        self.background = load_rgba(p(own("splash_screen.png")))[:, :, :3]
+        self.buttons = load_rgba(p(own("mainmenu.png")))
         self.title = load_rgba(p("name.png"))
         self.box = load_rgba(p("msgbox.png"))
         self.ok = load_rgba(p("buttonOK.png"))
@@ -543,8 +566,8 @@ def caption(win):
 def quick_battle_layout(a):
     """The quick battle menu's backdrop, its overlay and the two composed, as the data draws them."""
     grey = np.full((H, W, 3), QB_GREY)
-    backdrop = composite(grey, load_rgba(os.path.join(a.data, "quickbattleMenu1.png")), (0, 0))
-    overlay = load_rgba(os.path.join(a.data, "quickbattleMenu2.png"))
+    backdrop = composite(grey, load_rgba(os.path.join(a.data, own("quickbattleMenu1.png"))), (0, 0))
+    overlay = load_rgba(os.path.join(a.data, own("quickbattleMenu2.png")))
     return grey, backdrop, overlay, composite(backdrop, overlay, (0, 0))
 
 
@@ -555,7 +578,7 @@ def open_quick_battle(prog, pics, layout):
         return None
     rect = QB_BUTTONS["start"]
     screen = prog.wait("quick battle menu", lambda f: rect_stats(f, layout, rect)[0] < MEAN_LIMIT
-                       and pixel_near(f, (700, 100), (QB_GREY,) * 3)[0], limit=20)
+                       and pixel_near(f, QB_GREY_AT, (QB_GREY,) * 3)[0], limit=20)
     if screen is None:
         prog.save(prog.grab(), "quickbattle_timeout.png")
         report(False, "quick battle: the menu did not show within 20 s of the press at %d,%d" % QB_BUTTON)
@@ -569,7 +592,7 @@ def start_quick_battle(prog, pics, a):
     when the menu did not come."""
     if open_quick_battle(prog, pics, quick_battle_layout(a)[3]) is None:
         return False
-    prog.dwell((600, 712), QB_BUTTONS["start"], prog.grab())
+    prog.dwell(START_AT, QB_BUTTONS["start"], prog.grab())
     prog.press()
     prog.move(NEUTRAL)
     return True
@@ -855,10 +878,10 @@ def region_units(data, k):
 
 def read_map(data, k, folder=None):
     """Map k of the quick battle (or the map in `folder`, a campaign's): each region's picture
-    rectangle on the 1024 x 768 drawing, its owner (-1: none) and the regions its own connection
+    rectangle on the drawing of the layout in use, its owner (-1: none) and the regions its own connection
     list names."""
     folder = folder or os.path.join(data, "QuickBattle", "map%d" % k)
-    svg = open(os.path.join(folder, "1024x768", "drawing.svg"), encoding="latin-1").read()
+    svg = open(os.path.join(folder, MAPS, "drawing.svg"), encoding="latin-1").read()
     rects = {int(m.group(1)): tuple(int(m.group(i)) for i in (2, 3, 4, 5)) for m in re.finditer(
         r'id="grey_(\d+)" x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)"', svg)}
     owners, region = {}, None
@@ -883,21 +906,29 @@ def outside_regions(rects):
     return sea & ~interface_areas()
 
 
-# The in-game interface of the 1024 x 768 layout with three status lines and the side panel
-# shown: the players panel's strip, the status bar's three strips, the side panel with its
-# backdrop's margin, the two scroll arrows.
-PANEL_LEFT = 1024 - 202 - 52
-END_TURN = (695, 768 - 3 * 37 + 9, 805, 768 - 3 * 37 + 9 + 20)
-
-
 def interface_areas():
+    """The in-game interface with three status lines and the side panel shown: the players
+    panel's strip, the status bar's three strips, the side panel with its backdrop's margin, the
+    two scroll arrows."""
     m = np.zeros((H, W), bool)
     m[:37, :] = True
     m[H - 3 * 37:, :] = True
     m[:, PANEL_LEFT:] = True
     m[H // 2 - 50:H // 2 - 18, 10:42] = True
-    m[H // 2 - 50:H // 2 - 18, 768:800] = True
+    m[H // 2 - 50:H // 2 - 18, RIGHT_ARROW_X:RIGHT_ARROW_X + 32] = True
     return m
+
+
+def mode_button(k):
+    """Where the region view's move-mode button k (entrenched, normal, forced march) is pressed."""
+    x, step, dx, y = MODE_BUTTONS
+    return (x + step * k + dx, y)
+
+
+def mode_label(k):
+    """Where the picture of move-mode button k is drawn."""
+    x, step, dx, y = MODE_LABELS
+    return (x + step * k + dx, y)
 
 
 def check_interface(prog, a, frame, what):
@@ -1137,65 +1168,33 @@ def scenario_gameover(prog, pics, a):
     quit_with_box(prog, pics, menu, ["gameover_quit.png"])
 
 
-def start_quick_battle800(prog):
-    """At 800 x 600: Quick battle from the main menu and Start on map 0. Whether the menus came,
-    and the first frame of the game with its end-turn button white (None when it did not come)."""
-    global W, H
-    W, H = 800, 600
-    # The splash comes and goes first; the menu is judged once its slide-in has come to rest.
-    time.sleep(4)
-    menu = prog.wait("the main menu at 800 x 600", lambda f: True, still=True, limit=30)
-    report(menu is not None, "main menu: at rest at 800 x 600")
-    if menu is None:
-        return False, None
-    print("      main menu; screenshot %s" % prog.save(menu, "menu800.png"))
-    # The buttons' column at 800 x 600: x from 694/1024 of the width, rows of 80 from 225.
-    prog.move((600, 265))
-    time.sleep(0.3)
-    prog.press()
-    prog.move((20, 580))
-    qb = prog.wait("the quick battle menu at 800 x 600", lambda f: float(np.abs(f - menu).mean()) > 10, still=True,
-                   limit=20)
-    report(qb is not None, "quick battle: the menu shows after a press on its button")
-    if qb is None:
-        return False, None
-    print("      quick battle menu; screenshot %s" % prog.save(qb, "quickbattle800.png"))
-    # Start Battle: x from 555/1024 and y from 705/1024 of the width, 200 x 32.
-    prog.move((530, 566))
-    time.sleep(0.3)
-    prog.press()
-    prog.move((20, 300))
-    bar = 600 - 3 * 37 + 9
-    button = lambda f: float(f[bar + 2:bar + 18, 697:709].mean()) > 235
-    return True, prog.wait("the game at 800 x 600", button, still=False, limit=30)
-
-
 def scenario_ingame800(prog, pics, a):
     """The program at 800 x 600: Quick battle from the main menu, Start on map 0, the small
     layout's interface on the screen, and the end-turn button passing the turn."""
     work = os.path.dirname(os.path.abspath(a.data))
-    reached, game = start_quick_battle800(prog)
-    if not reached:
+    if not start_quick_battle(prog, pics, a):
         return
-    bar = 600 - 3 * 37 + 9
+    x1, bar = END_TURN[0], END_TURN[1]
+    game = prog.wait("the game at 800 x 600", lambda f: float(f[bar + 2:bar + 18, x1 + 2:x1 + 14].mean()) > 235,
+                     still=False, limit=30)
     time.sleep(1.0)  # the side panel's slide-in
     shot = prog.grab()
     print("      the started game; screenshot %s" % prog.save(shot, "ingame800_start.png"))
-    report(game is not None, "interface: the end-turn button is white from x 695 at y %d (its right end, 805, lies "
-           "beyond the 800-pixel screen)" % bar, ["mean %.1f" % float(shot[bar + 2:bar + 18, 697:709].mean())])
+    report(game is not None, "interface: the end-turn button is white from x %d at y %d, left of the side panel"
+           % (x1, bar), ["mean %.1f" % float(shot[bar + 2:bar + 18, x1 + 2:x1 + 14].mean())])
     strip = np.asarray(Image.open(os.path.join(a.data, "status.png")).convert("RGB"), dtype=np.float64)
     expected = shot.copy()
     expected[:37, :] = strip[:37, :W]
-    ok, det = check_rect("the players panel's strip", shot, expected, (452, 2, 471, 35), prog.cursor_mask())
+    # Between the name and the kills on the row's first line nothing is written.
+    ok, det = check_rect("the players panel's strip", shot, expected, (150, 2, 370, 17), prog.cursor_mask())
     report(ok, "interface: the players panel's strip at the top", det)
     panel = np.asarray(Image.open(os.path.join(a.data, "interface800x600.png")).convert("RGB"), dtype=np.float64)
-    left = 800 - 158 - 40
-    expected[:, left:] = panel[:H, 7 + 297:7 + 297 + W - left]
+    expected[:, PANEL_LEFT:] = panel[:H, WAREHOUSE_BACKDROP:WAREHOUSE_BACKDROP + W - PANEL_LEFT]
     ok, det = check_rect("the side panel's warehouse backdrop", shot, expected, (700, 150, 790, 450),
                          prog.cursor_mask())
     report(ok, "interface: the side panel's warehouse backdrop of the small layout", det)
     mark = len(log_lines(work))
-    end_turn_press(prog, (740, bar + 10))
+    end_turn_press(prog, ((END_TURN[0] + END_TURN[2]) // 2, bar + 10))
     lines, t = wait_log(work, r"Turns: player 1's turn", 10, prog, mark)
     report(bool(lines), "turns: a press on the end-turn button at 800 x 600 passes the turn",
            lines[-1:] or ["no line after %.1f s" % t])
@@ -1203,13 +1202,11 @@ def scenario_ingame800(prog, pics, a):
     print("      after the end of the turn; screenshot %s" % prog.save(prog.grab(), "ingame800_turn.png"))
 
 
-# The warehouse page of the 1024 x 768 layout with the side panel shown: the first shop icon, the
-# first waiting item's cell, the two halves of the shop tabs, where a description is drawn.
-SHOP_ICON = (833 + 22, 346 + 30)
-WAITING_ITEM = (826 + 7 + 27, 20 + 17 + 21)
-WAITING_CELL = (826 + 5, 30, 55, 55)           # x, y, w, h of the first waiting unit's icon
-UNITS_TAB_HALF = (1024 - 50, 297 + 13)           # a press here, on the units tab, shows the cards
-CARDS_TAB_HALF = (1024 - 150, 297 + 13)          # and here, on the cards tab, the units again
+# The warehouse page of the 1024 x 768 layout with the side panel shown (the first shop icon
+# SHOP_ICON, the first waiting item WAITING_ITEM and the shop tabs' halves UNITS_TAB_HALF, a press
+# on which shows the cards, and CARDS_TAB_HALF are the layout's): the first waiting unit's icon
+# (x, y, w, h) and where a description is drawn.
+WAITING_CELL = (826 + 5, 30, 55, 55)
 DESCRIPTION = (850, 470, 1010, 630)
 
 
@@ -1381,16 +1378,12 @@ def scenario_regionview(prog, pics, a, small=False):
     entrenched button the region, pressed again, shows that one lit instead."""
     work = os.path.dirname(os.path.abspath(a.data))
     rects, owners, links = read_map(a.data, 0)
-    if small:
-        if not start_quick_battle800(prog)[0]:
-            return
-    elif not start_quick_battle(prog, pics, a):
+    if not start_quick_battle(prog, pics, a):
         return
-    # The layout: x of the region view, its backdrop's x in the interface picture and where the
-    # backdrop is drawn; the map's drawing is the large one scaled.
-    x0, source, left, scale = (645, 7 + 2 * 297, 800 - 158 - 40, 800 / 1024) if small else \
-        (826, 10 + 2 * 380, PANEL_LEFT, 1.0)
-    centre = lambda k: (int((rects[k][0] + rects[k][2] // 2) * scale), int((rects[k][1] + rects[k][3] // 2) * scale))
+    # The region view's move-mode buttons, its backdrop's x in the interface picture and where
+    # the backdrop is drawn.
+    source, left = REGION_BACKDROP, PANEL_LEFT
+    centre = lambda k: (rects[k][0] + rects[k][2] // 2, rects[k][1] + rects[k][3] // 2)
     lines, t = wait_log(work, r"Turns: player 0's turn \(round 0, move phase\)", 30, prog)
     report(bool(lines), "turns: the human's move turn comes", lines[-1:] or ["no line after %.1f s" % t])
     time.sleep(1.0)  # the side panel's slide-in
@@ -1404,33 +1397,33 @@ def scenario_regionview(prog, pics, a, small=False):
     name = "regionview800" if small else "regionview"
     print("      region %d selected; screenshot %s" % (pick, prog.save(shot, name + ".png")))
 
-    picture = "interface800x600.png" if small else "interface1024x768.png"
+    picture = "interface%dx%d.png" % (W, H)
     panel = np.asarray(Image.open(os.path.join(a.data, picture)).convert("RGB"), dtype=np.float64)
     backdrop = shot.copy()
     backdrop[:, left:] = panel[:H, source:source + W - left]
-    area = (x0 + 20, 250, W - 10, 360)
+    area = (MODE_BUTTONS[0] + 20, 250, W - 10, 360)
     ok, det = check_rect("the region view's backdrop", shot, backdrop, area, prog.cursor_mask())
     report(ok, "region view: its backdrop fills the side panel at (%d,%d)-(%d,%d)" % area, det)
 
-    enm = load_rgba(os.path.join(a.data, "ENM.png"))
+    # The 800 x 600 layout draws its own smaller buttons, 47 apart from 10 right of the view's x.
+    enm = load_rgba(os.path.join(a.data, own("ENM.png")))
     cw, ch = enm.shape[1] // 3, enm.shape[0] // 2
-    cell_x = lambda k: x0 + 61 * k + 11
+    cell_x, cell_y = (lambda k: mode_label(k)[0]), mode_label(0)[1]
 
     def buttons(lit):
         out = backdrop
         for k in range(3):
-            if cell_x(k) + cw <= W:  # at 800 x 600 the forced-march button reaches past the screen
-                out = composite(out, enm, (cell_x(k), 39), (cw * k, 0, cw * (k + 1), ch))
-        return composite(out, enm, (cell_x(lit), 39), (cw * lit, ch, cw * (lit + 1), 2 * ch))
+            out = composite(out, enm, (cell_x(k), cell_y), (cw * k, 0, cw * (k + 1), ch))
+        return composite(out, enm, (cell_x(lit), cell_y), (cw * lit, ch, cw * (lit + 1), 2 * ch))
 
-    two = (cell_x(0), 39, cell_x(1) + cw, 39 + ch)
+    two = (cell_x(0), cell_y, cell_x(1) + cw, cell_y + ch)
     ok, det = closer("the normal button", shot, buttons(1), buttons(0), "the entrenched one lit", two,
                      prog.cursor_mask())
     report(ok, "region view: the move-mode buttons, the normal one lit", det)
 
     # Entrenching spends the region's turn, and the map moves on to the player's next region:
     # pressed again, the entrenched region shows its new mode.
-    end_turn_press(prog, (x0 + 25, (W * 25 // 800 + W * 65 // 800) // 2))
+    end_turn_press(prog, mode_button(0))
     time.sleep(0.6)
     end_turn_press(prog, centre(pick))
     time.sleep(0.8)
@@ -1506,10 +1499,8 @@ def end_human_turns(prog, work, done, limit, what):
 
 
 # The step-by-step fight window at 1024 x 768: the grey backdrop over (0, 0)-(1000, 750), the
-# buttons' labels on their red (green: End Sequence) rectangles from y 34 to 54.
-DETAIL_TOP = 768 // 2 - 350
-DETAIL_NEXT, DETAIL_VALID, DETAIL_END, DETAIL_STOP = (262, DETAIL_TOP), (362, DETAIL_TOP), (562, DETAIL_TOP), \
-    (462, DETAIL_TOP)
+# buttons' labels on their red (green: End Sequence) rectangles from y DETAIL_TOP (34) to 20 below
+# (DETAIL_NEXT, DETAIL_VALID, DETAIL_STOP, DETAIL_END).
 
 
 def backdrop_share(frame, under, mask):
@@ -1545,6 +1536,60 @@ def shift_double_click(prog, at):
     prog.move(NEUTRAL)
 
 
+def open_fight_window(prog, work, source, at_source, target, at_target):
+    """A press on region `source` (at `at_source`; it becomes the order's source once its single
+    click fires), then Shift held through a real double click on region `target`: the step-by-step
+    window opens on the fight between them. The frame before the double click, or None (reported)
+    when the window did not open."""
+    click_at(prog, at_source)
+    time.sleep(1.0)  # the single click's delay, then the side panel at rest
+    before = prog.grab()
+    shift_double_click(prog, at_target)
+    lines, t = wait_log(work, r"FightDetails: opened on region %d against region %d" % (source, target), 5, prog)
+    report(bool(lines), "fight window: a press on region %d, then Shift + double click on region %d opens the "
+           "step-by-step window on the fight between them" % (source, target),
+           lines[-1:] or ["no line after %.1f s" % t] + log_lines(work, "FightDetails")[-1:])
+    return before if lines else None
+
+
+def settle_fight_window(prog, work, mark, shots):
+    """In the open step-by-step window: Next until the fight has ended (each press applies the
+    shown round and computes the next), then End Sequence on green settles it (Valid when it did
+    not end). Screenshots shots_round2.png and shots_ended.png. The log's length after the
+    settling."""
+    ended, presses = None, 0
+    while ended is None and presses < 40 and prog.alive():
+        lines, n = press_for_line(prog, work, (DETAIL_NEXT[0] + 15, DETAIL_NEXT[1] + 10),
+                                  r"FightDetails: (round \d+ computed|the fight has ended)", mark)
+        presses += 1
+        if not lines:
+            report(False, "fight window: %d presses on Next gave no round" % n)
+            break
+        mark += len(lines)
+        if "ended" in lines[-1]:
+            ended = lines[-1]
+        elif presses == 1:
+            time.sleep(0.4)
+            print("      after a press on Next; screenshot %s" % prog.save(prog.grab(), shots + "_round2.png"))
+    report(ended is not None, "fight window: Next plays the rounds until the fight ends (%d presses)" % presses,
+           [ended] if ended else [])
+    if ended is not None:
+        time.sleep(0.5)
+        shot = prog.grab()
+        print("      the fight ended in the window; screenshot %s" % prog.save(shot, shots + "_ended.png"))
+        green = button_colour_pixels(shot, DETAIL_END, (0, 255, 0))
+        report(green >= 100, "fight window: End Sequence is drawn on green once the fight has ended",
+               ["green pixels %d" % green])
+        settled, n = press_for_line(prog, work, (DETAIL_END[0] + 15, DETAIL_END[1] + 10),
+                                    r"FightDetails: settled by End Sequence", mark)
+    else:
+        settled, n = press_for_line(prog, work, (DETAIL_VALID[0] + 15, DETAIL_VALID[1] + 10),
+                                    r"FightDetails: settled by Valid", mark)
+    report(bool(settled), "fight window: the press settles the fight and closes the window",
+           settled[-1:] or ["no line after %d presses" % n])
+    return mark
+
+
 def scenario_fightwindow(prog, pics, a):
     """A quick battle on map 0: the human attacks with Shift + double click, the step-by-step window
     opens over the map, Next plays its rounds until the fight ends, End Sequence (or Valid)
@@ -1566,18 +1611,9 @@ def scenario_fightwindow(prog, pics, a):
     if not targets:
         return report(False, "map 0 has no region that lists the human's region %d" % source)
     target = targets[0]
-    # A press on the source makes it the order's source once its single click fires.
     time.sleep(1.0)
-    click_at(prog, centre(source))
-    time.sleep(1.0)  # the single click's delay, then the side panel at rest
-    before = prog.grab()
-
-    shift_double_click(prog, centre(target))
-    lines, t = wait_log(work, r"FightDetails: opened on region %d against region %d" % (source, target), 5, prog)
-    report(bool(lines), "fight window: a press on region %d, then Shift + double click on region %d opens the "
-           "step-by-step window on the fight between them" % (source, target),
-           lines[-1:] or ["no line after %.1f s" % t] + log_lines(work, "FightDetails")[-1:])
-    if not lines:
+    before = open_fight_window(prog, work, source, centre(source), target, centre(target))
+    if before is None:
         prog.save(prog.grab(), "fightwindow_not_open.png")
         return
     mark = len(log_lines(work))
@@ -1597,38 +1633,7 @@ def scenario_fightwindow(prog, pics, a):
     whites = [int((opened[52:68, x + 2:x + 40].min(axis=2) > 235).sum()) for x in (30, 780)]
     report(all(n >= 60 for n in whites), "fight window: the attacker's and the defender's columns are drawn",
            ["white title pixels at x 30 and x 780: %s" % whites])
-
-    # Next until the fight has ended (each press applies the shown round and computes the next).
-    ended, presses = None, 0
-    while ended is None and presses < 40 and prog.alive():
-        lines, n = press_for_line(prog, work, (DETAIL_NEXT[0] + 15, DETAIL_NEXT[1] + 10),
-                                  r"FightDetails: (round \d+ computed|the fight has ended)", mark)
-        presses += 1
-        if not lines:
-            report(False, "fight window: %d presses on Next gave no round" % n)
-            break
-        mark += len(lines)
-        if "ended" in lines[-1]:
-            ended = lines[-1]
-        elif presses == 1:
-            time.sleep(0.4)
-            print("      after a press on Next; screenshot %s" % prog.save(prog.grab(), "fightwindow_round2.png"))
-    report(ended is not None, "fight window: Next plays the rounds until the fight ends (%d presses)" % presses,
-           [ended] if ended else [])
-    if ended is not None:
-        time.sleep(0.5)
-        shot = prog.grab()
-        print("      the fight ended in the window; screenshot %s" % prog.save(shot, "fightwindow_ended.png"))
-        green = button_colour_pixels(shot, DETAIL_END, (0, 255, 0))
-        report(green >= 100, "fight window: End Sequence is drawn on green once the fight has ended",
-               ["green pixels %d" % green])
-        settled, n = press_for_line(prog, work, (DETAIL_END[0] + 15, DETAIL_END[1] + 10),
-                                    r"FightDetails: settled by End Sequence", mark)
-    else:
-        settled, n = press_for_line(prog, work, (DETAIL_VALID[0] + 15, DETAIL_VALID[1] + 10),
-                                    r"FightDetails: settled by Valid", mark)
-    report(bool(settled), "fight window: the press settles the fight and closes the window",
-           settled[-1:] or ["no line after %d presses" % n])
+    mark = settle_fight_window(prog, work, mark, "fightwindow")
     outcome, t = wait_log(work, r"FightManager: region %d (held|is player \d+'s)$" % target, 15, prog, mark)
     losses = [l for l in outcome if "is settled" in l]
     report(bool(outcome) and bool(losses), "fight window: the settled fight is played out on the map to its end",
@@ -1906,6 +1911,8 @@ def driver_arguments(ap):
     ap.add_argument("--display")
     ap.add_argument("--timeout", type=float, default=60)
     ap.add_argument("--window", default="")
+    ap.add_argument("--layout", type=int, choices=sorted(screen_layouts.LAYOUTS), default=1024,
+                    help="the screen layout the program plays in (its options' width)")
     return ap
 
 
@@ -1915,10 +1922,11 @@ def main():
                                          "ingame", "ingame800", "gameover", "battle", "regionview", "regionview800",
                                          "shops", "fightwindow", "briefs", "campaignwin"])
     a = driver_arguments(ap).parse_args()
+    use_layout(800 if a.scenario.endswith("800") else a.layout)
     prog = Program(a)
     pics = Pictures(a.data)
-    if pics.buttons.shape[:2] != (6 * ROW, 300):
-        print("menu_drive: data/mainmenu.png is not 300 x 480", file=sys.stderr)
+    if pics.buttons.shape[0] != 6 * ROW:
+        print("menu_drive: data/%s does not hold six rows of %d" % (own("mainmenu.png"), ROW), file=sys.stderr)
         return 2
     if a.scenario == "quickbattle":
         scenario_quickbattle(prog, pics, a)

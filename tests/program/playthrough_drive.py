@@ -2,14 +2,17 @@
 """Plays a whole quick battle in the game program against the computer, as a player would.
 
   playthrough_drive.py --origin X,Y --data DIR --out DIR --pid PID [--screen FILE] --display :N
-                       [--timeout SECONDS] [--play SECONDS] [--window ID]
+                       [--timeout SECONDS] [--play SECONDS] [--window ID] [--layout 1024|800]
 
-From the main menu at rest: Quick battle, the smallest map (fewest regions) chosen by a press on
-its row after a press on another map's row, Start. Then turn after turn: in the human's move
-turns a press on one of its regions and a real double click on a neighbour not its own give the
-order (seen in the log, KELVARN_TEST_LOG), region after region, until none can act; once, the
-forced march set in the region view (its button drawn lit) and ordered by double clicks on the
-via region and on the target. In the first placement turn with something to pay, a card and
+The program plays in the screen layout --layout (its options' width, 1024 x 768 by default); every
+place pressed or looked at is that layout's (screen_layouts.py). From the main menu at rest: Quick
+battle, the smallest map (fewest regions) chosen by a press on its row after a press on another
+map's row, Start. Then turn after turn: in the human's move turns a press on one of its regions
+and a real double click on a neighbour not its own give the order (seen in the log,
+KELVARN_TEST_LOG), region after region, until none can act; once, the forced march set in the
+region view (its button drawn lit) and ordered by double clicks on the via region and on the
+target; once, an attack given with Shift + double click and settled in the step-by-step window
+(Next through its rounds, End Sequence). In the first placement turn with something to pay, a card and
 then units bought in the warehouse's shops by double clicks and placed by presses on them. The
 end-turn button ends the human's turns; the computer plays its turns by its pace. Then the game
 is saved with Escape and the in-game menu's save and quit button, loaded back from the main
@@ -37,18 +40,20 @@ TURN_LINE = re.compile(r"Turns: player (\d+)'s turn \(round (\d+), (placement|mo
 OWNER_LINE = re.compile(r"FightManager: region (\d+) is player (\d+)'s$")
 OVER_LINE = r"Turns: the game is over"
 HUMAN = 0
-END_TURN_AT = ((md.END_TURN[0] + md.END_TURN[2]) // 2, (md.END_TURN[1] + md.END_TURN[3]) // 2)
-# The side panel of the 1024 x 768 layout, shown: its two page tabs (region view, warehouse); in
-# the warehouse page the shop's icon n at column n % 4 and row n / 4; in the region view the
-# move-mode button k (entrenched, normal, forced march) and its label picture's place.
-REGION_TAB, WAREHOUSE_TAB = (920, 703), (920, 743)
-SHOP_ICON = lambda n: (md.SHOP_ICON[0] + 45 * (n % 4), md.SHOP_ICON[1] + 60 * (n // 4))
-MODE_BUTTON = lambda k: (826 + 60 * k + 35, 57)
-MODE_LABEL = lambda k: (826 + 61 * k + 11, 39)
 NORMAL, FORCED_MARCH = 1, 2
-# The map view of the 1024 x 768 layout with the side panel shown: left of the panel, between the
-# players panel and the three status lines.
-VIEW = (0, 37, 1024 - 202, 768 - 3 * 37)
+# Every place pressed or looked at is the layout's (screen_layouts.py, through menu_drive): the
+# side panel's page tabs REGION_TAB and WAREHOUSE_TAB, the move-mode buttons, the shop's icons,
+# the end-turn button, and the map view VIEW left of the panel, between the players panel and the
+# three status lines.
+
+
+def end_turn_at():
+    return ((md.END_TURN[0] + md.END_TURN[2]) // 2, (md.END_TURN[1] + md.END_TURN[3]) // 2)
+
+
+def shop_icon(n):
+    """The shop's icon n, at column n % 4 and row n / 4 of the warehouse page."""
+    return (md.SHOP_ICON[0] + md.SHOP_STEP[0] * (n % 4), md.SHOP_ICON[1] + md.SHOP_STEP[1] * (n // 4))
 
 
 def region_count(data, k):
@@ -60,7 +65,7 @@ def click_points(data, k, rects):
     """A point well inside each region of map k (on its own picture's opaque pixels, a few pixels
     from its edges) that lies in the map view, the one nearest the region's middle."""
     points = {}
-    folder = os.path.join(data, "QuickBattle", "map%d" % k, "1024x768")
+    folder = os.path.join(data, "QuickBattle", "map%d" % k, md.MAPS)
     for r, (x, y, w, h) in rects.items():
         alpha = np.asarray(Image.open(os.path.join(folder, "grey_%d.png" % r)).convert("RGBA"))[:, :, 3] > 128
         inner = alpha.copy()
@@ -73,7 +78,8 @@ def click_points(data, k, rects):
             inner = shrunk
         ys, xs = np.nonzero(inner)
         xs, ys = xs + x, ys + y
-        keep = (xs > VIEW[0] + 20) & (xs < VIEW[2] - 20) & (ys > VIEW[1] + 20) & (ys < VIEW[3] - 20)
+        view = md.VIEW
+        keep = (xs > view[0] + 20) & (xs < view[2] - 20) & (ys > view[1] + 20) & (ys < view[3] - 20)
         if not keep.any():
             continue
         xs, ys = xs[keep], ys[keep]
@@ -85,8 +91,8 @@ def click_points(data, k, rects):
 class Game:
     """What the log has told of the game: whose turn, which round and phase, who owns what."""
 
-    def __init__(self, prog, work, owners, links):
-        self.prog, self.work = prog, work
+    def __init__(self, prog, work, owners, links, k):
+        self.prog, self.work, self.map = prog, work, k
         self.owners, self.links = dict(owners), links
         self.seen = 0
         self.turn = (HUMAN, 0, "placement")
@@ -177,7 +183,31 @@ def card_kinds_by_price(data, k):
     return [kind for _, kind in sorted(kinds)]
 
 
-def shop_turn(prog, game, points, cards):
+def side_panel_shown(frame, a, k):
+    """The side panel is on the screen: its area looks more like one of its pages' backdrops (with
+    what a page draws over it) than like map k's background, which shows there while it is away."""
+    panel = np.asarray(Image.open(os.path.join(a.data, "interface%dx%d.png" % (md.W, md.H))).convert("RGB"),
+                       dtype=np.float64)
+    game = np.asarray(Image.open(os.path.join(a.data, "QuickBattle/map%d/%s/background.jpg" % (k, md.MAPS)))
+                      .convert("RGB"), dtype=np.float64)
+    x0, x1, y0, y1 = md.W - md.PANEL_WIDTH + 10, md.W - 10, 40, md.H - 120
+    area = frame[y0:y1, x0:x1]
+    pages = [float(np.abs(area - panel[y0:y1, s + x0 - md.PANEL_LEFT:s + x1 - md.PANEL_LEFT]).mean())
+             for s in (md.WAREHOUSE_BACKDROP, md.REGION_BACKDROP)]
+    return min(pages) < float(np.abs(area - game[y0:y1, x0:x1]).mean())
+
+
+def show_side_panel(prog, a, k):
+    """The step-by-step window slides the side panel away and nothing brings it back by itself:
+    a player shows it with the Tab key."""
+    if side_panel_shown(prog.grab(), a, k):
+        return
+    md.key_press(prog, "Tab")
+    time.sleep(1.0)
+    md.report(side_panel_shown(prog.grab(), a, k), "side panel: the Tab key shows it again after the step-by-step window")
+
+
+def shop_turn(prog, game, points, cards, a):
     """The human's placement turn: one of its regions selected by a press, the warehouse page by a
     press on its tab; in the cards tab the cheapest card kind it can pay bought by a double click
     and placed on that region by a press on it in the warehouse; in the units tab units of the
@@ -190,7 +220,8 @@ def shop_turn(prog, game, points, cards):
     # A region on the front: one that has a neighbour not the human's.
     region = next((r for r in own if any(game.owners.get(t) != HUMAN for t in game.links.get(r, []))), own[0])
     press_at(prog, points[region], 0.8)  # selected; its single click shows the region view
-    press_at(prog, WAREHOUSE_TAB)
+    show_side_panel(prog, a, game.map)
+    press_at(prog, md.WAREHOUSE_TAB)
     print("      region %d selected, the warehouse page; screenshot %s"
           % (region, prog.save(prog.grab(), "pt_06_warehouse.png")))
 
@@ -201,7 +232,7 @@ def shop_turn(prog, game, points, cards):
     press_at(prog, md.UNITS_TAB_HALF)
     bought = None
     for kind in cards:
-        md.real_double_click(prog, SHOP_ICON(kind))
+        md.real_double_click(prog, shop_icon(kind))
         prog.move(md.NEUTRAL)
         line = game.wait_for(r"Shop: player %d (buys|is refused) card kind %d$" % (HUMAN, kind), 5)
         if line is not None and "buys" in line:
@@ -218,7 +249,7 @@ def shop_turn(prog, game, points, cards):
 
     units = 0
     while game.turn == turn and not game.over and units < 6:
-        md.real_double_click(prog, SHOP_ICON(0))
+        md.real_double_click(prog, shop_icon(0))
         prog.move(md.NEUTRAL)
         line = game.wait_for(r"Shop: player %d (buys|is refused) unit type 0$" % HUMAN, 5)
         if line is None or "refused" in line:
@@ -253,17 +284,19 @@ def forced_march(game, points):
 
 def move_mode_pictures(a):
     """The region view's move-mode buttons as drawn with button k lit, k = 0, 1, 2, on the region
-    view's backdrop (x 10 + 2 * 380 of the interface picture, drawn 52 left of the panel)."""
-    panel = np.asarray(Image.open(os.path.join(a.data, "interface1024x768.png")).convert("RGB"), dtype=np.float64)
+    view's backdrop (in the interface picture at the layout's x, drawn from the panel's left)."""
+    panel = np.asarray(Image.open(os.path.join(a.data, "interface%dx%d.png" % (md.W, md.H))).convert("RGB"),
+                       dtype=np.float64)
     backdrop = np.zeros((md.H, md.W, 3))
-    backdrop[:, md.PANEL_LEFT:] = panel[:md.H, 770:770 + md.W - md.PANEL_LEFT]
-    enm = md.load_rgba(os.path.join(a.data, "ENM.png"))
+    source = md.REGION_BACKDROP
+    backdrop[:, md.PANEL_LEFT:] = panel[:md.H, source:source + md.W - md.PANEL_LEFT]
+    enm = md.load_rgba(os.path.join(a.data, md.own("ENM.png")))
     cw, ch = enm.shape[1] // 3, enm.shape[0] // 2
     plain = backdrop
     for k in range(3):
-        plain = md.composite(plain, enm, MODE_LABEL(k), (cw * k, 0, cw * (k + 1), ch))
-    lit = [md.composite(plain, enm, MODE_LABEL(k), (cw * k, ch, cw * (k + 1), 2 * ch)) for k in range(3)]
-    rect = (MODE_LABEL(0)[0], MODE_LABEL(0)[1], MODE_LABEL(2)[0] + cw, MODE_LABEL(0)[1] + ch)
+        plain = md.composite(plain, enm, md.mode_label(k), (cw * k, 0, cw * (k + 1), ch))
+    lit = [md.composite(plain, enm, md.mode_label(k), (cw * k, ch, cw * (k + 1), 2 * ch)) for k in range(3)]
+    rect = (md.mode_label(0)[0], md.mode_label(0)[1], md.mode_label(2)[0] + cw, md.mode_label(0)[1] + ch)
     return lit, rect
 
 
@@ -278,7 +311,7 @@ def order_forced_march(prog, a, game, points, march):
     ok, det = md.closer("the normal button lit", before, lit[NORMAL], lit[FORCED_MARCH], "the forced-march one", rect,
                         prog.cursor_mask())
     md.report(ok, "region view: a press on region %d shows its page with the normal move mode lit" % source, det)
-    press_at(prog, MODE_BUTTON(FORCED_MARCH), 0.6)
+    press_at(prog, md.mode_button(FORCED_MARCH), 0.6)
     after = prog.grab()
     print("      forced march chosen for region %d; screenshot %s" % (source, prog.save(after, "pt_04_forced_march.png")))
     ok, det = md.closer("the forced-march button lit", after, lit[FORCED_MARCH], lit[NORMAL], "the normal one", rect,
@@ -297,6 +330,32 @@ def order_forced_march(prog, a, game, points, march):
         game.conquests += end is not None and end.endswith("is player %d's" % HUMAN)
         time.sleep(0.3)
     return line is not None
+
+
+def fight_in_window(prog, game, points, used):
+    """An attack from one of the human's regions (not in `used`) on a neighbour of another owner,
+    given with Shift + double click: the step-by-step window opens, Next plays its rounds, End
+    Sequence settles the fight, and it is played out on the map. The source, or None when no
+    region could attack or the window did not open."""
+    pairs = [(r, t) for r in sorted(points) if game.owners.get(r) == HUMAN and r not in used
+             for t in game.links.get(r, []) if t in points and game.owners.get(t) != HUMAN]
+    if not pairs:
+        md.report(False, "fight window: no region of the human's can attack")
+        return None
+    source, target = pairs[0]
+    if md.open_fight_window(prog, game.work, source, points[source], target, points[target]) is None:
+        prog.save(prog.grab(), "pt_fightwindow_not_open.png")
+        return None
+    time.sleep(0.6)
+    print("      the step-by-step window; screenshot %s" % prog.save(prog.grab(), "pt_05_fightwindow.png"))
+    md.settle_fight_window(prog, game.work, len(md.log_lines(game.work)), "pt_05_fightwindow")
+    end = game.wait_for(r"FightManager: region %d (held|is player \d+'s)$" % target, 20)
+    md.report(end is not None, "fight window: the fight on region %d settled in it is played out on the map" % target,
+              [end or "no end of the fight"])
+    game.orders += 1
+    game.conquests += end is not None and end.endswith("is player %d's" % HUMAN)
+    game.read()
+    return source
 
 
 def play_move_turn(prog, game, points, first=None):
@@ -327,7 +386,7 @@ def end_turn(prog, game, limit=30):
     turn = game.turn
     start = time.monotonic()
     while time.monotonic() - start < limit and prog.alive():
-        md.end_turn_press(prog, END_TURN_AT)
+        md.end_turn_press(prog, end_turn_at())
         game.wait_for(r"Turns: player \d+'s turn", 3)
         if game.over or game.turn != turn:
             return True
@@ -361,14 +420,16 @@ def choose_smallest_map(prog, pics, a):
     if screen is None:
         return None
     os.replace(os.path.join(a.out, "quickbattle.png"), os.path.join(a.out, "pt_01_quickbattle.png"))
-    row_y = lambda k: 83 + max(0, 256 - 30 * len(maps)) + 30 * k
+    q = md.QB_LIST
+    row_y = lambda k: q["y"] + max(0, q["rest"] - 30 * len(maps)) + 30 * k
     shot = screen
     for k in (other, smallest):
-        pos, row = (700, row_y(k) + 13), (560, row_y(k), 945, row_y(k) + 26)
+        pos, row = (q["x"] + 140, row_y(k) + 13), (q["x"], row_y(k), q["right"], row_y(k) + 26)
         prog.dwell(pos, row, shot)
         prog.press()
         prog.move(md.NEUTRAL)
-        shot = prog.wait("map %d chosen" % k, lambda f: md.pixel_near(f, (820, row_y(k) + 3), (51, 51, 51))[0]
+        shot = prog.wait("map %d chosen" % k, lambda f: md.pixel_near(f, (q["x"] + q["probe"], row_y(k) + 3),
+                                                                      (51, 51, 51))[0]
                          and md.caption(a.window) == maps[k][0], limit=20)
         if shot is None:
             shot = prog.grab()
@@ -377,14 +438,14 @@ def choose_smallest_map(prog, pics, a):
     print("      map %d chosen; screenshot %s" % (smallest, prog.save(shot, "pt_02_map_chosen.png")))
     md.report(md.caption(a.window) == maps[smallest][0], "quick battle: the smallest map, %r (%d regions), is chosen "
               "by a press on its row" % (maps[smallest][0], sizes[smallest]), ["caption %r" % md.caption(a.window)])
-    prog.dwell((600, 712), md.QB_BUTTONS["start"], shot)
+    prog.dwell(md.START_AT, md.QB_BUTTONS["start"], shot)
     prog.press()
     prog.move(md.NEUTRAL)
     return smallest
 
 
 def wait_map(prog, a, k, what, shot):
-    game = np.asarray(Image.open(os.path.join(a.data, "QuickBattle/map%d/1024x768/background.jpg" % k)).convert("RGB"),
+    game = np.asarray(Image.open(os.path.join(a.data, "QuickBattle/map%d/%s/background.jpg" % (k, md.MAPS))).convert("RGB"),
                       dtype=np.float64)
     sea = md.outside_regions(md.read_map(a.data, k)[0])
     frame = prog.wait(what, lambda f: md.looks_like_background(f, game, sea), still=False, limit=20)
@@ -405,15 +466,15 @@ def save_and_load(prog, pics, a, game):
     folder = ld.save_folder(a, 0)
     md.report(saved_owners(folder) == owners, "save: the save holds the owners of the game in round %d" % turn[1],
               ["saved %s, played %s" % (saved_owners(folder), owners)])
-    backdrop = md.load_rgba(os.path.join(a.data, "loadscreen.png"))[:, :, :3]
+    backdrop = md.load_rgba(os.path.join(a.data, md.own("loadscreen.png")))[:, :, :3]
     shot = ld.open_load_screen(prog, pics, backdrop, "load")
     if shot is None:
         prog.save(prog.grab(), "pt_load_failed.png")
         md.report(False, "load: the load screen did not show")
         return False
     print("      load screen; screenshot %s" % prog.save(shot, "pt_10_load_screen.png"))
-    row = (ld.ROW_BOX_X[0], ld.ROW_TOP(0), 945, ld.ROW_TOP(0) + 26)
-    prog.dwell((300, ld.ROW_TOP(0) + 13), row, shot)
+    row = ld.row_rect(0)
+    prog.dwell((300, (row[1] + row[3]) // 2), row, shot)
     prog.press()
     prog.move(md.NEUTRAL)
     return True
@@ -466,11 +527,11 @@ def playthrough(prog, pics, a):
     points = click_points(a.data, k, rects)
     md.report(len(points) == len(rects), "map: every region has a place to click in the map view",
               ["regions %s, places %s" % (sorted(rects), points)])
-    game = Game(prog, work, owners, links)
+    game = Game(prog, work, owners, links, k)
 
     deadline = time.monotonic() + a.play
     cards = card_kinds_by_price(a.data, k)
-    saved = shopped = marched = False
+    saved = shopped = marched = windowed = False
     saved_in = None  # the round of the save
     while not game.over and time.monotonic() < deadline and prog.alive():
         if not game.humans_turn(max(1.0, min(90.0, deadline - time.monotonic()))):
@@ -491,6 +552,11 @@ def playthrough(prog, pics, a):
                 marched = True
                 order_forced_march(prog, a, game, points, march)
                 first = {march[0]}
+            if not windowed and game.turn == turn and not game.over:
+                windowed = True
+                fought = fight_in_window(prog, game, points, first or set())
+                if fought is not None:
+                    first = (first or set()) | {fought}
             if game.turn == turn:
                 play_move_turn(prog, game, points, first)
             if round_ == 0:
@@ -499,7 +565,7 @@ def playthrough(prog, pics, a):
             continue
         if round_ >= 1 and not shopped:
             shopped = True
-            shop_turn(prog, game, points, cards)
+            shop_turn(prog, game, points, cards, a)
         if game.turn == turn and round_ >= 1 and not saved:
             saved, saved_in = True, round_
             if not save_and_load(prog, pics, a, game):
@@ -532,7 +598,8 @@ def playthrough(prog, pics, a):
     md.report(game.double_click_orders >= 2, "game: orders given by a double click on a neighbour (%d)"
               % game.double_click_orders)
     md.report(saved, "game: saved and loaded on the way")
-    md.report(shopped and marched, "game: units and a card bought and placed, a forced march ordered on the way")
+    md.report(shopped and marched and windowed, "game: units and a card bought and placed, a forced march ordered "
+              "and a fight settled in the step-by-step window on the way")
     end_of_game(prog, pics, a)
 
 
@@ -540,6 +607,7 @@ def main():
     ap = md.driver_arguments(argparse.ArgumentParser())
     ap.add_argument("--play", type=float, default=240)
     a = ap.parse_args()
+    md.use_layout(a.layout)
     prog = md.Program(a)
     pics = md.Pictures(a.data)
     playthrough(prog, pics, a)

@@ -118,6 +118,17 @@ make_program_folder() {
   stamp_before=$(stat -c %Y.%i "$options")
 }
 
+# ask_for_screen W H: the program folder's options ask for a W x H screen (the default data's
+# ask for 1024 x 768), and the client area is looked for at that size; the options file so
+# written is the one the checks then expect left alone.
+ask_for_screen() {
+  client_w=$1 client_h=$2
+  sed -i "s/width:1024/width:$1/; s/height:768/height:$2/" "$options"
+  touch -d '2001-02-03 04:05:06' "$options"
+  cp -p "$options" "$work/options.before"
+  stamp_before=$(stat -c %Y.%i "$options")
+}
+
 # The display and the prefix of the wine fixture (set up here, and torn down again at exit, when
 # no fixture is active). The screen is read from the framebuffer file of the fixture's Xvfb, or
 # with xwd when the display is someone else's.

@@ -114,8 +114,8 @@ def scenario_saves(prog, pics, a):
     shot = ld.open_load_screen(prog, pics, backdrop, "load")
     if shot is None:
         return md.report(False, "load: the load screen did not show")
-    row = (ld.ROW_BOX_X[0], ld.ROW_TOP(0), 945, ld.ROW_TOP(0) + 26)
-    prog.dwell((300, ld.ROW_TOP(0) + 13), row, shot)
+    row = ld.row_rect(0)
+    prog.dwell((300, (row[1] + row[3]) // 2), row, shot)
     prog.press()
     prog.move(md.NEUTRAL)
     loaded, _ = md.wait_log(work, r"Load: save 0 of map 0 is checked whole and loaded", 15, prog)
@@ -197,7 +197,7 @@ def scenario_saves(prog, pics, a):
     if shot is None:
         return md.report(False, "damaged save: the load screen did not show")
     mark = len(md.log_lines(work))
-    prog.dwell((300, ld.ROW_TOP(0) + 13), row, shot)
+    prog.dwell((300, (row[1] + row[3]) // 2), row, shot)
     prog.press()
     prog.move(md.NEUTRAL)
     frame = wait_box(prog, box, SCREEN_BOX_AT, md.TINT * 255, "the refusal box")

@@ -96,11 +96,7 @@ esac
 case " $in_game " in *" $scenario "*) export KELVARN_TEST_LOG="Z:$work/test.log" ;; esac
 # The small layout: the options ask for 800 x 600, and that file is then the one left alone.
 if [ "$scenario" = ingame800 ] || [ "$scenario" = regionview800 ]; then
-  client_w=800 client_h=600
-  sed -i 's/width:1024/width:800/; s/height:768/height:600/' "$options"
-  touch -d '2001-02-03 04:05:06' "$options"
-  cp -p "$options" "$work/options.before"
-  stamp_before=$(stat -c %Y.%i "$options")
+  ask_for_screen 800 600
 fi
 # A map already won: every region of the copied map 0 is the first (human) player's.
 if [ "$scenario" = gameover ]; then

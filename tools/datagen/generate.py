@@ -15,11 +15,40 @@ import os
 import shutil
 import sys
 import time
+import warnings
+
+# numpy chooses the code of its float functions (exp, log, sin, cos, power) by the processor, and
+# each code has its own last bits: the committed data had a level of a pixel here and there that
+# another machine did not make. So the data is computed with numpy's AVX2 and FMA3 code on every
+# machine: its AVX-512 code is switched off before numpy is loaded (a machine without AVX-512
+# warns that it cannot be switched off, which is meant), and a processor without AVX2 or FMA3 is
+# refused. The C library's exp, sin and pow likewise take their FMA code wherever FMA3 is there.
+AVX512 = ("AVX512F AVX512CD AVX512ER AVX512PF AVX5124FMAPS AVX5124VNNIW AVX512VPOPCNTDQ AVX512VL "
+          "AVX512BW AVX512DQ AVX512VNNI AVX512IFMA AVX512VBMI AVX512VBMI2 AVX512BITALG AVX512_KNL "
+          "AVX512_KNM AVX512_SKX AVX512_CLX AVX512_CNL AVX512_ICL")
+os.environ["NPY_DISABLE_CPU_FEATURES"] = AVX512
+with warnings.catch_warnings():
+    warnings.simplefilter("ignore", RuntimeWarning)
+    import numpy  # noqa: E402,F401
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from common import GeneratorError, Output  # noqa: E402
+
+
+def _check_processor():
+    """The processor runs numpy's AVX2 and FMA3 code, and nothing wider, as the data was made."""
+    from numpy.core._multiarray_umath import __cpu_features__ as has
+    missing = [f for f in ("AVX2", "FMA3") if not has.get(f)]
+    if missing:
+        raise GeneratorError("this processor lacks %s: numpy's float functions would give other "
+                             "last bits than the committed data was made with" % " and ".join(missing))
+    wide = [f for f in has if f.startswith("AVX512") and has[f]]
+    if wide:
+        raise GeneratorError("numpy still uses %s: NPY_DISABLE_CPU_FEATURES was not taken"
+                             % " ".join(wide))
+
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
@@ -45,6 +74,7 @@ def generate(out_dir, contact_dir=None, log=print):
     import screens
     import sounds
     import texts
+    _check_processor()
     out_dir = os.path.abspath(out_dir)
     if contact_dir and os.path.abspath(contact_dir).startswith(out_dir + os.sep):
         raise GeneratorError("contact sheets must not go into the data folder")

@@ -11,6 +11,8 @@ from common import (GOLD, INK, INK_SOFT, IVORY, LEATHER, PARCHMENT, frame_rect, 
                     text_size)
 
 W, H = 1024, 768
+# The folder of the 800 x 600 screen's own pictures, and that screen.
+SMALL, SMALL_SIZE = "800x600", (800, 600)
 INK_A = INK + (255,)
 
 
@@ -63,14 +65,15 @@ def _cut(img, box):
     return out
 
 
-def _screen_base(seed, backdrop=None):
-    img = parchment(W, H, seed, vignette=0.6)
+def _screen_base(seed, backdrop=None, size=(W, H)):
+    w, h = size
+    img = parchment(w, h, seed, vignette=0.6)
     if backdrop is not None:
-        faded = _sepia(backdrop.resize((W, H)), 0.85, 1.05)
+        faded = _sepia(backdrop.resize((w, h)), 0.85, 1.05)
         img = Image.blend(img, faded, 0.35)
     d = ImageDraw.Draw(img)
-    d.rectangle((4, 4, W - 5, H - 5), outline=INK, width=3)
-    d.rectangle((11, 11, W - 12, H - 12), outline=GOLD, width=1)
+    d.rectangle((4, 4, w - 5, h - 5), outline=INK, width=3)
+    d.rectangle((11, 11, w - 12, h - 12), outline=GOLD, width=1)
     return img.convert("RGBA")
 
 
@@ -91,40 +94,55 @@ def title_picture():
     return img
 
 
-def splash(backdrop, seed, subtitle, caption):
-    img = _sepia(backdrop.resize((W, H)), 0.55)
-    img = Image.blend(img, parchment(W, H, seed, vignette=0.8), 0.35).convert("RGBA")
+def splash(backdrop, seed, subtitle, caption, size=(W, H)):
+    """A splash picture of the screen `size`: the 800 x 600 one is the 1024 x 768 one's
+    layout made smaller, its lettering kept sharp."""
+    w, h = size
+    f = w / W
+    img = _sepia(backdrop.resize((w, h)), 0.55)
+    img = Image.blend(img, parchment(w, h, seed, vignette=0.8), 0.35).convert("RGBA")
     d = ImageDraw.Draw(img)
-    _panel(img, (162, 250, 862, 520), seed + 1, alpha=235)
-    img.alpha_composite(title_picture(), (162, 268))
-    _title(d, (512, 450), subtitle, 34, "title-italic")
-    _title(d, (512, 492), caption, 20, "serif")
-    d.rectangle((4, 4, W - 5, H - 5), outline=INK, width=3)
+    x0, x1 = round(162 * f), round(862 * f)
+    _panel(img, (x0, round(250 * f), x1, round(520 * f)), seed + 1, alpha=235)
+    title = title_picture()
+    if f != 1:
+        title = title.resize((round(title.width * f), round(title.height * f)),
+                             Image.Resampling.LANCZOS)
+    img.alpha_composite(title, (x0, round(268 * f)))
+    _title(d, (w // 2, round(450 * f)), subtitle, round(34 * f), "title-italic")
+    _title(d, (w // 2, round(492 * f)), caption, round(20 * f), "serif")
+    d.rectangle((4, 4, w - 5, h - 5), outline=INK, width=3)
     return img.convert("RGB")
 
 
-def main_menu_background(backdrop, seed):
-    img = _sepia(backdrop.resize((W, H)), 0.45)
-    img = Image.blend(img, parchment(W, H, seed, vignette=0.7), 0.3).convert("RGBA")
+def main_menu_background(backdrop, seed, size=(W, H), column=(674, 188, 1013, 717)):
+    """splash_screen.png: the main menu's background, with a leather column behind the
+    buttons (at 1024 x 768 they rest at x 694, y 208 to 688; at 800 x 600 at x 530, y 205 to
+    589)."""
+    w, h = size
+    img = _sepia(backdrop.resize((w, h)), 0.45)
+    img = Image.blend(img, parchment(w, h, seed, vignette=0.7), 0.3).convert("RGBA")
     d = ImageDraw.Draw(img)
-    # a leather column behind the buttons (they rest at x 694, y 208 to 688)
-    col = leather(340, 530, seed + 3).convert("RGBA")
+    x0, y0, x1, y1 = column
+    col = leather(x1 - x0 + 1, y1 - y0 + 1, seed + 3).convert("RGBA")
     col.putalpha(215)
-    img.alpha_composite(col, (674, 188))
-    frame_rect(d, (674, 188, 1013, 717), width=3)
-    d.rectangle((4, 4, W - 5, H - 5), outline=INK, width=3)
-    d.text((22, H - 22), "Kelvarn  \u00a9  a game of conquest", font=font("serif-italic", 16),
+    img.alpha_composite(col, (x0, y0))
+    frame_rect(d, column, width=3)
+    d.rectangle((4, 4, w - 5, h - 5), outline=INK, width=3)
+    d.text((22, h - 22), "Kelvarn  \u00a9  a game of conquest", font=font("serif-italic", 16),
            fill=INK_A, anchor="ls")
     return img.convert("RGB")
 
 
-def main_menu_buttons(seed):
+def main_menu_buttons(seed, row=80, width=300, size=28):
     """mainmenu.png: six equal rows (resume, quick battle, campaign, load, options, quit)."""
     labels = ["Resume Game", "Quick Battle", "Campaign", "Load Game", "Options", "Quit"]
-    img = Image.new("RGBA", (300, 480), (0, 0, 0, 0))
+    img = Image.new("RGBA", (width, row * 6), (0, 0, 0, 0))
+    gap = round(row * 7 / 80)
     for k, text in enumerate(labels):
-        img.alpha_composite(plaque(292, 66, seed + k, text, size=28, radius=10),
-                            (4, 80 * k + 7))
+        img.alpha_composite(plaque(width - 8, row - 2 * gap, seed + k, text, size=size,
+                                   radius=round(row / 8)),
+                            (4, row * k + gap))
     return img
 
 
@@ -171,22 +189,40 @@ def check_slot():
 # ---------------------------------------------------------------- options
 BACK_BOX = (786, 705, 986, 737)
 START_BOX = (555, 705, 755, 737)
+# The menu screens of the 800 x 600 layout (the game's MenuLayouts.cpp places its buttons,
+# rows and texts on these): everything inside the gold rule 12 from the edges; Start and Back
+# at the bottom right of every screen.
+SMALL_BACK_BOX = (600, 550, 780, 582)
+SMALL_START_BOX = (404, 550, 584, 582)
+
+# Where the options screen's title, panels and button lie on each screen.
+OPTIONS = {
+    (W, H): dict(title=(512, 90, 56), subtitle=(512, 150, 24), panel=(90, 400, 560, 580),
+                 note=(620, 400, 934, 580), note_at=(640, 420), note_size=20, back=BACK_BOX),
+    SMALL_SIZE: dict(title=(400, 64, 50), subtitle=(400, 116, 22), panel=(90, 400, 500, 560),
+                     note=(520, 400, 780, 530), note_at=(534, 418), note_size=17,
+                     back=SMALL_BACK_BOX),
+}
 
 
-def options_screen(backdrop, seed):
-    img = _screen_base(seed, backdrop)
+def options_screen(backdrop, seed, size=(W, H)):
+    """options.png: the toggles are drawn at (120, 450) and (120, 500), 360 x 44, on the panel."""
+    p = OPTIONS[size]
+    img = _screen_base(seed, backdrop, size)
     d = ImageDraw.Draw(img)
-    _title(d, (512, 90), "Options", 56)
-    d.text((512, 150), "Choose how Kelvarn is shown and heard", font=font("title-italic", 24),
+    x, y, pt = p["title"]
+    _title(d, (x, y), "Options", pt)
+    x, y, pt = p["subtitle"]
+    d.text((x, y), "Choose how Kelvarn is shown and heard", font=font("title-italic", pt),
            fill=INK_A, anchor="mm")
-    _panel(img, (90, 400, 560, 580), seed + 1, base=(214, 188, 140))
+    _panel(img, p["panel"], seed + 1, base=(214, 188, 140))
     d.text((120, 420), "Display and sound", font=font("serif-bold", 22), fill=INK_A,
            anchor="lm")
-    _panel(img, (620, 400, 934, 580), seed + 2)
-    d.multiline_text((640, 420), "The window mode applies\nwhen the game next starts.\n"
-                     "Sound changes at once.", font=font("serif-italic", 20), fill=INK_A,
-                     spacing=8)
-    _button_art(img, BACK_BOX, "Back", seed + 3)
+    _panel(img, p["note"], seed + 2)
+    d.multiline_text(p["note_at"], "The window mode applies\nwhen the game next starts.\n"
+                     "Sound changes at once.", font=font("serif-italic", p["note_size"]),
+                     fill=INK_A, spacing=8)
+    _button_art(img, p["back"], "Back", seed + 3)
     return img.convert("RGB")
 
 
@@ -202,40 +238,59 @@ def options_rows():
 
 
 # ---------------------------------------------------------------- quick battle menu
-PREVIEW_BOX = (32, 37, 512, 397)
-LIST_BOX = (544, 65, 945, 355)
-GRID_BOX = (528, 587, 1003, 698)
+# The preview window (a map 480 or, at 800 x 600, 360 wide), the list window, the grid's
+# ground, the players' and the map's panels and their headings, and the buttons (the arrows'
+# top-left corners) on each screen.
+QUICK_BATTLE = {
+    (W, H): dict(preview=(32, 37, 512, 397), list=(544, 65, 945, 355), grid=(528, 587, 1003, 698),
+                 players=(22, 420, 515, 748), players_at=(40, 452), side_at=(420, 452),
+                 heading_pt=22, map=(525, 405, 1006, 700), map_at=(550, 426),
+                 start=START_BOX, back=BACK_BOX, random=(545, 363, 945, 389),
+                 by_name=(602, 36, 728, 58), by_players=(765, 36, 920, 58),
+                 track=(952, 58, 986, 363), up=(949, 32), down=(949, 363)),
+    SMALL_SIZE: dict(preview=(20, 44, 380, 314), list=(412, 46, 732, 234),
+                     grid=(404, 424, 780, 542), players=(14, 322, 386, 584), players_at=(28, 340),
+                     side_at=(335, 340), heading_pt=20, map=(404, 274, 780, 418),
+                     map_at=(416, 290), start=SMALL_START_BOX, back=SMALL_BACK_BOX,
+                     random=(412, 240, 732, 266), by_name=(410, 14, 536, 36),
+                     by_players=(556, 14, 711, 36), track=(743, 40, 777, 240), up=(740, 14),
+                     down=(740, 240)),
+}
 
 
-def quick_battle_background(seed):
-    img = _screen_base(seed)
+def quick_battle_background(seed, size=(W, H)):
+    q = QUICK_BATTLE[size]
+    img = _screen_base(seed, size=size)
     d = ImageDraw.Draw(img)
-    _panel(img, (22, 420, 515, 748), seed + 1, base=(224, 202, 156))
-    d.text((40, 452), "Players", font=font("serif-bold", 22), fill=INK_A, anchor="lm")
-    d.text((420, 452), "Side", font=font("serif-bold", 22), fill=INK_A, anchor="mm")
-    _panel(img, (525, 405, 1006, 700), seed + 2)
-    d.text((550, 426), "The map", font=font("serif-bold", 20), fill=INK_A, anchor="lm")
+    _panel(img, q["players"], seed + 1, base=(224, 202, 156))
+    pt = q["heading_pt"]
+    d.text(q["players_at"], "Players", font=font("serif-bold", pt), fill=INK_A, anchor="lm")
+    d.text(q["side_at"], "Side", font=font("serif-bold", pt), fill=INK_A, anchor="mm")
+    _panel(img, q["map"], seed + 2)
+    d.text(q["map_at"], "The map", font=font("serif-bold", 20), fill=INK_A, anchor="lm")
     # The settings grid draws its labels black and its cells white (the chosen value) or
     # black: a mid-tone ground under it keeps both readable.
-    _panel(img, GRID_BOX, seed + 3, base=(150, 116, 78), frame=False)
-    d.line((528, GRID_BOX[1] - 1, 1002, GRID_BOX[1] - 1), fill=INK + (200,), width=1)
+    grid = q["grid"]
+    _panel(img, grid, seed + 3, base=(150, 116, 78), frame=False)
+    d.line((grid[0], grid[1] - 1, grid[2] - 1, grid[1] - 1), fill=INK + (200,), width=1)
     # list window backdrop rows below the window edge are hidden by this opaque picture
-    img = _cut(img, PREVIEW_BOX)
-    img = _cut(img, LIST_BOX)
+    img = _cut(img, q["preview"])
+    img = _cut(img, q["list"])
     return img
 
 
-def quick_battle_overlay(seed):
-    img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
-    _button_art(img, START_BOX, "Start Battle", seed)
-    _button_art(img, BACK_BOX, "Back", seed + 1)
-    _button_art(img, (545, 363, 945, 389), "Random Map", seed + 2, size=18)
-    _button_art(img, (602, 36, 728, 58), "Sort by name", seed + 3, size=15)
-    _button_art(img, (765, 36, 920, 58), "Sort by players", seed + 4, size=15)
+def quick_battle_overlay(seed, size=(W, H)):
+    q = QUICK_BATTLE[size]
+    img = Image.new("RGBA", size, (0, 0, 0, 0))
+    _button_art(img, q["start"], "Start Battle", seed)
+    _button_art(img, q["back"], "Back", seed + 1)
+    _button_art(img, q["random"], "Random Map", seed + 2, size=18)
+    _button_art(img, q["by_name"], "Sort by name", seed + 3, size=15)
+    _button_art(img, q["by_players"], "Sort by players", seed + 4, size=15)
     d = ImageDraw.Draw(img)
     # scroll track and arrows beside the list
-    d.rectangle((952, 58, 986, 363), fill=(120, 86, 52, 200), outline=INK_A)
-    for (x0, y0, up) in ((949, 32, True), (949, 363, False)):
+    d.rectangle(q["track"], fill=(120, 86, 52, 200), outline=INK_A)
+    for (x0, y0), up in ((q["up"], True), (q["down"], False)):
         p = plaque(40, 26, seed + 5, None, radius=5)
         img.alpha_composite(p, (x0, y0))
         cx = x0 + 20
@@ -246,21 +301,24 @@ def quick_battle_overlay(seed):
     return img
 
 
-def setting_labels():
+def setting_labels(width=170, size=17):
+    """mapmenu_types.png: the grid's five row labels, 20 high (narrower at 800 x 600)."""
     texts = ["Turn clock", "Team play", "Resources", "Unit strength", "Region yield"]
-    img = Image.new("RGBA", (170, 100), (0, 0, 0, 0))
+    img = Image.new("RGBA", (width, 100), (0, 0, 0, 0))
     for k, t in enumerate(texts):
-        img.alpha_composite(light_label(170, 20, t, "serif-bold", 17, outline=1,
+        img.alpha_composite(light_label(width, 20, t, "serif-bold", size, outline=1,
                                         align="left"), (0, 20 * k))
     return img
 
 
-def setting_cells():
+def setting_cells(width=100, size=17):
+    """mapmenu_vars.png: the grid's thirteen value cells, 20 high (narrower at 800 x 600)."""
     texts = ["On", "Off", "On", "Off", "Normal", "High", "Highest", "Weak", "Normal", "High",
              "Low", "Normal", "High"]
-    img = Image.new("RGBA", (100, 20 * 13), (0, 0, 0, 0))
+    img = Image.new("RGBA", (width, 20 * 13), (0, 0, 0, 0))
     for k, t in enumerate(texts):
-        img.alpha_composite(light_label(100, 20, t, "serif-bold", 17, outline=1), (0, 20 * k))
+        img.alpha_composite(light_label(width, 20, t, "serif-bold", size, outline=1),
+                            (0, 20 * k))
     return img
 
 
@@ -273,21 +331,36 @@ def slider_knob():
 
 
 # ---------------------------------------------------------------- load screen
-def load_screen(backdrop, seed):
-    img = _screen_base(seed, backdrop)
+# The title, the list's leather field (at 800 x 600 nine rows of two lines, the thumb at
+# x 746), the note's panel and its text, and the back button on each screen.
+LOAD = {
+    (W, H): dict(title=(512, 38, 34), field=(56, 79, 954, 327), note=(120, 400, 904, 620),
+                 note_at=(150, 430), note_size=24, back=BACK_BOX,
+                 text="Every saved quick battle is listed above with the map\n"
+                      "it was played on and the time it was saved.\n\n"
+                      "Click a save to take up the war where you left it."),
+    SMALL_SIZE: dict(title=(400, 28, 30), field=(28, 54, 772, 494), note=(22, 510, 586, 580),
+                     note_at=(38, 520), note_size=18, back=SMALL_BACK_BOX,
+                     text="Every saved quick battle is listed above.\n"
+                          "Click a save to take up the war where you left it."),
+}
+
+
+def load_screen(backdrop, seed, size=(W, H)):
+    p = LOAD[size]
+    img = _screen_base(seed, backdrop, size)
     d = ImageDraw.Draw(img)
-    _title(d, (512, 38), "Load a Saved Game", 34)
+    x, y, pt = p["title"]
+    _title(d, (x, y), "Load a Saved Game", pt)
     # the list area: a dark leather field so the light rows and white texts stand out
-    box = (56, 79, 954, 327)
+    box = p["field"]
     lea = leather(box[2] - box[0], box[3] - box[1], seed + 1)
     img.paste(lea, box[:2])
     frame_rect(d, (box[0] - 6, box[1] - 6, box[2] + 6, box[3] + 6), width=3)
-    _panel(img, (120, 400, 904, 620), seed + 2)
-    d.multiline_text((150, 430), "Every saved quick battle is listed above with the map\n"
-                     "it was played on and the time it was saved.\n\n"
-                     "Click a save to take up the war where you left it.",
-                     font=font("title-italic", 24), fill=INK_A, spacing=10)
-    _button_art(img, BACK_BOX, "Back", seed + 3)
+    _panel(img, p["note"], seed + 2)
+    d.multiline_text(p["note_at"], p["text"], font=font("title-italic", p["note_size"]),
+                     fill=INK_A, spacing=10)
+    _button_art(img, p["back"], "Back", seed + 3)
     return img.convert("RGB")
 
 
@@ -378,9 +451,9 @@ def interface_pictures(seed):
         "rx": 826, "my0": 28, "my1": 88, "ry": 130, "ry2": 545, "infoy": 562,
         "infoy2": 676, "tabs": 683, "tabh": 40, "tabstep": 40})
     small = interface_sheet(800, 600, 158, 40, 7, 297, seed + 5, {
-        "W": 800, "wx": 645, "wy": 11, "wy2": 205, "shopy": 294, "shopy2": 500,
-        "rx": 645, "my0": 22, "my1": 70, "ry": 101, "ry2": 420, "infoy": 430,
-        "infoy2": 552, "tabs": 558, "tabh": 31, "tabstep": 42})
+        "W": 800, "wx": 645, "wy": 22, "wy2": 241, "shopy": 277, "shopy2": 530,
+        "rx": 645, "my0": 20, "my1": 70, "ry": 101, "ry2": 412, "infoy": 426,
+        "infoy2": 530, "tabs": 532, "tabh": 31, "tabstep": 34})
     return big, small
 
 
@@ -413,8 +486,9 @@ def warehouse_title():
     return img
 
 
-def menu_box(seed):
-    w, h = 900, 650
+def menu_box(seed, w=900, h=650):
+    """maxi_msg_box.png: the in-game menu's box; its buttons at (45, 130), the panels right of
+    the rule at x 262."""
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     tex = parchment(w, h, seed, vignette=0.5).convert("RGBA")
     mask = Image.new("L", (w, h), 0)
@@ -426,12 +500,12 @@ def menu_box(seed):
     d.rounded_rectangle((14, 14, w - 15, h - 15), 10, outline=INK + (200,), width=1)
     d.text((w / 2, 62), "Council of War", font=font("title-bold", 44), fill=INK_A,
            anchor="mm")
-    d.line((200, 100, 700, 100), fill=INK_A, width=1)
+    d.line((200, 100, w - 200, 100), fill=INK_A, width=1)
     lea = leather(210, 260, seed + 1).convert("RGBA")
     lea.putalpha(200)
     img.alpha_composite(lea, (40, 122))
     frame_rect(d, (38, 120, 252, 384), width=2)
-    d.line((262, 130, 262, 620), fill=INK + (120,), width=1)
+    d.line((262, 130, 262, h - 30), fill=INK + (120,), width=1)
     return img
 
 
@@ -491,10 +565,9 @@ def up_down():
     return img.resize((24, 33), Image.Resampling.LANCZOS)
 
 
-def move_modes(seed):
+def move_modes(seed, cw=56, ch=40):
     """ENM.png: columns entrenched, normal, forced march; top row plain, bottom row the
     lit frame drawn over the plain one."""
-    cw, ch = 56, 40
     s = 4
     img = Image.new("RGBA", (cw * 3 * s, ch * 2 * s), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
@@ -668,3 +741,25 @@ def write(out, backdrop, seed=9000):
     out.write_png("disk.png", disk())
     out.write_png("explosion.png", explosion_sheet(seed + 15))
     out.write_png("bomb.png", bomb())
+    # The 800 x 600 screen's own copies of the pictures made for the screen's size.
+    small = SMALL + "/"
+    out.write_jpg(small + "splash1.jpg", splash(backdrop, seed, "A game of conquest",
+                                                "Raise your banners", SMALL_SIZE), quality=88)
+    out.write_jpg(small + "splash2.jpg", splash(backdrop, seed + 1, "The realms are waking",
+                                                "Preparing the maps of war", SMALL_SIZE),
+                  quality=88)
+    out.write_bytes(small + "splash_screen.png", png_bytes(
+        main_menu_background(backdrop, seed + 2, SMALL_SIZE, (514, 192, 785, 595)), colours=256))
+    out.write_png(small + "mainmenu.png", main_menu_buttons(seed + 3, 64, 240, 23))
+    out.write_bytes(small + "maxi_msg_box.png", png_bytes(menu_box(seed + 12, 780, 580),
+                                                          colours=256))
+    out.write_png(small + "ENM.png", move_modes(seed + 14, 44, 40))
+    out.write_bytes(small + "options.png", png_bytes(options_screen(backdrop, seed + 6, SMALL_SIZE),
+                                                     colours=256))
+    out.write_bytes(small + "quickbattleMenu1.png",
+                    png_bytes(quick_battle_background(seed + 7, SMALL_SIZE), colours=256))
+    out.write_png(small + "quickbattleMenu2.png", quick_battle_overlay(seed + 8, SMALL_SIZE))
+    out.write_png(small + "mapmenu_types.png", setting_labels(120, 15))
+    out.write_png(small + "mapmenu_vars.png", setting_cells(76, 15))
+    out.write_bytes(small + "loadscreen.png", png_bytes(load_screen(backdrop, seed + 9, SMALL_SIZE),
+                                                        colours=256))
