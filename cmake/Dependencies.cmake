@@ -1,14 +1,29 @@
-# Third-party libraries, found the same way in both builds: natively from Debian's -dev packages,
+# Third-party libraries, found the same way in every build: natively from Debian's -dev packages,
 # for Windows from the static prefix that tools/setup.sh cross-builds (the toolchain file puts it
-# on CMAKE_FIND_ROOT_PATH). Each becomes an interface target deps::NAME.
+# on CMAKE_FIND_ROOT_PATH), for the fuzz build from the instrumented static prefix that
+# tools/setup.sh builds (KELVARN_FUZZ_DEPS_PREFIX, from cmake/clang-fuzz.cmake) and from nowhere
+# else: a library found among the system's would be one the fuzzer cannot see into. Each becomes
+# an interface target deps::NAME.
 #
 # The Windows program links every library statically: a Windows PC has none of these DLLs. The
 # Windows platform module puts .dll.a (import libraries) first among the suffixes, after the
 # toolchain file has run, so the static archive is asked for by its full name here.
 
+if(KELVARN_FUZZ)
+  if(NOT KELVARN_FUZZ_DEPS_PREFIX OR NOT EXISTS "${KELVARN_FUZZ_DEPS_PREFIX}/.complete")
+    message(FATAL_ERROR "the instrumented libraries are not in '${KELVARN_FUZZ_DEPS_PREFIX}' (run tools/setup.sh)")
+  endif()
+  set(kelvarn_headers_only_in PATHS "${KELVARN_FUZZ_DEPS_PREFIX}/include" NO_DEFAULT_PATH)
+  set(kelvarn_libraries_only_in PATHS "${KELVARN_FUZZ_DEPS_PREFIX}/lib" NO_DEFAULT_PATH)
+endif()
+
 function(kelvarn_dependency name header)
   cmake_parse_arguments(D "" "" "LIBS;SUFFIXES;DEFINES" ${ARGN})
-  find_path(${name}_INCLUDE_DIR ${header} PATH_SUFFIXES ${D_SUFFIXES})
+  # A fuzz build folder configured before may still hold what it found among the system's.
+  if(KELVARN_FUZZ AND ${name}_INCLUDE_DIR AND NOT ${name}_INCLUDE_DIR MATCHES "^${KELVARN_FUZZ_DEPS_PREFIX}/")
+    unset(${name}_INCLUDE_DIR CACHE)
+  endif()
+  find_path(${name}_INCLUDE_DIR ${header} PATH_SUFFIXES ${D_SUFFIXES} ${kelvarn_headers_only_in})
   if(NOT ${name}_INCLUDE_DIR)
     message(FATAL_ERROR "${name}: header ${header} not found (run tools/setup.sh)")
   endif()
@@ -20,6 +35,11 @@ function(kelvarn_dependency name header)
         unset(${name}_${lib}_LIBRARY CACHE)
       endif()
       find_library(${name}_${lib}_LIBRARY NAMES lib${lib}.a)
+    elseif(KELVARN_FUZZ)
+      if(${name}_${lib}_LIBRARY AND NOT ${name}_${lib}_LIBRARY MATCHES "^${KELVARN_FUZZ_DEPS_PREFIX}/")
+        unset(${name}_${lib}_LIBRARY CACHE)
+      endif()
+      find_library(${name}_${lib}_LIBRARY NAMES lib${lib}.a ${kelvarn_libraries_only_in})
     else()
       find_library(${name}_${lib}_LIBRARY NAMES ${lib})
     endif()
@@ -44,8 +64,12 @@ kelvarn_dependency(tinyxml2 tinyxml2.h LIBS tinyxml2)
 kelvarn_dependency(vorbis vorbis/vorbisfile.h LIBS vorbisfile vorbis ogg)
 
 if(NOT WIN32)
+  # What the static archives of the fuzz build need besides (the shared libraries name it
+  # themselves).
+  find_package(Threads REQUIRED)
   target_link_libraries(deps::png INTERFACE m)
   target_link_libraries(deps::vorbis INTERFACE m)
+  target_link_libraries(deps::openjpeg INTERFACE m Threads::Threads)
 endif()
 
 if(KELVARN_TESTS)

@@ -7,14 +7,8 @@ set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${triple}-windres)
 
 # The static libraries cross-built by tools/setup.sh live in a cache outside the work tree.
-if(NOT KELVARN_DEPS_PREFIX)
-  if(DEFINED ENV{KELVARN_DEPS_CACHE})
-    set(KELVARN_DEPS_PREFIX "$ENV{KELVARN_DEPS_CACHE}/current")
-  else()
-    set(KELVARN_DEPS_PREFIX "/var/cache/kelvarn-deps/current")
-  endif()
-endif()
-set(KELVARN_DEPS_PREFIX "${KELVARN_DEPS_PREFIX}" CACHE PATH "Cross-built Windows libraries")
+include(${CMAKE_CURRENT_LIST_DIR}/KelvarnLibraryCache.cmake)
+kelvarn_library_cache(KELVARN_DEPS_PREFIX current "Cross-built Windows libraries")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${triple} ${KELVARN_DEPS_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -201,14 +201,10 @@ void KDrawBatchQueue::renderColorRect(float x1, float y1, float x2, float y2, fl
   const float rgba[4] = {r, g, b, a};
   switch (rules_.colourRect) {
     case KBatchColourRect::FilledBeneathTheQueue: fillColourRect(x1, y1, x2, y2, rgba); return;
-    case KBatchColourRect::FilledAfterTheQueue: {
-      KGraphic* same = picture;
-      endBatch();
-      beginBatch(same);
-      fillColourRect(x1, y1, x2, y2, rgba);
-      return;
-    }
     case KBatchColourRect::Queued: break;
+    case KBatchColourRect::QueuedWithPicture:
+      if (!picture) return;
+      break;
   }
   if (!makeRoom(Kind::Sprites, false)) return;
   const float height = drawingHeight();

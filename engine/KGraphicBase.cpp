@@ -17,6 +17,14 @@ namespace {
 // The figures of every picture alive, kept by the pictures themselves.
 KGraphicBase::LiveFigures livePictures = {0, 0, 0};
 
+// The smallest power of two, at least `minimum`, not below the larger of the two sides; 0 above `largest`.
+int powerOfTwoSide(int a, int b, int minimum, int largest) {
+  const int64_t wanted = std::max<int64_t>(std::max(a, b), minimum);
+  int64_t side = 1;
+  while (side < wanted) side *= 2;
+  return side > largest ? 0 : static_cast<int>(side);
+}
+
 }  // namespace
 
 KGraphicBase::KGraphicBase(const KLoadRules& load, const KDrawRules* draw) : load_(load), draw_(draw) {
@@ -42,28 +50,26 @@ void KGraphicBase::countImage(uint64_t bytes) {
 }
 
 int KGraphicBase::textureSideFor(int width, int height, int minimum) {
-  const int64_t largest = std::max<int64_t>(std::max(width, height), minimum);
-  int64_t side = 1;
-  while (side < largest) side *= 2;
-  return side > kMaxTextureSide ? 0 : static_cast<int>(side);
+  return powerOfTwoSide(width, height, minimum, kMaxTextureSide);
 }
 
 bool KGraphicBase::textureSizeFor(KTextureSize rule, int width, int height, bool nonSquare, int* textureWidth,
-                                  int* textureHeight) {
+                                  int* textureHeight, int largest) {
+  auto side = [largest](int a, int b, int minimum) { return powerOfTwoSide(a, b, minimum, largest); };
   int w = 0, h = 0;
   switch (rule) {
-    case KTextureSize::SquareFrom4: w = h = textureSideFor(width, height, 4); break;
+    case KTextureSize::SquareFrom4: w = h = side(width, height, 4); break;
     case KTextureSize::PowerOfTwoSides:
       if (nonSquare) {
-        w = textureSideFor(width, 1, 1);
-        h = textureSideFor(1, height, 1);
+        w = side(width, 1, 1);
+        h = side(1, height, 1);
       } else {
-        w = h = textureSideFor(width, height, 1);
+        w = h = side(width, height, 1);
       }
       break;
     case KTextureSize::ImageSize:
-      w = width > kMaxTextureSide ? 0 : width;
-      h = height > kMaxTextureSide ? 0 : height;
+      w = width > largest ? 0 : width;
+      h = height > largest ? 0 : height;
       break;
   }
   if (w <= 0 || h <= 0) w = h = 0;
@@ -137,6 +143,14 @@ void KGraphicBase::freePageBuffers() {
     delete[] buffer;
     buffer = nullptr;
   }
+}
+
+uint64_t KGraphicBase::decodedBytes() const {
+  uint64_t bytes = 0;
+  for (const KImage* image : {decodedImage.get(), decodedMask.get()}) {
+    if (image) bytes += uint64_t(image->getWidth()) * image->getHeight() * 4;
+  }
+  return bytes;
 }
 
 void KGraphicBase::freeDecoded() {
@@ -242,7 +256,7 @@ bool KGraphicBase::decode(Source source, const char* name, const unsigned char* 
   }
   if (load_.texts.largeTexture) {
     int tw = kPageSide, th = kPageSide;
-    if (!cut) textureSizeFor(load_.textureSize, width, height, textureLimits().nonSquare, &tw, &th);
+    if (!cut) textureSizeFor(load_.textureSize, width, height, textureLimits().nonSquare, &tw, &th, largestSide());
     const int quiet = textureLimits().quietSide;
     if (quiet > 0 && (tw > quiet || th > quiet)) logMessage(load_.texts.largeTexture, name, tw, th);
   }
@@ -293,7 +307,7 @@ bool KGraphicBase::cutIntoPages(const KImage* image, const KImage* mask, bool sp
   }
 
   int tw = 0, th = 0;
-  if (!textureSizeFor(load_.textureSize, width, height, textureLimits().nonSquare, &tw, &th)) {
+  if (!textureSizeFor(load_.textureSize, width, height, textureLimits().nonSquare, &tw, &th, largestSide())) {
     logMessage("Picture: picture of %dx%d is larger than the largest texture ERROR", width, height);
     return false;
   }
@@ -485,7 +499,7 @@ bool KGraphicBase::cutAndUpload(const KUploadFormat& format, bool splice, const 
     return true;
   }
   int tw = 0, th = 0;
-  if (!textureSizeFor(load_.textureSize, width, height, textureLimits().nonSquare, &tw, &th)) {
+  if (!textureSizeFor(load_.textureSize, width, height, textureLimits().nonSquare, &tw, &th, largestSide())) {
     logMessage("Picture: picture of %dx%d is larger than the largest texture ERROR", width, height);
     return false;
   }
@@ -507,7 +521,7 @@ bool KGraphicBase::cutAndUpload(const KUploadFormat& format, bool splice, const 
 
 bool KGraphicBase::createFromPixels(uint32_t* pixels, int width, int height, bool trueColour) {
   if (!pixels || width < 1 || height < 1) return false;
-  if (width > kMaxTextureSide || height > kMaxTextureSide) {
+  if (width > largestSide() || height > largestSide()) {
     logMessage("Picture: picture of %dx%d is larger than the largest texture ERROR", width, height);
     return false;
   }

@@ -64,6 +64,7 @@ struct KTextureLimits {
       transparent black itself: only the image, and the transparent column and row beside it that
       a filtering draw reads at its edge, are staged. */
   bool partialUploads = false;
+  int largestSide = 0;  ///< the largest side a texture may get; 0: KGraphicBase::kMaxTextureSide
 };
 
 class KGraphicBase : public KGraphic {
@@ -181,9 +182,9 @@ class KGraphicBase : public KGraphic {
       `minimum`, not below the larger side; 0 when that would exceed kMaxTextureSide. */
   static int textureSideFor(int width, int height, int minimum);
   /** The texture of a w x h image by `rule`; false (and 0 x 0) when a side would exceed
-      kMaxTextureSide. */
+      `largest`. */
   static bool textureSizeFor(KTextureSize rule, int width, int height, bool nonSquare, int* textureWidth,
-                             int* textureHeight);
+                             int* textureHeight, int largest = kMaxTextureSide);
   /**
    * The pieces that draw the source rectangle (sx1, sy1)-(sx2, sy2) of a spliced picture: each
    * piece once, from the first entry of the list that holds it. Entries on a page of `pageCount`
@@ -246,6 +247,8 @@ class KGraphicBase : public KGraphic {
   bool colourKeyOn() const { return colorKeyOn; }
   void colourKey(uint8_t key[3]) const;
   uint32_t* keptPixelBuffer() const { return keptPixels; }
+  /** Bytes of what a phase-1 load keeps decoded for its upload (4 a pixel, the mask included). */
+  uint64_t decodedBytes() const;
 
  private:
   enum class Source { File, Memory, Masked };
@@ -334,4 +337,6 @@ class KGraphicBase : public KGraphic {
   uint64_t countedBytes = 0;
   /** Counts the image the picture holds now (`bytes` 0: none) in the live figures. */
   void countImage(uint64_t bytes);
+  /** The largest texture side of this renderer's device. */
+  int largestSide() { return textureLimits().largestSide > 0 ? textureLimits().largestSide : kMaxTextureSide; }
 };

@@ -149,11 +149,11 @@ enum class KTriangleDepth {
 enum class KBatchColourRect {
   /** Filled at once; what is queued is drawn later, over it. */
   FilledBeneathTheQueue,
-  /** What is queued is drawn first, then the rectangle is filled. */
-  FilledAfterTheQueue,
   /** Queued like a sprite in its own colour, textured by the texel at the picture's origin (or
       untextured without a picture). */
   Queued,
+  /** Queued as Queued, but only while the batch has a picture. */
+  QueuedWithPicture,
 };
 
 struct KBatchRules {

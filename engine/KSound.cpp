@@ -1,9 +1,8 @@
 // The parts of KSound that need no sound device: instance counting, loading files, parsing and
-// decoding them, and the decoder's memory data source. The device, the voices and the refill
-// thread are the back end's (platform/KSoundDS.cpp on Windows, KSoundNoDevice.cpp natively).
+// decoding them; a stream's decoder and refill rule are KMusicStream's (KSoundStream.*). The
+// device, the voices and the refill thread are the back end's (platform/KSoundDS.cpp on Windows,
+// KSoundNoDevice.cpp natively).
 #include "KSound.h"
-
-#include <vorbis/vorbisfile.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +33,6 @@ KSound::~KSound() {
   --soundInstanceCount;
   stopThread();
   freeVoices();
-  delete decoder;
   if (soundInstanceCount <= 0) {
     soundInstanceCount = 0;
     releaseDevice();
@@ -55,14 +53,12 @@ void KSound::setFaultHook(KSoundFaultHook hook, void* user) {
 
 void KSound::freeVoices() {
   releaseVoices();
-  if (decoderOpen) ov_clear(decoder);
-  decoderOpen = false;
+  stream.close();
   std::free(fileData);
   fileData = nullptr;
   pcm = nullptr;
   pcmBytes = 0;
   format = nullptr;
-  memPos = 0;
   memSize = 0;
 }
 
@@ -70,7 +66,6 @@ uint32_t KSound::loadFileToMemory(const char* fileName) {
   std::free(fileData);
   fileData = nullptr;
   memSize = 0;
-  memPos = 0;
   if (fileName == nullptr) return 0;
 
   ResourceFile file;
@@ -155,63 +150,15 @@ bool KSound::loadStream(const char* fileName) {
   freeVoices();
   if (loadFileToMemory(fileName) == 0) return false;
 
-  if (decoder == nullptr) decoder = new OggVorbis_File();
-  const ov_callbacks callbacks = {
-      memRead, [](void* sound, ogg_int64_t offset, int whence) { return memSeek(sound, offset, whence); },
-      memClose, memTell};
-  memPos = 0;
-  bool opened = ov_open_callbacks(this, decoder, nullptr, 0, callbacks) == 0;
-  const vorbis_info* info = opened ? ov_info(decoder, -1) : nullptr;
-  if (info == nullptr || !makePcmFormat(info->channels, info->rate, &streamFormat)) {
-    if (opened) ov_clear(decoder);
+  if (!stream.open(fileData, memSize)) {
     showMessageBox("error", "error could not detect ogg file");
     return false;
   }
+  streamFormat = stream.format();
   format = &streamFormat;
-  decoderOpen = true;
 
   if (!createVoice(0, K_STREAM_VOICE_BYTES, true)) return false;
-  streamEnded = 0;
-  rewindDecoder();
+  stream.beginPlay();
   setPan(0);
   return true;
-}
-
-void KSound::rewindDecoder() {
-  if (decoderOpen) ov_time_seek(decoder, 0.0);
-}
-
-// --- The decoder's data source -------------------------------------------------------------------
-
-namespace {
-
-// The sound's file as a memory source; the position goes back into the sound afterwards.
-template <typename Fn>
-auto onMemory(uint8_t* data, uint32_t size, uint32_t* pos, Fn fn) {
-  KMemorySource source{data, size, *pos};
-  auto result = fn(&source);
-  *pos = source.pos;
-  return result;
-}
-
-}  // namespace
-
-size_t KSound::memRead(void* destination, size_t itemSize, size_t itemCount, void* sound) {
-  KSound* s = static_cast<KSound*>(sound);
-  return onMemory(s->fileData, s->memSize, &s->memPos, [&](KMemorySource* m) {
-    return memorySourceRead(m, destination, itemSize, itemCount);
-  });
-}
-
-int KSound::memSeek(void* sound, int64_t offset, int whence) {
-  KSound* s = static_cast<KSound*>(sound);
-  return onMemory(s->fileData, s->memSize, &s->memPos,
-                  [&](KMemorySource* m) { return memorySourceSeek(m, offset, whence); });
-}
-
-int KSound::memClose(void*) { return -1; }
-
-long KSound::memTell(void* sound) {
-  const KSound* s = static_cast<const KSound*>(sound);
-  return static_cast<long>(s->memPos);
 }

@@ -12,10 +12,10 @@
 #include <cstdint>
 
 #include "KSoundFormat.h"
+#include "KSoundStream.h"
 
 struct IDirectSoundBuffer;
 struct IDirectSoundNotify;
-struct OggVorbis_File;
 
 /** Calls of the sound device that the fault hook of a sound can make fail. */
 enum class KSoundDeviceCall { K_PLAY, K_LOCK, K_NOTIFY };
@@ -32,7 +32,7 @@ class KSound {
  public:
   static constexpr int K_MAX_VOICES = 9;
   /** The stream voice: a ring of two halves. */
-  static constexpr uint32_t K_STREAM_HALF_BYTES = 65536;
+  static constexpr uint32_t K_STREAM_HALF_BYTES = KMusicStream::K_HALF_BYTES;
   static constexpr uint32_t K_STREAM_VOICE_BYTES = 2 * K_STREAM_HALF_BYTES;
 
   KSound();
@@ -111,19 +111,13 @@ class KSound {
   /** Creates and fills every voice of a loaded sample; frees everything on failure. */
   bool createSampleVoices();
 
-  // Stream (back end).
+  // Stream (back end). The refill's rule is the portable stream's (KMusicStream::refillHalf);
+  // the back end hands it the stream voice.
   void stopThread();
   bool startThread();
   void streamThreadProc();
   void fillHalfFromOgg(int half);
   void stopStreamAtEnd();
-  void rewindDecoder();
-
-  // The decoder's data source: the file in fileData.
-  static size_t memRead(void* destination, size_t itemSize, size_t itemCount, void* sound);
-  static int memSeek(void* sound, int64_t offset, int whence);
-  static int memClose(void* sound);
-  static long memTell(void* sound);
 
   int16_t voiceCount = 1;
   std::atomic<int32_t> volume{80};
@@ -135,8 +129,8 @@ class KSound {
   uint32_t pcmBytes = 0;
   KWaveFormat streamFormat{};    ///< format of a stream and of an Ogg Vorbis sample
   KWaveFormatStore waveFormat{};  ///< format of a WAV sample, copied from its "fmt " chunk
-  OggVorbis_File* decoder = nullptr;
-  bool decoderOpen = false;
+  /** The stream's decoder over fileData, and its refill state. */
+  KMusicStream stream;
   IDirectSoundBuffer* voices[K_MAX_VOICES] = {};
   IDirectSoundNotify* notify = nullptr;
   void* events[2] = {};
@@ -144,7 +138,6 @@ class KSound {
   uint32_t threadId = 0;
   std::atomic<uint8_t> stopRequest{0};
   std::atomic<uint8_t> streamReady{0};
-  std::atomic<uint8_t> streamEnded{0};
   /**
    * Set by the main thread when it restored the stream voice while the refill thread runs: the
    * voice's contents are the thread's to write, so the thread silences it.
@@ -157,12 +150,6 @@ class KSound {
   std::atomic<uint8_t> notifySetupFailed{0};
   KSoundFaultHook faultHook = nullptr;
   void* faultUser = nullptr;
-  /**
-   * Refill thread only: the half that holds the end of a stream played without loop, -1 while
-   * the end is not reached. The voice stops once that half has been played.
-   */
-  int endHalf = -1;
-  uint32_t memPos = 0;
   uint32_t memSize = 0;
   uint8_t* fileData = nullptr;
 };

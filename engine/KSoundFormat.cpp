@@ -161,21 +161,30 @@ long sourceTell(void* source) { return memorySourceTell(static_cast<KMemorySourc
 
 }  // namespace
 
+bool openOggDecoder(KMemorySource* source, OggVorbis_File* decoder, KWaveFormat* format) {
+  const ov_callbacks callbacks = {sourceRead, sourceSeek, sourceClose, sourceTell};
+  if (ov_open_callbacks(source, decoder, nullptr, 0, callbacks) < 0) return false;
+  const vorbis_info* info = ov_info(decoder, -1);
+  if (info == nullptr || !makePcmFormat(info->channels, info->rate, format)) {
+    ov_clear(decoder);
+    return false;
+  }
+  return true;
+}
+
+bool oggLinkFits(OggVorbis_File* decoder, int link, const KWaveFormat& format) {
+  const vorbis_info* info = ov_info(decoder, link);
+  return info != nullptr && info->channels == format.channels && info->rate == static_cast<long>(format.samplesPerSec);
+}
+
 bool decodeOggToPcm(const uint8_t* data, size_t size, KDecodedPcm* out) {
   *out = KDecodedPcm{};
   // Positions are reported as long, which holds 31 bits on Windows.
   if (data == nullptr || size == 0 || size > 0x7FFFFFFF) return false;
   KMemorySource source{data, static_cast<uint32_t>(size), 0};
-  const ov_callbacks callbacks = {sourceRead, sourceSeek, sourceClose, sourceTell};
   OggVorbis_File decoder;
-  if (ov_open_callbacks(&source, &decoder, nullptr, 0, callbacks) < 0) return false;
-
   KWaveFormat format;
-  const vorbis_info* info = ov_info(&decoder, -1);
-  if (info == nullptr || !makePcmFormat(info->channels, info->rate, &format)) {
-    ov_clear(&decoder);
-    return false;
-  }
+  if (!openOggDecoder(&source, &decoder, &format)) return false;
 
   uint8_t* pcm = nullptr;
   size_t capacity = 0;
@@ -195,11 +204,7 @@ bool decodeOggToPcm(const uint8_t* data, size_t size, KDecodedPcm* out) {
     const long n = ov_read(&decoder, reinterpret_cast<char*>(pcm + got),
                            static_cast<int>(capacity - got), 0, 2, 1, &link);
     if (n <= 0) break;  // end of the stream, or a cut or damaged file
-    const vorbis_info* linkInfo = ov_info(&decoder, link);
-    if (linkInfo == nullptr || linkInfo->channels != format.channels ||
-        linkInfo->rate != static_cast<long>(format.samplesPerSec)) {
-      break;  // a chained part in another format cannot share the voice
-    }
+    if (!oggLinkFits(&decoder, link, format)) break;  // a chained part in another format
     got += static_cast<size_t>(n);
   }
   ov_clear(&decoder);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct OggVorbis_File;
+
 /** Wave format record with the byte layout the sound device expects (18 bytes, packed). */
 #pragma pack(push, 1)
 struct KWaveFormat {
@@ -97,6 +99,19 @@ long memorySourceTell(const KMemorySource* source);
 
 /** Largest decoded sample a voice can hold (the device's buffer limit). */
 constexpr uint32_t K_SOUND_MAX_PCM_BYTES = 0x0FFFFFFF;
+
+/**
+ * Opens `decoder` on the Ogg Vorbis file that `source` reads (both must stay until ov_clear).
+ * False, with nothing left to clear, when the bytes are no Ogg Vorbis stream or its format is
+ * none a voice can take; otherwise `format` is the stream's 16-bit PCM format.
+ */
+bool openOggDecoder(KMemorySource* source, OggVorbis_File* decoder, KWaveFormat* format);
+
+/**
+ * The samples of chained part `link` can go on in a voice of `format`: the same channels and
+ * rate. A part in another format would play as noise or at the wrong speed.
+ */
+bool oggLinkFits(OggVorbis_File* decoder, int link, const KWaveFormat& format);
 
 /** A whole stream decoded to 16-bit signed little-endian PCM. */
 struct KDecodedPcm {

@@ -5,12 +5,14 @@
 # a finding (crash, sanitizer report, leak, or an input slower than the timeout) is written to
 # build/fuzz/findings/<t>/ and fails the run. Prints one line per target: executions, findings.
 #
-#   bash tools/fuzz.sh [--seconds N] [--runs N] [--parallel P] [--timeout S] [--no-build] [target...]
+#   bash tools/fuzz.sh [--seconds N] [--runs N] [--parallel P] [--timeout S] [--seeds-only] [--no-build] [target...]
 #
 # Default: every target for 10 seconds, 4 at a time; with --runs, that many executions (bounded
 # in time too when --seconds is also given). Targets are named without "fuzz_"
 # (image_png, regions, save_units, ...; --list names them all). --timeout: the seconds an input
-# may take before it counts as a hang (default 1).
+# may take before it counts as a hang (default 1). --seeds-only: the kept corpus of past runs is
+# neither replayed nor added to (the brief runs of the test command, whose time must not grow
+# with every long run).
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 top=$PWD
@@ -19,6 +21,7 @@ runs=""
 parallel=4
 timeout=1
 build=1
+seeds_only=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -26,9 +29,10 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --parallel) parallel=$2; shift 2 ;;
     --timeout) timeout=$2; shift 2 ;;
+    --seeds-only) seeds_only=1; shift ;;
     --no-build) build=0; shift ;;
     --list) build=0; list=1; shift ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -45,12 +49,19 @@ if [ "${list:-0}" = 1 ]; then printf '%s\n' "${targets[@]}"; exit 0; fi
 [ -n "$runs$seconds" ] || seconds=10
 export KELVARN_TEST_DATA="${KELVARN_TEST_DATA:-$top/data}"
 export LSAN_OPTIONS="suppressions=$top/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# The third-party libraries' UBSan reports are recoverable (cmake/clang-fuzz.cmake): each is a
+# finding here too, but for those known in Debian's code that tests/fuzz/ubsan.supp names.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$top/tests/fuzz/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 # run_one TARGET: one libFuzzer run; prints "TARGET: N executions, K findings" and fails on a finding.
 run_one() {
   local t=$1 exe="$bin/fuzz_$1"
   local work="$top/build/fuzz/corpus/$t" found="$top/build/fuzz/findings/$t" log="$top/build/fuzz/logs/$t.log"
   [ -x "$exe" ] || { echo "$t: no program $exe FAILED"; return 1; }
+  if [ "$seeds_only" = 1 ]; then
+    work=$(mktemp -d "${TMPDIR:-/tmp}/kelvarn-fuzz-$t.XXXXXX")
+    trap 'rm -rf "$work"' RETURN
+  fi
   mkdir -p "$work" "$found" "$(dirname "$log")"
   local dirs=("$work")
   for d in "$top/tests/fuzz/corpus/$t" "$top/tests/fuzz/regressions/$t"; do [ -d "$d" ] && dirs+=("$d"); done
@@ -76,6 +87,6 @@ run_one() {
   echo "$t: ${execs:-?} executions, 0 findings"
 }
 export -f run_one
-export top bin seconds runs
+export top bin seconds runs seeds_only
 
 printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'run_one "$@"' _ {}

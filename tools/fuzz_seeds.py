@@ -57,6 +57,8 @@ put("image_png", "grey16.png", encoded(picture("L").convert("I").point(lambda v:
 put("image_jpeg", "baseline.jpg", encoded(picture("RGB"), "JPEG", quality=80))
 put("image_jpeg", "progressive.jpg", encoded(picture("RGB", (17, 9)), "JPEG", quality=60, progressive=True))
 put("image_jpeg", "grey.jpg", encoded(picture("L"), "JPEG"))
+# Adobe CMYK, stored inverted: the reader's CMYK branch; one byte of its Adobe marker away from YCCK.
+put("image_jpeg", "cmyk.jpg", encoded(picture("RGB").convert("CMYK"), "JPEG", quality=80))
 put("image_bmp", "rgb24.bmp", encoded(picture("RGB", (5, 3)), "BMP"))
 put("image_bmp", "palette8.bmp", encoded(picture("P", (5, 3)), "BMP"))
 put("image_bmp", "rgba32.bmp", encoded(picture("RGBA", (5, 3)), "BMP"))
@@ -109,9 +111,17 @@ with tempfile.TemporaryDirectory() as t:
             with open(src, "wb") as f:
                 f.write(wav(2, 2, 8000, 200))
         dst = os.path.join(t, "tone%d.ogg" % channels)
-        subprocess.run(["oggenc", "-Q", "-q", "-1", "-o", dst, src], check=True)
+        subprocess.run(["oggenc", "-Q", "-q", "-1", "-s", str(channels), "-o", dst, src], check=True)
         for target in ("sound_ogg_sample", "sound_ogg_stream"):
             put(target, "tone%d.ogg" % channels, open(dst, "rb").read())
+    # Chained files, a part after the other: of the same format, which plays on, and of another,
+    # where the sound ends.
+    tone = {c: open(os.path.join(t, "tone%d.ogg" % c), "rb").read() for c in (1, 2)}
+    other = os.path.join(t, "again1.ogg")
+    subprocess.run(["oggenc", "-Q", "-q", "-1", "-s", "3", "-o", other, raw], check=True)
+    for target in ("sound_ogg_sample", "sound_ogg_stream"):
+        put(target, "chained_same.ogg", tone[1] + open(other, "rb").read())
+        put(target, "chained_other.ogg", tone[1] + tone[2])
 
 # --- the default data's text files --------------------------------------------------------------
 def copy(target, path, name=None):

@@ -4,8 +4,10 @@
 #   2. makes deb-src entries from the machine's own apt sources;
 #   3. cross-builds the static Windows libraries (libpng, libjpeg-turbo, libogg, libvorbis,
 #      tinyxml2, openjpeg, GoogleTest) from Debian's patched sources into a cache outside the
-#      work tree, keyed by the versions and the recipe.
-# Idempotent: on a ready machine it only checks and prints the cache it uses. When apt's lists
+#      work tree, keyed by the versions and the recipe;
+#   4. builds the same libraries and zlib from the same sources for the fuzz build, natively with
+#      clang's fuzzing instrumentation and ASan and UBSan, into the same cache.
+# Idempotent: on a ready machine it only checks and prints the caches it uses. When apt's lists
 # are missing or stale (no source versions known, or the listed ones cannot be downloaded) and a
 # complete cache of the same recipe exists, it warns and uses that cache.
 #
@@ -73,21 +75,21 @@ if [ "${KELVARN_SKIP_APT:-0}" != 1 ]; then
   fi
 fi
 
-# --- 3. Windows libraries ---------------------------------------------------------------------
-step="library versions"
-libs=(libpng1.6 libjpeg-turbo libogg libvorbis tinyxml2 openjpeg2)
-gtest_ver=$(dpkg-query -W -f='${Version}' googletest)
-mingw_ver=$(x86_64-w64-mingw32-g++-posix -dumpversion)
-# The files' contents only: the key must not depend on where the tree is checked out.
-recipe_hash=$(cat "$here/deps/build-deps.sh" "$top/cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-12)
-# What makes a build of the libraries besides their versions. The sources are Debian's, with
-# Debian's patches applied: the key says so.
-recipe="debian-patched_gtest-$gtest_ver-gcc$mingw_ver-$recipe_hash"
+# --- 3. and 4. Library caches -----------------------------------------------------------------
+# Every version of each source package apt knows, newest first.
+declare -A candidates
+unknown=()
+for l in libpng1.6 libjpeg-turbo libogg libvorbis tinyxml2 openjpeg2 zlib; do
+  v=$(apt-cache showsrc "$l" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -rV | uniq | tr '\n' ' ' || true)
+  [ -n "$v" ] && candidates[$l]=$v || unknown+=("$l")
+done
 
-# cached_prefix: prints the newest complete cache built by this recipe, whatever its versions.
+# cached_prefix KIND RECIPE: prints the newest complete cache of KIND built by RECIPE, whatever
+# its versions.
 cached_prefix() {
-  local d best="" newest=0 t
-  for d in "$cache_root"/win64-*; do
+  local kind=$1 recipe=$2 d best="" newest=0 t
+  for d in "$cache_root/$kind"-*; do
+    [ -L "$d" ] && continue
     [ -f "$d/.complete" ] && [ "$(cat "$d/.recipe" 2>/dev/null)" = "$recipe" ] || continue
     t=$(stat -c %Y "$d/.complete")
     [ "$t" -ge "$newest" ] && { newest=$t; best=$d; }
@@ -95,55 +97,75 @@ cached_prefix() {
   [ -n "$best" ] && echo "$best"
 }
 
-declare -A candidates
-unknown=()
-for l in "${libs[@]}"; do
-  # Every version of the source package apt knows, newest first.
-  v=$(apt-cache showsrc "$l" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -rV | uniq | tr '\n' ' ' || true)
-  [ -n "$v" ] && candidates[$l]=$v || unknown+=("$l")
-done
+# library_cache KIND LINK WHAT SCRIPT TOOLCHAIN RECIPE LIB...: makes sure a complete cache of the
+# libraries LIB... built by SCRIPT with TOOLCHAIN exists in $cache_root/KIND-<key>, the key made
+# of the newest versions apt knows and RECIPE (what makes a build besides the versions), and
+# points $cache_root/LINK at it. With apt's lists missing or stale it falls back to the newest
+# complete cache of the same recipe.
+library_cache() {
+  local kind=$1 link=$2 what=$3 script=$4 toolchain=$5 recipe=$6; shift 6
+  local libs=("$@") missing=() l key="" prefix="" work fallback
+  step="$what: versions"
+  for l in "${libs[@]}"; do [ -n "${candidates[$l]:-}" ] || missing+=("$l"); done
+  if [ ${#missing[@]} -gt 0 ]; then
+    prefix=$(cached_prefix "$kind" "$recipe") ||
+      fail "apt knows no source package ${missing[*]} (deb-src entries missing? run apt-get update), and no complete cache of this recipe is in $cache_root"
+    warn "apt knows no source package ${missing[*]} (apt lists missing or stale): using the cache $prefix"
+  else
+    for l in "${libs[@]}"; do key+="$l-$(echo "${candidates[$l]}" | awk '{print $1}')_"; done
+    key+="$recipe"
+    key=$(echo "$key" | tr -c 'A-Za-z0-9._+\n-' '_')
+    prefix="$cache_root/$kind-$(echo "$key" | sha256sum | cut -c1-16)"
+  fi
 
-prefix=""
-if [ ${#unknown[@]} -gt 0 ]; then
-  prefix=$(cached_prefix) ||
-    fail "apt knows no source package ${unknown[*]} (deb-src entries missing? run apt-get update), and no complete cache of this recipe is in $cache_root"
-  warn "apt knows no source package ${unknown[*]} (apt lists missing or stale): using the cache $prefix"
-else
-  key=""
-  for l in "${libs[@]}"; do key+="$l-$(echo "${candidates[$l]}" | awk '{print $1}')_"; done
-  key+="$recipe"
-  key=$(echo "$key" | tr -c 'A-Za-z0-9._+\n-' '_')
-  prefix="$cache_root/win64-$(echo "$key" | sha256sum | cut -c1-16)"
-fi
-
-if [ -f "$prefix/.complete" ]; then
-  say "Windows libraries ready in $prefix"
-  cat "$prefix/.versions"
-else
-  step="cross-building libraries"
-  say "cross-building Windows libraries into $prefix"
-  mkdir -p "$cache_root"
-  work=$(mktemp -d "$cache_root/build.XXXXXX")
-  rm -rf "$prefix"
-  declare -a spec_args=()
-  for l in "${libs[@]}"; do spec_args+=("$l=${candidates[$l]}"); done
-  if bash "$here/deps/build-deps.sh" "$work" "$prefix" "$top/cmake/mingw-w64-x86_64.cmake" "${spec_args[@]}"; then
-    rm -rf "$work"
-    echo "$key" > "$prefix/.key"
-    echo "$recipe" > "$prefix/.recipe"
-    touch "$prefix/.complete"
-    say "built:"; cat "$prefix/.versions"
-  elif fallback=$(cached_prefix); then
-    # Stale lists name versions whose files are gone: an older build of this recipe serves.
-    rm -rf "$prefix" "$work"
-    warn "cross-building the libraries failed (see above); using the cache $fallback"
-    prefix=$fallback
+  if [ -f "$prefix/.complete" ]; then
+    say "$what ready in $prefix"
     cat "$prefix/.versions"
   else
-    fail "cross-building the libraries failed (work folder kept: $work)"
+    step="$what: building"
+    say "building $what into $prefix"
+    mkdir -p "$cache_root"
+    work=$(mktemp -d "$cache_root/build.XXXXXX")
+    rm -rf "$prefix"
+    local spec_args=()
+    for l in "${libs[@]}"; do spec_args+=("$l=${candidates[$l]}"); done
+    if bash "$script" "$work" "$prefix" "$toolchain" "${spec_args[@]}"; then
+      rm -rf "$work"
+      echo "$key" > "$prefix/.key"
+      echo "$recipe" > "$prefix/.recipe"
+      touch "$prefix/.complete"
+      say "built:"; cat "$prefix/.versions"
+    elif fallback=$(cached_prefix "$kind" "$recipe"); then
+      # Stale lists name versions whose files are gone: an older build of this recipe serves.
+      rm -rf "$prefix" "$work"
+      warn "building $what failed (see above); using the cache $fallback"
+      prefix=$fallback
+      cat "$prefix/.versions"
+    else
+      fail "building $what failed (work folder kept: $work)"
+    fi
   fi
-fi
-ln -sfn "$prefix" "$cache_root/current"
+  ln -sfn "$prefix" "$cache_root/$link"
+}
+
+# The files' contents only: a recipe must not depend on where the tree is checked out. The
+# sources are Debian's, with Debian's patches applied: the recipe says so.
+recipe_of() { cat "$here/deps/debian-sources.sh" "$top/cmake/KelvarnLibraryCache.cmake" "$@" | sha256sum | cut -c1-12; }
+
+# --- 3. Windows libraries, cross-built ---------------------------------------------------------
+gtest_ver=$(dpkg-query -W -f='${Version}' googletest)
+mingw_ver=$(x86_64-w64-mingw32-g++-posix -dumpversion)
+win_toolchain=$top/cmake/mingw-w64-x86_64.cmake
+library_cache win64 current "Windows libraries" "$here/deps/build-deps.sh" "$win_toolchain" \
+  "debian-patched_gtest-$gtest_ver-gcc$mingw_ver-$(recipe_of "$here/deps/build-deps.sh" "$win_toolchain")" \
+  libpng1.6 libjpeg-turbo libogg libvorbis tinyxml2 openjpeg2
+
+# --- 4. The fuzz build's libraries, instrumented ---------------------------------------------------
+clang_ver=$(clang-14 -dumpversion)
+fuzz_toolchain=$top/cmake/clang-fuzz.cmake
+library_cache fuzz fuzz-current "instrumented libraries of the fuzz build" "$here/deps/build-fuzz-deps.sh" \
+  "$fuzz_toolchain" "debian-patched_clang$clang_ver-$(recipe_of "$here/deps/build-fuzz-deps.sh" "$fuzz_toolchain")" \
+  zlib libpng1.6 libjpeg-turbo libogg libvorbis tinyxml2 openjpeg2
 
 step="done"
-say "ready. Windows libraries: $cache_root/current"
+say "ready. Windows libraries: $cache_root/current; the fuzz build's: $cache_root/fuzz-current"

@@ -17,7 +17,6 @@ namespace {
 struct JpegError {
   jpeg_error_mgr manager;
   jmp_buf jump;
-  bool truncated;
 };
 
 void jpegErrorExit(j_common_ptr info) {
@@ -29,8 +28,16 @@ void jpegErrorExit(j_common_ptr info) {
 }
 
 void jpegMessage(j_common_ptr info, int level) {
-  // Only warnings matter: the end of the data arriving before the image's end.
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegError*>(info->err)->truncated = true;
+  // Only warnings matter: the data ending before the image does, at the end of the buffer or at a
+  // marker (a file cut short and closed again). Such a file is refused, so the decoder stops here
+  // rather than make the rest of the image from padding, which for a small file declaring a large
+  // multi-scan image takes seconds. A complete image missing only its end marker is kept.
+  const int code = info->err->msg_code;
+  if (level >= 0 || !info->is_decompressor || (code != JWRN_JPEG_EOF && code != JWRN_HIT_MARKER)) return;
+  const j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(info);
+  if (d->output_height == 0 || d->output_scanline >= d->output_height) return;
+  logMessage("Image: JPEG data end before the image does, FAILED");
+  std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
 struct JpegReadContext {
@@ -72,11 +79,6 @@ bool readJpeg(JpegReadContext* c) {
         p[3] = 255;
       }
     }
-    if (c->error.truncated) break;
-  }
-  if (c->error.truncated) {
-    logMessage("Image: JPEG data end before the image does, FAILED");
-    return false;
   }
   jpeg_finish_decompress(&c->info);
   return true;
@@ -99,7 +101,6 @@ bool decodeJpeg(const uint8_t* data, size_t size, KImage& image) {
   c->info.err = jpeg_std_error(&c->error.manager);
   c->error.manager.error_exit = jpegErrorExit;
   c->error.manager.emit_message = jpegMessage;
-  c->error.truncated = false;
   volatile bool ok = false;
   if (setjmp(c->error.jump) == 0) ok = readJpeg(c);
   jpeg_destroy_decompress(&c->info);

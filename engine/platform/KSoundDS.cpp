@@ -1,10 +1,10 @@
 // The DirectSound back end of KSound: the shared device, the voices (secondary buffers), playing,
-// volume and pan, and the refill thread of a stream.
+// volume and pan, and the refill thread of a stream, which hands the stream voice to the portable
+// refill (KMusicStream::refillHalf) at each notification.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <mmsystem.h>
 #include <dsound.h>
-#include <vorbis/vorbisfile.h>
 
 #include <cstddef>
 #include <cstring>
@@ -75,6 +75,27 @@ struct KSoundBackend {
     voice->Unlock(part, partBytes, nullptr, 0);
     return true;
   }
+
+  /** The stream voice as the refill writes it: voice 0, through the fault hook like every lock. */
+  class StreamVoice final : public KStreamVoice {
+   public:
+    explicit StreamVoice(KSound& s) : sound(s) {}
+    bool lock(uint32_t offset, uint32_t bytes, Locked* out) override {
+      void* part = nullptr;
+      DWORD partBytes = 0;
+      void* wrap = nullptr;
+      DWORD wrapBytes = 0;
+      if (FAILED(KSoundBackend::lock(sound, 0, offset, bytes, &part, &partBytes, &wrap, &wrapBytes, 0))) return false;
+      *out = Locked{static_cast<uint8_t*>(part), partBytes, static_cast<uint8_t*>(wrap), wrapBytes};
+      return true;
+    }
+    void unlock(const Locked& l) override { sound.voices[0]->Unlock(l.part, l.partBytes, l.wrap, l.wrapBytes); }
+    void restore() override { sound.voices[0]->Restore(); }
+    void stopAtEnd() override { sound.stopStreamAtEnd(); }
+
+   private:
+    KSound& sound;
+  };
 };
 
 // --- Device --------------------------------------------------------------------------------------
@@ -227,16 +248,13 @@ bool KSound::isPlaying() {
 
 void KSound::playStream(bool loop) {
   stopThread();
-  if (voices[0] == nullptr || !isStream || !decoderOpen) return;
-  rewindDecoder();
+  if (voices[0] == nullptr || !isStream || !stream.isOpen()) return;
+  // The refill thread reads these from its first refill on: set them before it starts.
+  stream.beginPlay();
   voices[0]->Stop();
   voices[0]->SetCurrentPosition(0);
-
-  // The refill thread reads these from its first refill on: set them before it starts.
-  streamEnded = 0;
   playLooping = loop ? 1 : 0;
   stopRequest = 0;
-  endHalf = -1;
   streamVoiceRestored = 0;
 
   Sleep(0);
@@ -318,52 +336,9 @@ void KSound::streamThreadProc() {
 }
 
 void KSound::fillHalfFromOgg(int half) {
-  IDirectSoundBuffer* voice = voices[0];
-  if (voice == nullptr) return;
-
-  if (endHalf >= 0 && half == endHalf) {
-    // The half with the end of the stream has been played out.
-    endHalf = -1;
-    streamEnded = 1;
-    stopStreamAtEnd();
-    return;
-  }
-
-  void* part = nullptr;
-  DWORD partBytes = 0;
-  void* wrap = nullptr;
-  DWORD wrapBytes = 0;
-  if (FAILED(KSoundBackend::lock(*this, 0, static_cast<DWORD>(half) * K_STREAM_HALF_BYTES, K_STREAM_HALF_BYTES,
-                                 &part, &partBytes, &wrap, &wrapBytes, 0))) {
-    voice->Restore();
-    return;
-  }
-  char* out = static_cast<char*>(part);
-  std::memset(part, 0, partBytes);
-  if (wrap != nullptr) std::memset(wrap, 0, wrapBytes);
-
-  DWORD got = 0;
-  long last = 0;
-  // After the end of a stream without loop the remaining halves only play silence.
-  while (endHalf < 0 && !streamEnded && stopRequest != 1 && got < partBytes) {
-    int link = 0;
-    last = ov_read(decoder, out + got, static_cast<int>(partBytes - got), 0, 2, 1, &link);
-    if (last > 0) {
-      got += static_cast<DWORD>(last);
-      continue;
-    }
-    // The end of the stream, or a decoding error.
-    if (playLooping) {
-      rewindDecoder();
-      streamEnded = 0;
-    } else {
-      // With nothing decoded into this half the end lies in the half playing now.
-      endHalf = got > 0 || last < 0 ? half : 1 - half;
-    }
-    break;
-  }
-  if (last < 0) std::memset(part, 0, partBytes);
-  voice->Unlock(part, partBytes, wrap, wrapBytes);
+  if (voices[0] == nullptr) return;
+  KSoundBackend::StreamVoice voice(*this);
+  stream.refillHalf(voice, half, playLooping != 0, stopRequest);
 }
 
 void KSound::stopStreamAtEnd() {
@@ -371,7 +346,6 @@ void KSound::stopStreamAtEnd() {
   if (voice == nullptr) return;
   voice->Stop();
   clearVoice(0, K_STREAM_VOICE_BYTES);
-  rewindDecoder();
   voice->SetCurrentPosition(1);
 }
 

@@ -243,9 +243,9 @@ bool KWindowWin32::openWindow(const char* className, const char* title, DWORD st
   return true;
 }
 
-void KWindowWin32::showWindow(const char* title) {
+void KWindowWin32::showWindow(const char* title, int showCommand) {
   setTitle(title);
-  ShowWindow(window, SW_SHOW);
+  ShowWindow(window, showCommand);
   UpdateWindow(window);
 }
 
@@ -282,13 +282,19 @@ bool KWindowWin32::checkWidescreen(int* w, int* h, bool windowed) {
   return true;
 }
 
-void KWindowWin32::clipCursorAndMapMouse() {
+void KWindowWin32::clipCursorAndMapMouse(bool mapWhenHidden) {
   CURSORINFO info = {};
   info.cbSize = sizeof(info);
+  clipToGameArea = GetCursorInfo(&info) && (info.flags & CURSOR_SHOWING);
+  reclipCursor();
+  if (!clipToGameArea && mapWhenHidden) KInput::init(window, 1.0f, 0, 0);
+}
+
+void KWindowWin32::reclipCursor() {
   cursorClipped = true;
   // ClipCursor keeps the cursor left of the rectangle's right edge and above its bottom edge,
   // so those edges lie one past the area's last column and row, which stay reachable.
-  if (GetCursorInfo(&info) && (info.flags & CURSOR_SHOWING)) {
+  if (clipToGameArea) {
     RECT clip = {viewportX, viewportY, viewportX + viewportWidth, viewportY + viewportHeight};
     ClipCursor(&clip);
     KInput::init(window, mouseScaleForArea(width, viewportWidth), viewportX, viewportY);

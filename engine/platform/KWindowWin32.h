@@ -40,6 +40,9 @@ void* getWindowObject(HWND window);
 /** The windowed style (caption, system menu, minimise box, no maximise box) and the fullscreen one. */
 constexpr DWORD K_WINDOWED_STYLE = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD K_FULLSCREEN_STYLE = WS_POPUP | WS_VISIBLE;
+/** The windowed style of the Direct3D 9 and software windows: a caption and the system menu only,
+    shown once the window is made. */
+constexpr DWORD K_CAPTIONED_STYLE = WS_CAPTION | WS_SYSMENU;
 
 class KWindowWin32 : public KWindow {
  public:
@@ -126,8 +129,8 @@ class KWindowWin32 : public KWindow {
    */
   bool openWindow(const char* className, const char* title, DWORD style, int clientWidth, int clientHeight,
                   HBRUSH background, bool hiddenTestPopup);
-  /** Shows the window, sets its title and maps the mouse 1:1. */
-  void showWindow(const char* title);
+  /** Shows the window (`showCommand` of ShowWindow), sets its title and maps the mouse 1:1. */
+  void showWindow(const char* title, int showCommand = SW_SHOW);
 
   /**
    * The desktop test for a size (which may become the desktop's): logs what it found; with
@@ -138,8 +141,11 @@ class KWindowWin32 : public KWindow {
   /** The game area back to the game size at (0, 0), aspect correction off. */
   void resetGameArea();
   /** With aspect correction: clips the cursor to the game area and maps the mouse into it
-      (only while the system cursor shows; else the cursor is clipped to the game size). */
-  void clipCursorAndMapMouse();
+      (only while the system cursor shows; else the cursor is clipped to the game size, and with
+      `mapWhenHidden` the mouse mapped 1:1). */
+  void clipCursorAndMapMouse(bool mapWhenHidden = false);
+  /** The clip of the last clipCursorAndMapMouse set again, without asking whether the cursor shows. */
+  void reclipCursor();
 
   /** Changes the display through GDI (size 0: depth only); the current mode is saved first. */
   bool setDisplayMode(short width, short height, short depth);
@@ -186,6 +192,8 @@ class KWindowWin32 : public KWindow {
 
  private:
   bool cursorClipped = false;
+  /** The last clip took the game area (the system cursor showed then), not the game size. */
+  bool clipToGameArea = false;
   DEVMODEA savedDisplayMode = {};
   bool displayModeSaved = false;
   /** The class this window registered, unregistered with the window. */

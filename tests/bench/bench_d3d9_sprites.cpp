@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
                     [window] { window->flipBackBuffer(false, false); },
                     covered,
                     finish,
-                    // The floor binds its own texture behind the pictures' back.
-                    [] { KDirect3D9Device::instance().forgetBoundTexture(); }};
+                    // The floor binds its own texture and sets its states behind the pictures' back.
+                    [] { KDirect3D9Device::instance().forgetStates(); }};
   return run(renderer, frames);
 }

@@ -33,6 +33,11 @@ namespace {
 
 std::unique_ptr<KGraphic> quadrants() { return picture(32, 32, gltest::quadrant); }
 std::unique_ptr<KGraphic> white() { return picture(16, 16, [](int, int) { return kWhite; }); }
+std::unique_ptr<KGraphic> red() { return picture(8, 8, [](int, int) { return kRed; }); }
+// 8 columns, the left four transparent.
+std::unique_ptr<KGraphic> halfMask() {
+  return picture(8, 8, [](int x, int) { return Rgba{255, 255, 255, x < 4 ? 0 : 255}; });
+}
 
 // 0.2 grey, as the OpenGL tests clear; half of it is 25 or 26.
 const Rgba kHalfBlueOnGrey{25, 25, 153, 255};
@@ -45,15 +50,13 @@ const Rgba kBlack{0, 0, 0, 255};
 // Where each renderer puts a pixel's centre decides which pixels a shape at fractional
 // positions covers. OpenGL lays the shapes on whole pixels first (centres at halves; y is
 // truncated after it is turned upward against the screen height, so toward the bottom of the
-// screen); Direct3D 7 takes them as given with the device's centres on whole coordinates;
-// Direct3D 9 lays them on whole pixels as OpenGL does (but its y turns against 0, so toward the
-// top) and moves them half a pixel up and left, as it moves its textured quads; the software
-// library takes them as given with centres at halves. For a rectangle from 400.75 to 440.75
-// that is columns 400 to 439 on OpenGL and Direct3D 9, 401 to 440 on the others; from 300.75
-// to 340.75 it is rows 300 to 339 on Direct3D 9, 301 to 340 on the others.
+// screen); the Direct3D renderers take them as given with the device's centres on whole
+// coordinates; the software library takes them as given with centres at halves. For a
+// rectangle from 400.75 to 440.75 that is columns 400 to 439 on OpenGL, 401 to 440 on the
+// others; from 300.75 to 340.75 it is rows 301 to 340 everywhere.
 Probe shapeEdge(int x, int y, bool inOpenGL, const Rgba& colour) {
   const Rgba in = colour, out = kGrey;
-  return probe(x, y, inOpenGL ? in : out, inOpenGL ? out : in, inOpenGL ? in : out, inOpenGL ? out : in);
+  return probe(x, y, inOpenGL ? in : out, inOpenGL ? out : in, inOpenGL ? out : in, inOpenGL ? out : in);
 }
 
 }  // namespace
@@ -98,9 +101,9 @@ std::vector<DrawCase> all() {
          p->renderSubAreaBlendedTransformed(0, 0, 16, 16, 780, 100, 0, 1, 0.5f, false, false, 0, 0);
        },
        {probe(788, 108, kHalfWhiteAddedToGrey)}},
-      // The opaque forms draw in white on OpenGL and Direct3D 9; Direct3D 7 modulates every
-      // texture by the vertex colour, the tint (whose alpha an opaque draw does not use), and the
-      // software library takes the tint's colour and its alpha.
+      // The opaque forms draw in white on OpenGL; the Direct3D renderers modulate every texture by
+      // the vertex colour, the tint (whose alpha an opaque draw does not use), and the software
+      // library takes the tint's colour and its alpha.
       {"tinted opaque",
        [](KWindow*) {
          std::unique_ptr<KGraphic> p = white();
@@ -109,13 +112,13 @@ std::vector<DrawCase> all() {
          p->setColor(0, 1, 0, 0.5f);
          p->renderSubAreaTransformedF(0, 0, 16, 16, 860, 100, 0, 1, false, false, 0, 0);
        },
-       {probe(828, 108, kWhite, kRed, kWhite, kRed), probe(868, 108, kWhite, kGreen, kWhite, kHalfGreenOnGrey)}},
-      // Integer renderSplicedBlendedTransformed of a picture that is not spliced: OpenGL, Direct3D
-      // 9 and the software picture draw it as renderSubAreaBlendedTransformed; on Direct3D 7 it is
-      // the float spliced form, which draws nothing for such a picture.
+       {probe(828, 108, kWhite, kRed, kRed, kRed), probe(868, 108, kWhite, kGreen, kGreen, kHalfGreenOnGrey)}},
+      // Integer renderSplicedBlendedTransformed of a picture that is not spliced: OpenGL and the
+      // software picture draw it as renderSubAreaBlendedTransformed; on the Direct3D renderers it
+      // is the float spliced form, which draws nothing for such a picture.
       {"integer spliced form, not spliced",
        [](KWindow*) { quadrants()->renderSplicedBlendedTransformed(0, 0, 32, 32, 900, 100, 0, 1, 1, false, false, 0, 0); },
-       {probe(908, 108, kRed, kGrey, kRed, kRed)}},
+       {probe(908, 108, kRed, kGrey, kGrey, kRed)}},
       {"colour rectangles",
        [](KWindow*) {
          std::unique_ptr<KGraphic> p = white();
@@ -134,15 +137,15 @@ std::vector<DrawCase> all() {
          p->renderColorQuad(460.75f, 300.75f, 500.75f, 300.75f, 500.75f, 340.75f, 460.75f, 340.75f, 0, 0, 1, 1);
        },
        {probe(420, 320, kRed), shapeEdge(400, 320, true, kRed), shapeEdge(440, 320, false, kRed),
-        probe(420, 300, kGrey, kGrey, kRed, kGrey), probe(420, 340, kRed, kRed, kGrey, kRed), probe(480, 320, kBlue),
+        probe(420, 300, kGrey), probe(420, 340, kRed), probe(480, 320, kBlue),
         shapeEdge(460, 320, true, kBlue),
         shapeEdge(500, 320, false, kBlue)}},
       {"line",
        [](KWindow*) { white()->renderLine(520, 320.25f, 620, 320.25f, 0, 1, 0, 1); },
        {probe(570, 320, kGreen), probe(570, 322, kGrey), probe(570, 318, kGrey)}},
-      // A point blends: OpenGL with ordinary alpha blending, Direct3D 9 with its picture's blend
-      // mode, Direct3D 7 with the factors the last draw left (another picture's additive
-      // rectangle); the software picture draws no points.
+      // A point blends: OpenGL with ordinary alpha blending, the Direct3D renderers with the
+      // factors the last draw left (another picture's additive rectangle); the software picture
+      // draws no points.
       {"point after another picture's additive draw",
        [](KWindow*) {
          std::unique_ptr<KGraphic> adding = white(), p = white();
@@ -150,16 +153,16 @@ std::vector<DrawCase> all() {
          adding->renderColorRect(640, 340, 650, 350, 0, 0, 0, 1);
          p->renderPoint(660.25f, 320.25f, 1, 0, 0, 0.5f);
        },
-       {probe(660, 320, kHalfRedOnGrey, kHalfRedAddedToGrey, kHalfRedOnGrey, kGrey), probe(662, 320, kGrey)}},
+       {probe(660, 320, kHalfRedOnGrey, kHalfRedAddedToGrey, kHalfRedAddedToGrey, kGrey), probe(662, 320, kGrey)}},
       {"stretched twice",
        [](KWindow*) { quadrants()->renderStretched(0, 0, 32, 32, 100, 500, 164, 564, 1, 0, false, false, 0, 0); },
        {probe(116, 516, kRed), probe(148, 516, kGreen), probe(116, 548, kBlue), probe(148, 548, kWhite)}},
-      // Turned a quarter counter-clockwise about its centre and flipped left to right: OpenGL and
-      // Direct3D 9 ignore the flip; the software picture mirrors but does not turn.
+      // Turned a quarter counter-clockwise about its centre and flipped left to right: OpenGL
+      // ignores the flip; the software picture mirrors but does not turn.
       {"stretched, turned and flipped",
        [](KWindow*) { quadrants()->renderStretched(0, 0, 32, 32, 180, 500, 244, 564, 1, 90, true, false, 0, 0); },
-       {probe(196, 516, kGreen, kRed, kGreen, kGreen), probe(228, 516, kWhite, kBlue, kWhite, kRed),
-        probe(196, 548, kRed, kGreen, kRed, kWhite), probe(228, 548, kBlue, kWhite, kBlue, kBlue)}},
+       {probe(196, 516, kGreen, kRed, kRed, kGreen), probe(228, 516, kWhite, kBlue, kBlue, kRed),
+        probe(196, 548, kRed, kGreen, kGreen, kWhite), probe(228, 548, kBlue, kWhite, kWhite, kBlue)}},
       // The source corners 0.75 to 32: Direct3D 7 reads whole texels from 0 and so draws 32
       // columns, 260 to 291; the others draw the 31.25 columns of the source as given, 260 to 290.
       {"blended blit of a fractional source",
@@ -168,43 +171,42 @@ std::vector<DrawCase> all() {
         probe(292, 508, kGrey)}},
       // renderSubAreaTransformed with the pivot 0.75 right of the centre, neither turned nor
       // zoomed. OpenGL lays the quad's corners on whole pixels about the pivot at 16.75: from
-      // 320.75, columns 321 to 352. Direct3D 7 draws at trunc(dx + 16.75) = 336 with the corner
-      // 16.75 left of it and half a pixel more: from 318.75, columns 319 to 350. Direct3D 9 is
-      // OpenGL's quad moved half a pixel, the same columns; the software picture draws neither
-      // turned nor zoomed at dx: columns 320 to 351.
+      // 320.75, columns 321 to 352. The Direct3D renderers draw at trunc(dx + 16.75) = 336 with
+      // the corner 16.75 left of it and half a pixel more: from 318.75, columns 319 to 350; the
+      // software picture draws neither turned nor zoomed at dx: columns 320 to 351.
       {"opaque transformed about a pivot off the centre",
        [](KWindow*) { quadrants()->renderSubAreaTransformed(0, 0, 32, 32, 320, 500, 0, 1, false, false, 0.75f, 0); },
-       {probe(319, 508, kGrey, kRed, kGrey, kGrey), probe(320, 508, kGrey, kRed, kGrey, kRed),
-        probe(321, 508, kRed), probe(351, 508, kGreen, kGrey, kGreen, kGreen),
-        probe(352, 508, kGreen, kGrey, kGreen, kGrey)}},
+       {probe(319, 508, kGrey, kRed, kRed, kGrey), probe(320, 508, kGrey, kRed, kRed, kRed),
+        probe(321, 508, kRed), probe(351, 508, kGreen, kGrey, kGrey, kGreen),
+        probe(352, 508, kGreen, kGrey, kGrey, kGrey)}},
       // Zoom -1: the blended forms draw the picture mirrored through its pivot everywhere; the
-      // opaque ones draw nothing on OpenGL and Direct3D 9, mirrored on Direct3D 7 and the
-      // software library.
+      // opaque ones draw nothing on OpenGL, mirrored on the Direct3D renderers and the software
+      // library.
       {"negative zoom",
        [](KWindow*) {
          std::unique_ptr<KGraphic> p = quadrants();
          p->renderSubAreaTransformedF(0, 0, 32, 32, 380, 500, 0, -1, false, false, 0, 0);
          p->renderSubAreaBlendedTransformedF(0, 0, 32, 32, 430, 500, 0, -1, 1, false, false, 0, 0);
        },
-       {probe(388, 508, kGrey, kWhite, kGrey, kWhite), probe(404, 524, kGrey, kRed, kGrey, kRed),
+       {probe(388, 508, kGrey, kWhite, kWhite, kWhite), probe(404, 524, kGrey, kRed, kRed, kRed),
         probe(438, 508, kWhite), probe(454, 524, kRed)}},
-      // renderTiled with the texture repeating twice each way. OpenGL and Direct3D 9 show it
-      // turned by 180 degrees; Direct3D 7 upright from the rectangle's corner; the software
-      // picture draws nothing.
+      // renderTiled with the texture repeating twice each way. OpenGL shows it turned by 180
+      // degrees; Direct3D 7 upright from the rectangle's corner; Direct3D 9 and the software
+      // picture draw nothing.
       {"tiled, repeating",
        [](KWindow*) {
          std::unique_ptr<KGraphic> p = quadrants();
          p->setTextureWrap(1);
          p->renderTiled(480, 500, 64, 64, 2, 0);
        },
-       {probe(488, 508, kWhite, kRed, kWhite, kGrey), probe(504, 508, kBlue, kGreen, kBlue, kGrey),
-        probe(488, 524, kGreen, kBlue, kGreen, kGrey), probe(520, 508, kWhite, kRed, kWhite, kGrey)}},
-      // Clamped, 65 wide: OpenGL and Direct3D 9 draw 64 columns (the half width in whole pixels)
-      // and the texture's edge beyond its first copy (Direct3D 9 repeats it all the same); Direct3D
-      // 7 draws all 65 columns, its texture's edge texels beyond the first copy.
+       {probe(488, 508, kWhite, kRed, kGrey, kGrey), probe(504, 508, kBlue, kGreen, kGrey, kGrey),
+        probe(488, 524, kGreen, kBlue, kGrey, kGrey), probe(520, 508, kWhite, kRed, kGrey, kGrey)}},
+      // Clamped, 65 wide: OpenGL draws 64 columns (the half width in whole pixels) and the
+      // texture's edge beyond its first copy; Direct3D 7 draws all 65 columns, its texture's edge
+      // texels beyond the first copy.
       {"tiled, clamped, odd width",
        [](KWindow*) { quadrants()->renderTiled(560, 500, 65, 64, 2, 0); },
-       {probe(568, 508, kWhite, kRed, kWhite, kGrey), probe(616, 540, kBlue, kWhite, kBlue, kGrey),
+       {probe(568, 508, kWhite, kRed, kGrey, kGrey), probe(616, 540, kBlue, kWhite, kGrey, kGrey),
         probe(624, 516, kGrey, kWhite, kGrey, kGrey)}},
       {"render target drawn back",
        [](KWindow*) {
@@ -231,13 +233,22 @@ std::vector<DrawCase> all() {
       // software picture draws no masked pictures.
       {"masked, the mask repeating",
        [](KWindow*) {
-         std::unique_ptr<KGraphic> p = picture(8, 8, [](int, int) { return kRed; });
-         std::unique_ptr<KGraphic> mask = picture(8, 8, [](int x, int) { return Rgba{255, 255, 255, x < 4 ? 0 : 255}; });
+         std::unique_ptr<KGraphic> p = red(), mask = halfMask();
          mask->setTextureWrap(1);
          p->renderMasked(0, 0, 8, 8, mask.get(), 0, 0, 16, 8, 600, 600, 632, 616, false, false);
        },
        {probe(602, 608, kGrey), probe(612, 608, kRed, kRed, kRed, kGrey), probe(621, 608, kGrey),
         probe(629, 608, kRed, kRed, kRed, kGrey)}},
+      // The same mask clamped, while the picture repeats: beyond its first copy the mask's
+      // opaque edge lies under pixels 16 to 31 from the left.
+      {"masked, the mask clamped",
+       [](KWindow*) {
+         std::unique_ptr<KGraphic> p = red(), mask = halfMask();
+         p->setTextureWrap(1);
+         p->renderMasked(0, 0, 8, 8, mask.get(), 0, 0, 16, 8, 640, 600, 672, 616, false, false);
+       },
+       {probe(642, 608, kGrey), probe(652, 608, kRed, kRed, kRed, kGrey), probe(661, 608, kRed, kRed, kRed, kGrey),
+        probe(669, 608, kRed, kRed, kRed, kGrey)}},
       {"draw batch",
        [](KWindow*) {
          std::unique_ptr<KGraphic> p = quadrants();
@@ -253,11 +264,11 @@ std::vector<DrawCase> all() {
          batch->endBatch();
        },
        {probe(708, 508, kRed), probe(748, 508, kWhite), probe(788, 508, kRed, kRed, kRed, kGrey)}},
-      // renderColorRect in a batch. OpenGL fills it at once, beneath what is still queued; Direct3D
-      // 9 draws the queue first and fills it over; Direct3D 7 queues it in order, textured by the
-      // texel at the picture's origin (red, which takes the green away: black); the software batch
-      // draws each call at once. Without a picture it is filled in its colour (Direct3D 7 draws it
-      // untextured), but the software batch draws nothing.
+      // renderColorRect in a batch. OpenGL fills it at once, beneath what is still queued; the
+      // Direct3D batches queue it in order, textured by the texel at the picture's origin (red,
+      // which takes the green away: black); the software batch draws each call at once. Without a
+      // picture OpenGL fills it in its colour and Direct3D 7 draws it untextured, but the Direct3D
+      // 9 and software batches draw nothing.
       {"colour rectangles in a batch",
        [](KWindow*) {
          std::unique_ptr<KGraphic> p = quadrants();
@@ -271,8 +282,8 @@ std::vector<DrawCase> all() {
          batch->renderColorRect(860, 500, 900, 540, 0, 0, 1, 1);
          batch->endBatch();
        },
-       {probe(818, 518, kRed, kBlack, kGreen, kGreen), probe(835, 535, kGreen, kBlack, kGreen, kGreen),
-        probe(880, 520, kBlue, kBlue, kBlue, kGrey)}},
+       {probe(818, 518, kRed, kBlack, kBlack, kGreen), probe(835, 535, kGreen, kBlack, kBlack, kGreen),
+        probe(880, 520, kBlue, kBlue, kGrey, kGrey)}},
       // A textured triangle of screen positions with a weight: a batch of lit vertices (the kind
       // reserveSprites makes) queues it on OpenGL and the software batch draws it at once, while
       // the Direct3D batches take it only as transformed vertices; a transformed batch draws it

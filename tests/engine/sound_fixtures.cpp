@@ -71,7 +71,7 @@ std::vector<int16_t> toneSignal(int frames, int channels, int rate, int amplitud
   return out;
 }
 
-Bytes encodeOgg(const std::vector<int16_t>& samples, int channels, int rate, float quality) {
+Bytes encodeOgg(const std::vector<int16_t>& samples, int channels, int rate, float quality, int serial) {
   vorbis_info info;
   vorbis_info_init(&info);
   Bytes out;
@@ -87,7 +87,7 @@ Bytes encodeOgg(const std::vector<int16_t>& samples, int channels, int rate, flo
   vorbis_block block;
   vorbis_block_init(&dsp, &block);
   ogg_stream_state stream;
-  ogg_stream_init(&stream, 20240607);
+  ogg_stream_init(&stream, serial);
 
   auto flushPages = [&](bool all) {
     ogg_page page;

@@ -32,8 +32,12 @@ Bytes toBytes(const std::vector<int16_t>& samples);
  */
 std::vector<int16_t> toneSignal(int frames, int channels, int rate, int amplitude = 12000);
 
-/** Encodes interleaved 16-bit samples as Ogg Vorbis (variable bit rate at `quality`). */
-Bytes encodeOgg(const std::vector<int16_t>& samples, int channels, int rate, float quality = 0.4f);
+/**
+ * Encodes interleaved 16-bit samples as Ogg Vorbis (variable bit rate at `quality`). The parts of
+ * a chained file (encoded files one after another) need serial numbers of their own.
+ */
+Bytes encodeOgg(const std::vector<int16_t>& samples, int channels, int rate, float quality = 0.4f,
+                int serial = 20240607);
 
 /** Writes a file; returns its path (in the test's temporary folder). */
 std::string writeTempFile(const std::string& name, const Bytes& bytes);

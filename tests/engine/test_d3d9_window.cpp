@@ -19,6 +19,7 @@
 #include "KRendererState.h"
 #include "KSystem.h"
 #include "d3d9_test_support.h"
+#include "image_fixtures.h"
 #include "renderers/direct3d9/KDirect3D9Device.h"
 #include "renderers/direct3d9/KDrawBatchD3D9.h"
 #include "renderers/direct3d9/KGraphicD3D9.h"
@@ -42,6 +43,8 @@ struct Answers {
   HRESULT setTexture = D3D_OK;
   /** The next this many render-target creations find video memory full. */
   int renderTargetsOutOfMemory = 0;
+  /** What the other render-target creations answer. */
+  HRESULT renderTargetResult = D3D_OK;
   int cooperativeLevelCalls = 0;
   int renderTargetCalls = 0;
 };
@@ -59,7 +62,7 @@ HRESULT answer(void* user, KD3D9Call call) {
         --answers->renderTargetsOutOfMemory;
         return D3DERR_OUTOFVIDEOMEMORY;
       }
-      return D3D_OK;
+      return answers->renderTargetResult;
   }
   return D3D_OK;
 }
@@ -128,9 +131,9 @@ class D3D9 : public ::testing::Test {
     return out;
   }
 
-  // A PNG of w x h whose pixel (x, y) from the top is colour(x, y), loaded into a new picture.
+  // A PNG of w x h whose pixel (x, y) from the top is colour(x, y), loaded into `into` in `phase`.
   template <class Colour>
-  KGraphicD3D9* picture(int w, int h, Colour colour, bool splice = false) {
+  static bool load(KGraphicD3D9* into, int w, int h, Colour colour, bool splice, int phase) {
     KImage image;
     image.create(w, h, true);
     for (int y = 0; y < h; ++y) {
@@ -141,13 +144,50 @@ class D3D9 : public ::testing::Test {
     }
     std::vector<uint8_t> png;
     image.encode(K_IMAGE_PNG, &png);
+    return into->loadImageFromMemory("picture.png", png.data(), static_cast<unsigned long>(png.size()), true, true,
+                                     splice, phase, nullptr);
+  }
+  // Such a PNG loaded into a new picture.
+  template <class Colour>
+  KGraphicD3D9* picture(int w, int h, Colour colour, bool splice = false, int phase = 0) {
     auto* made = static_cast<KGraphicD3D9*>(createGraphic());
     pictures.emplace_back(made);
-    if (!made->loadImageFromMemory("picture.png", png.data(), static_cast<unsigned long>(png.size()), true, true,
-                                   splice, 0, nullptr)) {
-      return nullptr;
-    }
-    return made;
+    return load(made, w, h, colour, splice, phase) ? made : nullptr;
+  }
+
+  // A 2 x 2 picture, (200, 100, 40) opaque at its top-left corner, from an image with or without
+  // an alpha channel, loaded as true colour with alpha.
+  KGraphicD3D9* twoByTwo(bool imageAlpha, bool oneBit) {
+    KImage image;
+    image.create(2, 2, imageAlpha);
+    image.setPixelColor(0, 1, KImageColor{40, 100, 200, 255}, imageAlpha);
+    std::vector<uint8_t> png;
+    image.encode(K_IMAGE_PNG, &png);
+    auto* made = static_cast<KGraphicD3D9*>(createGraphic());
+    pictures.emplace_back(made);
+    made->setOneBitAlphaFormat(oneBit);
+    return made->loadImageFromMemory("p.png", png.data(), static_cast<unsigned long>(png.size()), true, true, false,
+                                     0, nullptr)
+               ? made
+               : nullptr;
+  }
+  static D3DFORMAT format(KGraphicD3D9* p) {
+    D3DSURFACE_DESC desc = {};
+    p->textureOf(KGraphicBase::kSingleTexture)->GetLevelDesc(0, &desc);
+    return desc.Format;
+  }
+  static uint16_t firstTexel16(KGraphicD3D9* p) {
+    IDirect3DTexture9* texture = p->textureOf(KGraphicBase::kSingleTexture);
+    D3DLOCKED_RECT locked;
+    if (FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) return 0;
+    const uint16_t texel = *static_cast<const uint16_t*>(locked.pBits);
+    texture->UnlockRect(0);
+    return texel;
+  }
+  static std::string hex(HRESULT result) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(result));
+    return text;
   }
 
   Answers answers;
@@ -332,8 +372,8 @@ TEST_F(D3D9, VideoMemoryAndTextureSizeRequirements) {
   EXPECT_GE(h, 512);
   EXPECT_EQ(window->getUsedTextureMemoryKB(), 0);
   ASSERT_NE(picture(300, 200, gradient), nullptr);
-  // A 512 x 512 texture of four bytes a texel: 1 MB.
-  EXPECT_EQ(window->getUsedTextureMemoryKB(), 1024);
+  // A 512 x 256 texture of four bytes a texel: 512 KB.
+  EXPECT_EQ(window->getUsedTextureMemoryKB(), 512);
 }
 
 TEST_F(D3D9, AFailedSetUpLeavesAWindowThatNeverCallsTheAbsentDevice) {
@@ -439,25 +479,82 @@ TEST_F(D3D9, WithoutThirtyTwoBitTexturesPicturesAreSixteenBitInTheFormatTheirAlp
       {true, D3DFMT_A1R5G5B5, 0xE585},   // alpha 1, red 11001, green 01100, blue 00101
   };
   for (const auto& c : cases) {
-    KImage image;
-    image.create(2, 2, true);
-    image.setPixelColor(0, 1, KImageColor{40, 100, 200, 255}, true);
-    std::vector<uint8_t> png;
-    image.encode(K_IMAGE_PNG, &png);
+    KGraphicD3D9* made = twoByTwo(true, c.oneBit);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(format(made), c.format);
+    EXPECT_EQ(firstTexel16(made), c.texel) << c.oneBit;
+  }
+  // An image of 24 bits needs no alpha channel, whatever the load asks: R5G6B5, or X1R5G5B5
+  // where the device has no R5G6B5.
+  KGraphicD3D9* opaqueImage = twoByTwo(false, true);
+  ASSERT_NE(opaqueImage, nullptr);
+  EXPECT_EQ(format(opaqueImage), D3DFMT_R5G6B5);
+  EXPECT_EQ(firstTexel16(opaqueImage), 0xCB25);  // red 11001, green 011001, blue 00101
+  formats.textureRGB565 = false;
+  KGraphicD3D9* without565 = twoByTwo(false, false);
+  ASSERT_NE(without565, nullptr);
+  EXPECT_EQ(format(without565), D3DFMT_X1R5G5B5);
+  EXPECT_EQ(firstTexel16(without565), 0x6585);
+}
+
+TEST_F(D3D9, TexturesAreAPowerOfTwoPerSideAndTheEstimateCountsWhatIsDecoded) {
+  ASSERT_EQ(open(800, 600), K_WINDOW_OK);
+  ASSERT_TRUE(rendererState().direct3D9.formats.nonSquareTextures) << "Wine takes non-square textures";
+  // Between its two phases a picture holds its decoded image, 4 bytes a pixel; then its texture.
+  KGraphicD3D9* wide = picture(300, 200, gradient, false, 1);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(KGraphicD3D9::videoMemoryEstimate(), 240000u);
+  EXPECT_EQ(wide->textureOf(KGraphicBase::kSingleTexture), nullptr);
+  ASSERT_TRUE(load(wide, 300, 200, gradient, false, 2));
+  EXPECT_EQ(wide->imageWidth(), 300);
+  EXPECT_EQ(wide->textureWidth(), 512);
+  EXPECT_EQ(wide->textureHeight(), 256);
+  D3DSURFACE_DESC desc;
+  ASSERT_EQ(wide->textureOf(KGraphicBase::kSingleTexture)->GetLevelDesc(0, &desc), D3D_OK);
+  EXPECT_EQ(desc.Width, 512u);
+  EXPECT_EQ(desc.Height, 256u);
+  EXPECT_EQ(KGraphicD3D9::videoMemoryEstimate(), 524288u);
+  KGraphicD3D9* dot = picture(1, 1, gradient);
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(dot->textureWidth(), 1);
+  EXPECT_EQ(dot->textureHeight(), 1);
+  rendererState().direct3D9.formats.nonSquareTextures = false;
+  KGraphicD3D9* square = picture(300, 200, gradient);
+  ASSERT_NE(square, nullptr);
+  EXPECT_EQ(square->textureWidth(), 512);
+  EXPECT_EQ(square->textureHeight(), 512);
+}
+
+TEST_F(D3D9, RenderTargetsTakeTheFormatsTheTargetFlagsAndOneBitAlphaChoose) {
+  ASSERT_EQ(open(640, 480), K_WINDOW_OK);
+  // The device's refusal names the format asked for; Wine refuses 16-bit targets with alpha of
+  // its own accord, the seam refuses the others.
+  answers.renderTargetResult = D3DERR_NOTAVAILABLE;
+  const struct {
+    const char* name;
+    bool target8888, target1555, target565, trueColour, alpha, oneBit;
+    int format;
+  } cases[] = {
+      {"32 bits with alpha", true, true, true, true, true, false, 21},
+      {"32 bits without alpha", true, true, true, true, false, false, 22},
+      {"no 32-bit targets: one-bit alpha", false, true, true, true, true, true, 25},
+      {"one-bit alpha not offered", false, false, true, true, true, true, 26},
+      {"16 bits without alpha", false, true, true, false, false, false, 23},
+      {"neither 32 bits nor R5G6B5", false, true, false, true, false, false, 24},
+  };
+  for (const auto& c : cases) {
+    KD3D9FormatSupport& formats = rendererState().direct3D9.formats;
+    formats.targetARGB8888 = c.target8888;
+    formats.targetARGB1555 = c.target1555;
+    formats.targetRGB565 = c.target565;
+    fixtures::LogLines log;
     auto* made = static_cast<KGraphicD3D9*>(createGraphic());
     pictures.emplace_back(made);
     made->setOneBitAlphaFormat(c.oneBit);
-    ASSERT_TRUE(made->loadImageFromMemory("p.png", png.data(), static_cast<unsigned long>(png.size()), true, true,
-                                          false, 0, nullptr));
-    IDirect3DTexture9* texture = made->textureOf(KGraphicBase::kSingleTexture);
-    ASSERT_NE(texture, nullptr);
-    D3DSURFACE_DESC desc;
-    texture->GetLevelDesc(0, &desc);
-    EXPECT_EQ(desc.Format, c.format);
-    D3DLOCKED_RECT locked;
-    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    EXPECT_EQ(*static_cast<const uint16_t*>(locked.pBits), c.texel) << c.oneBit;
-    texture->UnlockRect(0);
+    EXPECT_FALSE(made->reserveRenderTarget(64, 32, c.trueColour, c.alpha, false)) << c.name;
+    const std::string line = "D3D9: CreateSurface (render target, 64x32, format " + std::to_string(c.format) +
+                             ") FAILED, 0x" + hex(D3DERR_NOTAVAILABLE);
+    EXPECT_TRUE(log.any(line)) << c.name << ": " << (log.lines.empty() ? "" : log.lines.back());
   }
 }
 
@@ -775,7 +872,8 @@ TEST_F(D3D9, ABatchDrawsTheSamePixelsAsThePictureOperationsAndItsRingRewindsAtTh
   batch->renderSubAreaBlended(0, 0, 32, 32, 10, 20, false, false);
   batch->renderSubAreaBlended(8, 8, 40, 24, 60, 20, true, false);
   batch->renderSubAreaBlendedTransformed(0, 0, 32, 32, 120, 40, 90, 1.5f, 1, false, true, 0, 0);
-  batch->renderArbitraryRect(0, 0, 32, 0, 32, 32, 0, 32, 200, 20, 260, 30, 250, 80, 210, 70);
+  // The picture moves its corners half a pixel up and left; the batch takes them as given.
+  batch->renderArbitraryRect(0, 0, 32, 0, 32, 32, 0, 32, 199.5f, 19.5f, 259.5f, 29.5f, 249.5f, 79.5f, 209.5f, 69.5f);
   batch->endBatch();
   batch->endBatch();  // nothing queued any more: nothing drawn, nothing copied
   const std::vector<uint32_t> batched = backBufferImage();
@@ -815,7 +913,7 @@ TEST_F(D3D9, ATextureBindThatFailsIsAskedForAgainAtTheNextDraw) {
   answers.setTexture = D3DERR_INVALIDCALL;
   sprite->renderSubArea(0, 0, 64, 64, 0, 0, false, false);
   EXPECT_EQ(backBufferPixel(33, 17), (Rgb{0, 0, 0})) << "nothing drawn without the texture";
-  EXPECT_EQ(KDirect3D9Device::instance().boundTexture, nullptr);
+  EXPECT_EQ(KDirect3D9Device::instance().caches.boundTexture, nullptr);
   answers.setTexture = D3D_OK;
   sprite->renderSubArea(0, 0, 64, 64, 0, 0, false, false);
   EXPECT_EQ(backBufferPixel(33, 17), (Rgb{33, 17, 50}));
@@ -845,4 +943,160 @@ TEST_F(D3D9, APixelShaderGivesTheDrawnPixelsItsConstantUntilItIsCleared) {
   EXPECT_EQ(backBufferPixel(55, 15), (Rgb{255, 255, 255}));
   window->flipBackBuffer(false, true);
   shader.release();
+}
+
+TEST_F(D3D9, APictureFromPixelsKeepsItsOwnCopyIgnoresTheKeyAndReusesItsTexture) {
+  ASSERT_EQ(open(640, 480), K_WINDOW_OK);
+  auto* made = static_cast<KGraphicD3D9*>(createGraphic());
+  pictures.emplace_back(made);
+  made->setColorKey(true, 10, 20, 30);
+  std::vector<uint32_t> pixels(6 * 5, 0xFF1E140Au);  // bytes 10, 20, 30, 255: the key's colour
+  ASSERT_TRUE(made->createFromPixels(pixels.data(), 6, 5, true));
+  EXPECT_EQ(pixels[0], 0xFF1E140Au) << "the caller's buffer is left as it was";
+  EXPECT_EQ(texel(made, KGraphicBase::kSingleTexture, 2, 3), (std::vector<int>{10, 20, 30, 255})) << "no key";
+  IDirect3DTexture9* first = made->textureOf(KGraphicBase::kSingleTexture);
+  // Refreshed at the same size: the same texture, filled anew.
+  pixels.assign(pixels.size(), 0x80402010u);
+  ASSERT_TRUE(made->createFromPixels(pixels.data(), 6, 5, true));
+  EXPECT_EQ(made->textureOf(KGraphicBase::kSingleTexture), first);
+  EXPECT_EQ(texel(made, KGraphicBase::kSingleTexture, 2, 3), (std::vector<int>{0x10, 0x20, 0x40, 0x80}));
+  // A side above the texture size the window asked for is made all the same, with a warning.
+  fixtures::LogLines log;
+  std::vector<uint32_t> wide(600 * 2, 0xFF0000FFu);
+  ASSERT_TRUE(made->createFromPixels(wide.data(), 600, 2, true));
+  EXPECT_NE(made->textureOf(KGraphicBase::kSingleTexture), nullptr);
+  EXPECT_EQ(made->textureWidth(), 1024);
+  EXPECT_EQ(made->textureHeight(), 2);
+  EXPECT_TRUE(log.any("D3D9: Creating 600x2 texture from buffer as 1024x2, WARNING."));
+}
+
+TEST_F(D3D9, ReuploadingPixelsReadsNothingOfTheCallersBufferWhichMayBeGone) {
+  ASSERT_EQ(open(640, 480), K_WINDOW_OK);
+  auto* made = static_cast<KGraphicD3D9*>(createGraphic());
+  pictures.emplace_back(made);
+  // A buffer the caller frees after the picture is made: reading it afterwards faults.
+  const SIZE_T bytes = 8 * 8 * 4;
+  auto* pixels = static_cast<uint32_t*>(VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(pixels, nullptr);
+  for (int i = 0; i < 64; ++i) pixels[i] = 0xFF00FF00u;
+  ASSERT_TRUE(made->createFromPixels(pixels, 8, 8, true));
+  ASSERT_TRUE(VirtualFree(pixels, 0, MEM_RELEASE));
+  made->reuploadPixels();
+  EXPECT_EQ(texel(made, KGraphicBase::kSingleTexture, 3, 3), (std::vector<int>{0, 255, 0, 255}));
+}
+
+TEST_F(D3D9, DeletingTheTargetBeingDrawnIntoSendsDrawingBackToTheBackBuffer) {
+  ASSERT_EQ(open(640, 480), K_WINDOW_OK);
+  window->flipBackBuffer(false, true);
+  KGraphic* paint = createGraphic();
+  pictures.emplace_back(paint);
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "inside another target" : "the only target");
+    KGraphicD3D9* outer = nested ? target(64, 64) : nullptr;
+    if (nested) outer->setRenderingTarget();
+    auto* doomed = static_cast<KGraphicD3D9*>(createGraphic());
+    ASSERT_TRUE(doomed->reserveRenderTarget(128, 64, true, true, false));
+    doomed->setRenderingTarget();
+    delete doomed;
+    EXPECT_EQ(KGraphicD3D9::renderTargetAt(0), outer);
+    if (nested) {
+      // Drawing goes on in the enclosing target, which then draws back to the screen.
+      paint->renderColorRect(0, 0, 64, 64, 0, 0, 1, 1);
+      outer->stopRenderingTarget();
+      clearTo(0, 0, 0);
+      outer->renderSubArea(0, 0, 64, 64, 300, 300, false, false);
+      EXPECT_EQ(backBufferPixel(330, 330), (Rgb{0, 0, 255}));
+    } else {
+      // The whole game area is drawn again, with the window's view.
+      clearTo(0, 0, 0);
+      paint->renderColorRect(500, 400, 520, 420, 1, 0, 0, 1);
+      EXPECT_EQ(backBufferPixel(510, 410), (Rgb{255, 0, 0}));
+      EXPECT_EQ(backBufferPixel(630, 470), (Rgb{0, 0, 0}));
+    }
+    window->flipBackBuffer(false, true);
+  }
+}
+
+TEST_F(D3D9, ATargetReservedAgainReportsThatItLostItsContents) {
+  ASSERT_EQ(open(640, 480), K_WINDOW_OK);
+  KGraphicD3D9* drawn = target(64, 64);
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_FALSE(drawn->wasRenderTargetLost()) << "a new target has lost nothing";
+  ASSERT_TRUE(drawn->reserveRenderTarget(32, 32, true, true, false));
+  EXPECT_TRUE(drawn->wasRenderTargetLost());
+  EXPECT_FALSE(drawn->wasRenderTargetLost());
+  EXPECT_EQ(drawn->imageWidth(), 32);
+}
+
+TEST_F(D3D9, TheRenderTargetTestOfTheSetUpLeavesNoSceneOpenBeforeTheFirstFrame) {
+  window.reset(static_cast<KWindowD3D9*>(createWindow(K_RENDERER_D3D9, false)));
+  window->setRequirements(512, 0x500000, K_REQUIRE_RENDER_TARGET);
+  fixtures::LogLines log;
+  ASSERT_EQ(window->createGameWindow(640, 480, 32, true, "D3D9 test", 0, 0), K_WINDOW_OK);
+  EXPECT_TRUE(log.any("D3D9: Render targets are supported"));
+  EXPECT_FALSE(window->inScene());
+  EXPECT_NE(device()->EndScene(), D3D_OK) << "no scene is open on the device either";
+  window->flipBackBuffer(false, true);
+  ASSERT_TRUE(window->inScene());
+  clearTo(0, 1, 0);
+  EXPECT_EQ(backBufferPixel(320, 240), (Rgb{0, 255, 0}));
+  window->flipBackBuffer(false, true);
+}
+
+TEST_F(D3D9, TheWindowHasACaptionAndASystemMenuOnly) {
+  ASSERT_EQ(open(640, 480), K_WINDOW_OK);
+  const LONG_PTR style = GetWindowLongPtrA(window->getWindowHandle(), GWL_STYLE);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU);
+  EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+  EXPECT_NE(style & WS_VISIBLE, 0) << "shown once made";
+}
+
+TEST_F(D3D9, BackInFrontTheFlipClipsTheCursorAsBeforeWhetherTheCursorShowsNow) {
+  // Fullscreen with aspect correction on the 1280 x 1024 display: the cursor is held in the
+  // game area, 1280 x 960 at y 32.
+  ASSERT_EQ(open(1024, 768, false, 0, 0, true), K_WINDOW_OK);
+  CURSORINFO info = {};
+  info.cbSize = sizeof(info);
+  if (!GetCursorInfo(&info) || !(info.flags & CURSOR_SHOWING)) GTEST_SKIP() << "no cursor shows on this display";
+  const HWND hwnd = window->getWindowHandle();
+  RECT clip;
+  ASSERT_TRUE(GetClipCursor(&clip));
+  EXPECT_EQ(clip.top, 32);
+  EXPECT_EQ(clip.bottom, 992);
+  // The cursor is hidden meanwhile; the window is deactivated (the clip is lifted) and then
+  // found in front by a flip.
+  int shown = ShowCursor(FALSE);
+  SendMessageA(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
+  ASSERT_TRUE(GetClipCursor(&clip));
+  EXPECT_EQ(clip.bottom, GetSystemMetrics(SM_CYSCREEN)) << "lifted";
+  if (GetForegroundWindow() != hwnd) {
+    ShowCursor(TRUE);
+    GTEST_SKIP() << "the window is not in front";
+  }
+  window->flipBackBuffer(false, true);
+  ASSERT_TRUE(GetClipCursor(&clip));
+  EXPECT_EQ(clip.top, 32);
+  EXPECT_EQ(clip.bottom, 992) << "the game area again, though the cursor does not show now";
+  while (shown < 0) shown = ShowCursor(TRUE);
+}
+
+TEST_F(D3D9, ADrawThatFindsTheDeviceLostDrawsNothingUntilTheFlipHasResetIt) {
+  ASSERT_EQ(open(640, 480), K_WINDOW_OK);
+  KGraphicD3D9* sprite = picture(16, 16, gradient);
+  ASSERT_NE(sprite, nullptr);
+  window->flipBackBuffer(false, true);
+  clearTo(0, 0, 0);
+  answers.cooperativeLevel = D3DERR_DEVICELOST;
+  sprite->renderColorRect(10, 10, 20, 20, 1, 1, 1, 1);
+  EXPECT_TRUE(lost()) << "the draw tested the device";
+  answers.cooperativeLevel = D3D_OK;
+  sprite->renderSubAreaBlendedTransformed(0, 0, 16, 16, 40, 10, 0, 1, 1, false, false, 0, 0);
+  EXPECT_EQ(backBufferPixel(15, 15), (Rgb{0, 0, 0}));
+  EXPECT_EQ(backBufferPixel(45, 15), (Rgb{0, 0, 0})) << "lost until a Reset";
+  window->flipBackBuffer(false, true);
+  EXPECT_FALSE(lost());
+  clearTo(0, 0, 0);
+  sprite->renderColorRect(10, 10, 20, 20, 1, 1, 1, 1);
+  EXPECT_EQ(backBufferPixel(15, 15), (Rgb{255, 255, 255}));
+  window->flipBackBuffer(false, true);
 }

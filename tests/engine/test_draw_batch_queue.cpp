@@ -403,7 +403,7 @@ TEST(BatchRules, WhichPrimitivesMoveHalfAPixel) {
     float shifts[5];
   } cases[] = {{K_RENDERER_OPENGL, {0, 0, 0, 0, 0}},
                {K_RENDERER_D3D7, {0.5f, 0, 0, 0.5f, 0.5f}},
-               {K_RENDERER_D3D9, {0.5f, 0.5f, 0, 0, 0}}};
+               {K_RENDERER_D3D9, {0.5f, 0, 0, 0, 0.5f}}};
   TexturedPicture picture(32, 32);
   for (const auto& c : cases) {
     SCOPED_TRACE(rendererRow(c.kind).name);
@@ -465,7 +465,7 @@ TEST(BatchRules, ASpriteOfNegativeZoomIsQueuedOnlyWhereTheRendererDrawsIt) {
   const struct {
     RendererKind kind;
     bool queued;
-  } cases[] = {{K_RENDERER_OPENGL, true}, {K_RENDERER_D3D7, false}, {K_RENDERER_D3D9, true}};
+  } cases[] = {{K_RENDERER_OPENGL, true}, {K_RENDERER_D3D7, false}, {K_RENDERER_D3D9, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(rendererRow(c.kind).name);
     RuledBatch b(c.kind, K_BATCH_LIT, &picture);
@@ -477,7 +477,7 @@ TEST(BatchRules, ASpriteOfNegativeZoomIsQueuedOnlyWhereTheRendererDrawsIt) {
   }
 }
 
-TEST(BatchRules, ColourRectanglesAreFilledBeneathAfterOrQueuedInOrder) {
+TEST(BatchRules, ColourRectanglesAreFilledBeneathOrQueuedInOrder) {
   TexturedPicture picture(32, 32);
   auto sprite = [](KDrawBatch& b) { b.renderSubAreaBlended(0, 0, 16, 16, 10, 20, false, false); };
   {
@@ -489,18 +489,15 @@ TEST(BatchRules, ColourRectanglesAreFilledBeneathAfterOrQueuedInOrder) {
     EXPECT_TRUE(b.batch.drawn.empty());
     EXPECT_EQ(b.batch.queuedSpriteVertices(), 4);
   }
-  {
-    // Direct3D 9: the queue is drawn first, then the rectangle filled over it.
-    RuledBatch b(K_RENDERER_D3D9, K_BATCH_LIT, &picture);
-    sprite(b.batch);
-    b.batch.renderColorRect(0, 0, 50, 50, 0, 1, 0, 1);
-    EXPECT_EQ(b.batch.fills, 1);
-    ASSERT_EQ(b.batch.drawn.size(), 1u);
-    EXPECT_EQ(b.batch.queuedSpriteVertices(), 0);
-  }
-  {
-    // Direct3D 7: queued behind the sprite in its own colour, sampling the picture's origin.
-    RuledBatch b(K_RENDERER_D3D7, K_BATCH_LIT, &picture);
+  // Direct3D 7 and 9: queued behind the sprite in its own colour, sampling the picture's origin;
+  // without a picture, Direct3D 7 queues it all the same and Direct3D 9 does not.
+  const struct {
+    RendererKind kind;
+    bool withoutPicture;
+  } queuing[] = {{K_RENDERER_D3D7, true}, {K_RENDERER_D3D9, false}};
+  for (const auto& c : queuing) {
+    SCOPED_TRACE(rendererRow(c.kind).name);
+    RuledBatch b(c.kind, K_BATCH_LIT, &picture);
     sprite(b.batch);
     b.batch.renderColorRect(1, 2, 50, 60, 0, 1, 0.5f, 0.25f);
     EXPECT_EQ(b.batch.fills, 0);
@@ -513,12 +510,13 @@ TEST(BatchRules, ColourRectanglesAreFilledBeneathAfterOrQueuedInOrder) {
       EXPECT_EQ(b.batch.texCoordData()[(4 + v) * 2 + 1], 0);
       EXPECT_EQ(b.batch.colourData()[(4 + v) * 4 + 2], 0.5f) << "the rectangle's colour, not the tint";
     }
-    // Without a picture too; the other primitives need one.
+    // Without a picture the other primitives queue nothing.
     b.batch.endBatch();
     b.batch.beginBatch(nullptr);
     b.batch.renderColorRect(1, 2, 50, 60, 0, 0, 1, 1);
     sprite(b.batch);
-    EXPECT_EQ(b.batch.queuedSpriteVertices(), 4);
+    EXPECT_EQ(b.batch.queuedSpriteVertices(), c.withoutPicture ? 4 : 0);
+    EXPECT_EQ(b.batch.fills, 0);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "KImage.h"
 #include "KLog.h"
+#include "fuzz_regression.h"
 #include "image_fixtures.h"
 
 using fixtures::Bytes;
@@ -89,6 +90,21 @@ Bytes withPatch(Bytes b, size_t at, std::initializer_list<uint8_t> bytes) {
   return b;
 }
 
+// A JPEG cut a third of the way into its scan data and closed with an end marker, as a copy
+// stopped short and finished by a tool would be.
+Bytes jpegCutAndClosed(const Bytes& jpeg) {
+  for (size_t i = 2; i + 4 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+      const size_t data = i + 2 + (size_t(jpeg[i + 2]) << 8 | jpeg[i + 3]);
+      Bytes b(jpeg.begin(), jpeg.begin() + data + (jpeg.size() - data) / 3);
+      b.insert(b.end(), {0xFF, 0xD9});
+      return b;
+    }
+  }
+  ADD_FAILURE() << "no scan in the fixture";
+  return jpeg;
+}
+
 Bytes withTail(const Bytes& head, size_t keep, size_t junk) {
   Bytes b(head.begin(), head.begin() + keep);
   for (size_t i = 0; i < junk; ++i) b.push_back(uint8_t(i * 37 + 11));
@@ -162,6 +178,10 @@ TEST(ImageBadInput, CorruptHeadersAndAbsurdSizes) {
       {"JPEG of 60000 x 60000", "x.jpg", "JPEG", jpegWithSize(60000, 60000)},
       {"JPEG junk after the start marker", "x.jpg", "JPEG", withTail(jpg, 2, 300)},
       {"JPEG without its start marker", "x.jpg", "JPEG", withPatch(jpg, 0, {0x00})},
+      {"JPEG cut in its scan and closed with an end marker", "x.jpg", "JPEG", jpegCutAndClosed(fixtures::jpegQuadrants())},
+      // A fuzz finding: 4864 x 11782 CMYK pixels in 248 bytes, seconds of decoding padding.
+      {"JPEG of 57 million pixels in 248 bytes", "x.jpg", "JPEG",
+       fixtures::fuzzRegression("image_jpeg", "cmyk-57-megapixels-in-248-bytes.jpg")},
       {"BMP width 0", "x.bmp", "BMP", withPatch(bmp, 18, {0, 0, 0, 0})},
       {"BMP width 100000", "x.bmp", "BMP", withPatch(bmp, 18, {0xA0, 0x86, 0x01, 0x00})},
       {"BMP height -2^31", "x.bmp", "BMP", withPatch(bmp, 22, {0, 0, 0, 0x80})},

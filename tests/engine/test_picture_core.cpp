@@ -231,6 +231,7 @@ TEST(PictureCore, APictureKnowsWhetherEveryPixelOfItsImageIsOpaque) {
   };
   for (const RendererKind kind : {K_RENDERER_OPENGL, K_RENDERER_D3D7, K_RENDERER_D3D9, K_RENDERER_SOFTWARE}) {
     SCOPED_TRACE(rendererRow(kind).name);
+    const KLoadRules& rules = *rendererRow(kind).loadRules;
     RecordingPicture p(kind);
     EXPECT_FALSE(p.opaque()) << "nothing loaded";
     ASSERT_TRUE(loadTga(p, tga(30, 20, stripes, false)));
@@ -241,10 +242,12 @@ TEST(PictureCore, APictureKnowsWhetherEveryPixelOfItsImageIsOpaque) {
     EXPECT_FALSE(p.opaque()) << "one pixel short of full alpha";
     p.setColorKey(true, 3, 2, 1);  // the colour of stripes (3, 2)
     ASSERT_TRUE(loadTga(p, tga(30, 20, stripes, false)));
-    EXPECT_FALSE(p.opaque()) << "a keyed pixel";
+    // A renderer that ignores the key draws the keyed pixel as it is.
+    EXPECT_EQ(p.opaque(), !rules.keysLoadedImages) << "a keyed pixel";
     p.setColorKey(false, 0, 0, 0);
     ASSERT_TRUE(loadTga(p, tga(30, 20, stripes, false), false, 1));
-    EXPECT_FALSE(p.opaque()) << "decoded, not uploaded";
+    // Where phase 1 loads whole, the picture is drawn from it.
+    EXPECT_EQ(p.opaque(), rules.phases == KLoadPhases::OneStep) << "phase 1: decoded, uploaded only in one step";
     ASSERT_TRUE(loadTga(p, tga(30, 20, stripes, false), false, 2));
     EXPECT_TRUE(p.opaque());
     p.releaseImage();
@@ -701,8 +704,9 @@ TEST(PictureRules, EachRendererSizesItsTexturesAndStagesNoMoreThanThem) {
       {K_RENDERER_D3D7, true, 1, 1, 1, 1},
       // Staged at the surface's size, 512 KB, not the 256 MB of a square texture.
       {K_RENDERER_D3D7, true, 8192, 16, 8192, 16},
-      {K_RENDERER_D3D9, true, 300, 200, 512, 512},
-      {K_RENDERER_D3D9, true, 1, 1, 4, 4},
+      {K_RENDERER_D3D9, true, 300, 200, 512, 256},
+      {K_RENDERER_D3D9, false, 300, 200, 512, 512},
+      {K_RENDERER_D3D9, true, 1, 1, 1, 1},
       {K_RENDERER_SOFTWARE, true, 300, 200, 300, 200},
       {K_RENDERER_SOFTWARE, true, 1, 1, 1, 1},
   };
@@ -799,15 +803,15 @@ TEST(PictureCore, TheRestOfATextureIsCoveredOnceInBoundedBands) {
 
 TEST(PictureRules, TheUploadingPhaseCutsWhereTheRendererWaitsWithTheWholeImage) {
   const Bytes file = tga(800, 600, stripes, false);
-  // OpenGL cuts as it decodes, so the decoding call's splice flag counts; Direct3D 7 keeps the
-  // image whole and the uploading call's flag cuts it.
+  // OpenGL cuts as it decodes, so the decoding call's splice flag counts; the Direct3D renderers
+  // keep the image whole and the uploading call's flag cuts it.
   const struct {
     RendererKind kind;
     bool decodeSplices, uploadSplices, spliced;
   } cases[] = {
       {K_RENDERER_OPENGL, false, true, false}, {K_RENDERER_OPENGL, true, false, true},
       {K_RENDERER_D3D7, false, true, true},    {K_RENDERER_D3D7, true, false, false},
-      {K_RENDERER_D3D9, false, true, false},
+      {K_RENDERER_D3D9, false, true, true},    {K_RENDERER_D3D9, true, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(rendererRow(c.kind).name) + (c.decodeSplices ? " decode splices" : " upload splices"));
@@ -819,8 +823,9 @@ TEST(PictureRules, TheUploadingPhaseCutsWhereTheRendererWaitsWithTheWholeImage) 
     EXPECT_EQ(p.uploads.size(), c.spliced ? 2u : 1u);
     EXPECT_EQ(p.textureWidth(), c.spliced ? 512 : 1024);
   }
-  // A phase above 2 does nothing on every renderer; a negative one only decodes.
-  for (const RendererKind kind : {K_RENDERER_OPENGL, K_RENDERER_D3D7, K_RENDERER_D3D9, K_RENDERER_SOFTWARE}) {
+  // A phase above 2 does nothing on every renderer; a negative one only decodes (but on the
+  // software renderer, below).
+  for (const RendererKind kind : {K_RENDERER_OPENGL, K_RENDERER_D3D7, K_RENDERER_D3D9}) {
     SCOPED_TRACE(rendererRow(kind).name);
     RecordingPicture p(kind);
     EXPECT_TRUE(loadTga(p, file, false, 3));
@@ -838,11 +843,52 @@ TEST(PictureRules, TheUploadingPhaseCutsWhereTheRendererWaitsWithTheWholeImage) 
   EXPECT_EQ(own.texel(own.uploads[1], 5, 7)[0], uint8_t(405));
 }
 
+TEST(PictureRules, TheDirect3DRenderersCountPagesOverTheWholeListAndKeepSixteenEntries) {
+  // Twenty entries: the first sixteen on page 0, the eighteenth on page 2; then one on page 9.
+  SpliceRect list[22] = {};
+  for (int i = 0; i < 20; ++i) list[i] = {0, 0, 4, 4, 0, float(4 * i), 0};
+  list[17].page = 2;
+  for (const RendererKind kind : {K_RENDERER_D3D7, K_RENDERER_D3D9}) {
+    SCOPED_TRACE(rendererRow(kind).name);
+    RecordingPicture p(kind);
+    ASSERT_TRUE(loadTga(p, tga(64, 64, stripes, false), true, 0, list));
+    EXPECT_EQ(p.spliceEntries(), 16);
+    EXPECT_EQ(p.pages(), 3) << "pages 1 and 2 are made, though no kept entry lies on them";
+    EXPECT_EQ(p.uploads.size(), 3u);
+    list[19].page = 9;
+    RecordingPicture many(kind);
+    ASSERT_TRUE(loadTga(many, tga(64, 64, stripes, false), true, 0, list));
+    EXPECT_EQ(many.pages(), 8) << "at most 8";
+    list[19].page = 0;
+  }
+}
+
+TEST(PictureRules, TheSoftwareRendererLoadsInOneStepAndAPhaseAboveOneDoesNothing) {
+  const Bytes file = tga(40, 30, stripes, false);
+  for (const int phase : {0, 1, -1}) {
+    SCOPED_TRACE(phase);
+    RecordingPicture p(K_RENDERER_SOFTWARE);
+    ASSERT_TRUE(loadTga(p, file, false, phase));
+    ASSERT_EQ(p.uploads.size(), 1u) << "decoded and handed to the library at once";
+    EXPECT_EQ(p.imageWidth(), 40);
+    EXPECT_TRUE(p.drawable());
+  }
+  for (const int phase : {2, 3}) {
+    SCOPED_TRACE(phase);
+    RecordingPicture p(K_RENDERER_SOFTWARE);
+    ASSERT_TRUE(loadTga(p, tga(8, 8, stripes, false)));
+    EXPECT_TRUE(loadTga(p, file, false, phase));
+    EXPECT_EQ(p.uploads.size(), 1u) << "nothing loaded";
+    EXPECT_EQ(p.imageWidth(), 8) << "the picture as it was";
+    EXPECT_TRUE(p.drawable());
+  }
+}
+
 TEST(PictureRules, BytesThatDoNotDecodeAreRefusedOrAnEmptyPicture) {
   const struct {
     RendererKind kind;
     bool loads;
-  } cases[] = {{K_RENDERER_OPENGL, true}, {K_RENDERER_D3D7, false}, {K_RENDERER_D3D9, true}, {K_RENDERER_SOFTWARE, true}};
+  } cases[] = {{K_RENDERER_OPENGL, true}, {K_RENDERER_D3D7, false}, {K_RENDERER_D3D9, false}, {K_RENDERER_SOFTWARE, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(rendererRow(c.kind).name);
     RecordingPicture p(c.kind);
@@ -853,18 +899,22 @@ TEST(PictureRules, BytesThatDoNotDecodeAreRefusedOrAnEmptyPicture) {
   }
 }
 
-TEST(PictureRules, TheColourKeyReachesPixelBuffersOnlyWhereTheRendererKeysThem) {
+TEST(PictureRules, TheColourKeyReachesWhatEachRendererKeys) {
+  // OpenGL keys loaded images and pixel buffers, Direct3D 7 loaded images only; Direct3D 9 and
+  // the software renderer ignore the key.
   const struct {
     RendererKind kind;
-    bool keysPixelBuffers;
-  } cases[] = {{K_RENDERER_OPENGL, true}, {K_RENDERER_D3D7, false}, {K_RENDERER_D3D9, true}, {K_RENDERER_SOFTWARE, true}};
+    bool keysLoadedImages, keysPixelBuffers;
+  } cases[] = {{K_RENDERER_OPENGL, true, true},
+               {K_RENDERER_D3D7, true, false},
+               {K_RENDERER_D3D9, false, false},
+               {K_RENDERER_SOFTWARE, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(rendererRow(c.kind).name);
     RecordingPicture p(c.kind);
     p.setColorKey(true, 255, 0, 255);
-    // Every renderer keys its loaded images.
     ASSERT_TRUE(loadTga(p, tga(4, 4, [](int x, int) { return x == 1 ? opaque(255, 0, 255) : opaque(9, 9, 9); }, false)));
-    EXPECT_EQ(p.texel(p.uploads[0], 1, 2)[3], 0);
+    EXPECT_EQ(p.texel(p.uploads[0], 1, 2)[3], c.keysLoadedImages ? 0 : 255);
     EXPECT_EQ(p.texel(p.uploads[0], 2, 2)[3], 255);
     std::vector<uint32_t> pixels(4, 0xFFFF00FFu);  // bytes 255, 0, 255, 255
     ASSERT_TRUE(p.createFromPixels(pixels.data(), 2, 2, true));
@@ -872,47 +922,60 @@ TEST(PictureRules, TheColourKeyReachesPixelBuffersOnlyWhereTheRendererKeysThem) 
   }
 }
 
-TEST(PictureRules, Direct3D7LogsItsSplicingAndLargeTextureLines) {
+TEST(PictureRules, TheDirect3DRenderersLogTheirSplicingAndLargeTextureLines) {
   const Bytes odd = tga(700, 500, stripes, false);
   {
     LogLines log;
-    RecordingPicture gl(K_RENDERER_OPENGL), d3d7(K_RENDERER_D3D7);
+    RecordingPicture gl(K_RENDERER_OPENGL);
     EXPECT_FALSE(loadTga(gl, odd, true));
     EXPECT_TRUE(log.lines.empty()) << "OpenGL refuses the size without a log line";
-    EXPECT_FALSE(loadTga(d3d7, odd, true, 1));
-    EXPECT_EQ(log.count("D3D7: No splicing found for \"picture.tga\" (700x500)"), 1);
   }
   // The second entry starts at the corner; the third reaches past its page. Both are told for
-  // each of the two pages, for loads from a file or memory but not with an alpha mask.
+  // each of the two pages, for loads from a file or memory, and with an alpha mask on Direct3D 9.
   const SpliceRect list[4] = {
       {0, 0, 100, 100, 0, 0, 0}, {0, 0, 50, 50, 1, 0, 0}, {100, 0, 200, 100, 1, 450, 0}, {}};
-  {
-    LogLines log;
-    RecordingPicture p(K_RENDERER_D3D7);
-    ASSERT_TRUE(loadTga(p, tga(200, 100, stripes, false), true, 0, list));
-    EXPECT_EQ(log.count("D3D7: Dubious splicing list for 200x100 texture, WARNING."), 2);
-    EXPECT_EQ(log.count("D3D7: Out of bounds on line 3 in splicing list for 200x100 texture, WARNING."), 2);
-    EXPECT_EQ(log.count("Out of bounds on line 1"), 0);
-  }
-  {
-    const std::string colour = fixtures::tempPath("rules_colour.tga"), mask = fixtures::tempPath("rules_mask.tga");
-    ASSERT_TRUE(fixtures::writeFile(colour, tga(200, 100, stripes, false)));
-    ASSERT_TRUE(fixtures::writeFile(mask, tga(200, 100, stripes, false)));
-    LogLines log;
-    RecordingPicture p(K_RENDERER_D3D7);
-    ASSERT_TRUE(p.loadImageWithAlphaMask(colour.c_str(), mask.c_str(), true, true, true, 0, list));
-    EXPECT_EQ(log.count("splicing list"), 0);
-    std::remove(colour.c_str());
-    std::remove(mask.c_str());
-  }
-  {
-    LogLines log;
-    RecordingPicture p(K_RENDERER_D3D7);
-    p.limits = {true, 512};
-    ASSERT_TRUE(loadTga(p, tga(1024, 1024, stripes, false), true));
-    ASSERT_TRUE(loadTga(p, tga(512, 8, stripes, false)));
-    EXPECT_EQ(log.count("D3D7: Loading picture.tga as 1024x1024 texture, WARNING."), 1) << "never spliced";
-    EXPECT_EQ(log.count("WARNING"), 1) << "512 x 8 is within the limit";
+  const struct {
+    RendererKind kind;
+    const char* prefix;
+    bool checksMaskedLoads;
+  } cases[] = {{K_RENDERER_D3D7, "D3D7: ", false}, {K_RENDERER_D3D9, "D3D9: ", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rendererRow(c.kind).name);
+    const std::string prefix = c.prefix;
+    {
+      LogLines log;
+      RecordingPicture p(c.kind);
+      EXPECT_FALSE(loadTga(p, odd, true, 1));
+      EXPECT_EQ(log.count(prefix + "No splicing found for \"picture.tga\" (700x500)"), 1);
+    }
+    {
+      LogLines log;
+      RecordingPicture p(c.kind);
+      ASSERT_TRUE(loadTga(p, tga(200, 100, stripes, false), true, 0, list));
+      EXPECT_EQ(log.count(prefix + "Dubious splicing list for 200x100 texture, WARNING."), 2);
+      EXPECT_EQ(log.count(prefix + "Out of bounds on line 3 in splicing list for 200x100 texture, WARNING."), 2);
+      EXPECT_EQ(log.count("Out of bounds on line 1"), 0);
+    }
+    {
+      const std::string colour = fixtures::tempPath("rules_colour.tga"), mask = fixtures::tempPath("rules_mask.tga");
+      ASSERT_TRUE(fixtures::writeFile(colour, tga(200, 100, stripes, false)));
+      ASSERT_TRUE(fixtures::writeFile(mask, tga(200, 100, stripes, false)));
+      LogLines log;
+      RecordingPicture p(c.kind);
+      ASSERT_TRUE(p.loadImageWithAlphaMask(colour.c_str(), mask.c_str(), true, true, true, 0, list));
+      EXPECT_EQ(log.count("splicing list"), c.checksMaskedLoads ? 4 : 0);
+      std::remove(colour.c_str());
+      std::remove(mask.c_str());
+    }
+    {
+      LogLines log;
+      RecordingPicture p(c.kind);
+      p.limits = {true, 512};
+      ASSERT_TRUE(loadTga(p, tga(1024, 1024, stripes, false), true));
+      ASSERT_TRUE(loadTga(p, tga(512, 8, stripes, false)));
+      EXPECT_EQ(log.count(prefix + "Loading picture.tga as 1024x1024 texture, WARNING."), 1) << "never spliced";
+      EXPECT_EQ(log.count("WARNING"), 1) << "512 x 8 is within the limit";
+    }
   }
 }
 
@@ -944,7 +1007,7 @@ TEST(PictureRules, OpaqueFormsAreWhiteOrTheTint) {
   const struct {
     RendererKind kind;
     bool tinted;
-  } cases[] = {{K_RENDERER_OPENGL, false}, {K_RENDERER_D3D7, true}, {K_RENDERER_D3D9, false}};
+  } cases[] = {{K_RENDERER_OPENGL, false}, {K_RENDERER_D3D7, true}, {K_RENDERER_D3D9, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(rendererRow(c.kind).name);
     std::unique_ptr<RecordingPicture> p = withRules(c.kind);
@@ -986,18 +1049,21 @@ TEST(PictureRules, TexturedQuadsMoveHalfAPixelOnDirect3DButNotTheShapesOrDirect3
   }
 }
 
+// The draws of WherePositionsAreRounded.
+void drawAtFractions(RecordingPicture* p) {
+  p->renderColorRect(10.7f, 20.2f, 30.9f, 40.5f, 1, 0, 0, 1);
+  p->renderColorQuad(10.7f, 20.2f, 30.9f, 20.2f, 30.9f, 40.5f, 10.7f, 40.5f, 1, 0, 0, 1);
+  // Pivot 0.75 right of the centre of 32 x 16, neither turned nor zoomed.
+  p->renderSubAreaTransformed(0, 0, 32, 16, 100, 50, 0, 1, false, false, 0.75f, 0);
+  // 33 wide: A = 17.25 before truncation.
+  p->renderSubAreaBlendedTransformed(0, 0, 33, 16, 100, 50, 90, 1, 1, false, false, 0.75f, 0.25f);
+  p->renderArbitraryRect(0, 0, 32, 0, 32, 16, 0, 16, 100.6f, 50.6f, 132.6f, 50.6f, 132.6f, 66.6f, 100.6f, 66.6f);
+  p->renderStretched(0, 0, 32, 32, 10, 20, 43, 55, 1, 0, true, false, 0.5f, 0);
+}
+
 TEST(PictureRules, WherePositionsAreRounded) {
-  std::unique_ptr<RecordingPicture> gl = withRules(K_RENDERER_OPENGL), d3d7 = withRules(K_RENDERER_D3D7);
-  for (RecordingPicture* p : {gl.get(), d3d7.get()}) {
-    p->renderColorRect(10.7f, 20.2f, 30.9f, 40.5f, 1, 0, 0, 1);
-    p->renderColorQuad(10.7f, 20.2f, 30.9f, 20.2f, 30.9f, 40.5f, 10.7f, 40.5f, 1, 0, 0, 1);
-    // Pivot 0.75 right of the centre of 32 x 16, neither turned nor zoomed.
-    p->renderSubAreaTransformed(0, 0, 32, 16, 100, 50, 0, 1, false, false, 0.75f, 0);
-    // 33 wide: A = 17.25 before truncation.
-    p->renderSubAreaBlendedTransformed(0, 0, 33, 16, 100, 50, 90, 1, 1, false, false, 0.75f, 0.25f);
-    p->renderArbitraryRect(0, 0, 32, 0, 32, 16, 0, 16, 100.6f, 50.6f, 132.6f, 50.6f, 132.6f, 66.6f, 100.6f, 66.6f);
-    p->renderStretched(0, 0, 32, 32, 10, 20, 43, 55, 1, 0, true, false, 0.5f, 0);
-  }
+  std::unique_ptr<RecordingPicture> gl = withRules(K_RENDERER_OPENGL);
+  drawAtFractions(gl.get());
   // OpenGL: whole pixels after y is turned against 600.
   EXPECT_EQ(gl->fills[0].left, 10);
   EXPECT_EQ(gl->fills[0].top, 579);
@@ -1008,23 +1074,28 @@ TEST(PictureRules, WherePositionsAreRounded) {
   EXPECT_EQ(gl->quads[3].corners[0].x, 10);
   EXPECT_EQ(gl->quads[3].corners[0].u, 0) << "OpenGL ignores the flip";
 
-  // Direct3D 7: as given (y is -y), the pivot and destination rounded as its forms say.
-  EXPECT_EQ(d3d7->fills[0].left, 10.7f);
-  EXPECT_EQ(d3d7->fills[0].top, -20.2f);
-  ASSERT_EQ(d3d7->quads.size(), 4u);
-  EXPECT_FLOAT_EQ(d3d7->quads[0].corners[0].x, 98.75f) << "D = trunc(100 + 16.75) = 116, less 16.75 and a half";
-  EXPECT_FLOAT_EQ(d3d7->quads[0].corners[0].y, -49.5f);
-  // A = 17, B = 8 (truncated), D = (117, 58); turned a quarter, the top-left corner (-17, 8)
-  // from the pivot in the upward frame goes to (-8, -17).
-  EXPECT_NEAR(d3d7->quads[1].corners[0].x, 117 - 8 - 0.5f, 1e-3);
-  EXPECT_NEAR(d3d7->quads[1].corners[0].y, -58 - 17 + 0.5f, 1e-3);
-  EXPECT_FLOAT_EQ(d3d7->quads[2].corners[0].x, 100.1f);
-  EXPECT_FLOAT_EQ(d3d7->quads[2].corners[0].y, -50.1f);
-  // A = floor(16.5 + 0.5) = 17, B = floor(17.5) = 17: the corner stays at the destination.
-  EXPECT_FLOAT_EQ(d3d7->quads[3].corners[0].x, 9.5f);
-  EXPECT_FLOAT_EQ(d3d7->quads[3].corners[2].x, 42.5f);
-  EXPECT_FLOAT_EQ(d3d7->quads[3].corners[0].y, -19.5f);
-  EXPECT_EQ(d3d7->quads[3].corners[0].u, 0.5f) << "flipX: the right edge (32 of 64) on the left";
+  // The Direct3D renderers: as given (y is -y), the pivot and destination rounded as their forms say.
+  for (const RendererKind kind : {K_RENDERER_D3D7, K_RENDERER_D3D9}) {
+    SCOPED_TRACE(rendererRow(kind).name);
+    std::unique_ptr<RecordingPicture> d3d = withRules(kind);
+    drawAtFractions(d3d.get());
+    EXPECT_EQ(d3d->fills[0].left, 10.7f);
+    EXPECT_EQ(d3d->fills[0].top, -20.2f);
+    ASSERT_EQ(d3d->quads.size(), 4u);
+    EXPECT_FLOAT_EQ(d3d->quads[0].corners[0].x, 98.75f) << "D = trunc(100 + 16.75) = 116, less 16.75 and a half";
+    EXPECT_FLOAT_EQ(d3d->quads[0].corners[0].y, -49.5f);
+    // A = 17, B = 8 (truncated), D = (117, 58); turned a quarter, the top-left corner (-17, 8)
+    // from the pivot in the upward frame goes to (-8, -17).
+    EXPECT_NEAR(d3d->quads[1].corners[0].x, 117 - 8 - 0.5f, 1e-3);
+    EXPECT_NEAR(d3d->quads[1].corners[0].y, -58 - 17 + 0.5f, 1e-3);
+    EXPECT_FLOAT_EQ(d3d->quads[2].corners[0].x, 100.1f);
+    EXPECT_FLOAT_EQ(d3d->quads[2].corners[0].y, -50.1f);
+    // A = floor(16.5 + 0.5) = 17, B = floor(17.5) = 17: the corner stays at the destination.
+    EXPECT_FLOAT_EQ(d3d->quads[3].corners[0].x, 9.5f);
+    EXPECT_FLOAT_EQ(d3d->quads[3].corners[2].x, 42.5f);
+    EXPECT_FLOAT_EQ(d3d->quads[3].corners[0].y, -19.5f);
+    EXPECT_EQ(d3d->quads[3].corners[0].u, 0.5f) << "flipX: the right edge (32 of 64) on the left";
+  }
 }
 
 TEST(PictureRules, Direct3D7BlitsReadWholeTexels) {
@@ -1048,7 +1119,7 @@ TEST(PictureRules, GuardsThatDifferByRenderer) {
   const struct {
     RendererKind kind;
     bool negativeZoomDraws, integerSplicedDraws;
-  } cases[] = {{K_RENDERER_OPENGL, false, true}, {K_RENDERER_D3D7, true, false}, {K_RENDERER_D3D9, false, true}};
+  } cases[] = {{K_RENDERER_OPENGL, false, true}, {K_RENDERER_D3D7, true, false}, {K_RENDERER_D3D9, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(rendererRow(c.kind).name);
     std::unique_ptr<RecordingPicture> p = withRules(c.kind);
@@ -1095,6 +1166,14 @@ TEST(PictureRules, TiledDrawsMapTheirTextureAsEachRendererSays) {
   d3d7->renderTiled(10, 20, 65, 64, 1, 90);
   EXPECT_NEAR(d3d7->quads[0].corners[0].x, 42 - 32, 1e-3);
   EXPECT_NEAR(d3d7->quads[0].corners[0].y, -52 - 32, 1e-3);
+}
+
+TEST(PictureRules, Direct3D9DrawsNoTiles) {
+  std::unique_ptr<RecordingPicture> p = withRules(K_RENDERER_D3D9);
+  p->setTextureWrap(1);
+  p->renderTiled(10, 20, 65, 64, 3, 0);
+  p->renderTiled(10, 20, 64, 64, 1, 30);
+  EXPECT_TRUE(p->quads.empty());
 }
 
 TEST(PictureRules, WithoutDrawingRulesTheCoreDrawsNothing) {

@@ -12,6 +12,7 @@
 #include "KDrawBatchSoftware.h"
 #include "KGraphicSoftware.h"
 #include "KSoftwareState.h"
+#include "image_fixtures.h"
 
 namespace {
 
@@ -295,6 +296,65 @@ TEST_F(SoftwarePicture, SpritesOfAnUnloadedLibraryAreNotFreedThroughIt) {
   EXPECT_TRUE(calls.empty());
   gfxDisposeSprite(&keptSprite);
   gfxDisposeSprite(&white);
+}
+
+bool loadPng(KGraphic& p, const fixtures::Bytes& png, int phase) {
+  return p.loadImageFromMemory("picture.png", png.data(), static_cast<unsigned long>(png.size()), true, true, false,
+                               phase, nullptr);
+}
+
+TEST_F(SoftwarePicture, EveryPhaseUpToOneLoadsAndAPhaseAboveOneDoesNothing) {
+  const fixtures::Bytes png = fixtures::pngGrey(12, 5);
+  for (const int phase : {0, 1, -1}) {
+    KGraphicSoftware p;
+    ASSERT_TRUE(loadPng(p, png, phase)) << phase;
+    ASSERT_NE(p.spriteRecord(), nullptr) << phase << ": the sprite is made at once";
+    EXPECT_EQ(p.spriteRecord()->width, 12);
+    EXPECT_EQ(p.imageWidth(), 12.0f);
+  }
+  KGraphicSoftware kept;
+  ASSERT_TRUE(loadPng(kept, fixtures::pngGrey(3, 3), 0));
+  EXPECT_TRUE(loadPng(kept, png, 2));
+  EXPECT_TRUE(loadPng(kept, png, 7));
+  ASSERT_NE(kept.spriteRecord(), nullptr) << "the picture it held stays";
+  EXPECT_EQ(kept.spriteRecord()->width, 3);
+}
+
+TEST_F(SoftwarePicture, BytesThatDoNotDecodeAreRefusedAndLeaveNoImage) {
+  KGraphicSoftware p;
+  ASSERT_TRUE(loadPng(p, fixtures::pngGrey(4, 4), 0));
+  const fixtures::Bytes noImage(64, 0x5A);
+  EXPECT_FALSE(loadPng(p, noImage, 0));
+  EXPECT_EQ(p.spriteRecord(), nullptr);
+  EXPECT_EQ(p.imageWidth(), 0.0f);
+}
+
+TEST_F(SoftwarePicture, APictureMayBeAsWideAsTheLibrarysLargestSprite) {
+  // The window answers SK_MAX_SIZE for the largest texture; a picture wider than the other
+  // renderers' textures still loads.
+  KGraphicSoftware p;
+  ASSERT_TRUE(loadPng(p, fixtures::pngGrey(10000, 2), 0));
+  ASSERT_NE(p.spriteRecord(), nullptr);
+  EXPECT_EQ(p.spriteRecord()->width, 10000);
+  std::vector<uint32_t> wide(size_t(SK_MAX_SIZE) + 1, kWhite);
+  EXPECT_FALSE(p.createFromPixels(wide.data(), SK_MAX_SIZE + 1, 1, true));
+}
+
+TEST_F(SoftwarePicture, BeforeTheLibraryGoesEverySpriteIsFreedThroughIt) {
+  std::unique_ptr<KGraphicSoftware> a = solid(4, 4, kWhite), b = solid(2, 2, kRed);
+  KGraphicSoftware target, empty;
+  ASSERT_TRUE(target.reserveRenderTarget(8, 8, true, true, false));
+  target.setRenderingTarget();
+  calls.clear();
+  KGraphicSoftware::releaseAll();
+  EXPECT_EQ(calls, (std::vector<std::string>(3, "dispose"))) << "the three sprites, not the empty picture";
+  EXPECT_EQ(softwareState().targetCount, 0) << "nothing is drawn into a sprite that is gone";
+  EXPECT_EQ(a->spriteRecord(), nullptr);
+  EXPECT_EQ(target.spriteRecord(), nullptr);
+  calls.clear();
+  a.reset();
+  b.reset();
+  EXPECT_TRUE(calls.empty()) << "each freed once";
 }
 
 TEST_F(SoftwarePicture, TheBatchDrawsAtOnceThroughItsPictureAndOnlyBetweenBeginAndEnd) {

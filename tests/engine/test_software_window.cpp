@@ -113,6 +113,37 @@ TEST(SoftwareWindow, PicturesOutlivingTheWindowAreReleasedWithoutTheLibrary) {
   picture.reset();  // would call the freed library's gfxDisposeSprite
 }
 
+// The library's own gfxDisposeSprite, counted.
+decltype(&gfxDisposeSprite) libraryDispose = nullptr;
+std::vector<const SoftwareSprite*> disposed;
+void countedDispose(SoftwareSprite* sprite) {
+  disposed.push_back(sprite);
+  libraryDispose(sprite);
+}
+
+TEST(SoftwareWindow, EverySpriteOfThePicturesStillAliveIsFreedThroughTheLibraryBeforeItGoes) {
+  std::unique_ptr<KGraphic> picture, target;
+  {
+    LoggedWindow made(SKARNEL_DLL_PATH, 320, 200, true);
+    ASSERT_EQ(made.result, K_WINDOW_OK) << logText;
+    std::vector<uint8_t> pixels = whitePixels(8, 8);
+    picture.reset(createGraphic());
+    target.reset(createGraphic());
+    ASSERT_TRUE(picture->createFromPixels(reinterpret_cast<uint32_t*>(pixels.data()), 8, 8, true));
+    ASSERT_TRUE(target->reserveRenderTarget(16, 16, true, true, false));
+    target->setRenderingTarget();  // still drawn into when the window goes
+    libraryDispose = softwareState().api.gfxDisposeSprite;
+    softwareState().api.gfxDisposeSprite = countedDispose;
+    disposed.clear();
+  }
+  // The two pictures' sprites (their planes the library's to free) and its own white one.
+  EXPECT_EQ(disposed.size(), 3u);
+  EXPECT_EQ(picture->imageWidth(), 0.0f) << "the picture holds no image any more";
+  picture.reset();
+  target.reset();
+  EXPECT_EQ(disposed.size(), 3u);
+}
+
 TEST(SoftwareWindow, ARefusedFullscreenModeGivesACaptionedWindowAndARefusedSwitchChangesNothing) {
   // No display offers 333 x 222.
   LoggedWindow made(SKARNEL_DLL_PATH, 333, 222, false);
@@ -122,7 +153,10 @@ TEST(SoftwareWindow, ARefusedFullscreenModeGivesACaptionedWindowAndARefusedSwitc
   EXPECT_TRUE(window->isWindowed());
   EXPECT_TRUE(logged("Software: initialized successfully for windowed mode")) << logText;
   const HWND hwnd = window->getWindowHandle();
-  EXPECT_NE(GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CAPTION, 0);
+  const LONG_PTR style = GetWindowLongPtrA(hwnd, GWL_STYLE);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU);
+  EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0) << "a caption and a system menu only";
+  EXPECT_NE(style & WS_VISIBLE, 0);
   RECT client;
   GetClientRect(hwnd, &client);
   EXPECT_EQ(client.right, 333);

@@ -76,9 +76,13 @@ Frame frameFromXrgb(int width, int height, const std::vector<uint32_t>& pixels) 
 }
 
 KWindow* makeOpenGLTourWindow(const std::vector<Stop>& tour) {
-  createWindow(K_RENDERER_OPENGL, false);  // records the kind for the pictures; this one is not used
-  return new TourWindow<KWindowGL>(
-      [](TourWindow<KWindowGL>* w) { return readOpenGLFrame(w->getWidth(), w->getHeight()); }, tour);
+  return makeTourWindow<KWindowGL>(
+      K_RENDERER_OPENGL, [](TourWindow<KWindowGL>* w) { return readOpenGLFrame(w->getWidth(), w->getHeight()); },
+      tour);
+}
+
+std::vector<Frame> openGLMenuTour() {
+  return runGame([](int) -> KWindow* { return makeOpenGLTourWindow(menuTour()); });
 }
 
 std::vector<Frame> runGame(KWindow* (*make)(int)) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "KFactory.h"
 #include "KSystem.h"
 #include "Screens.h"
 
@@ -75,8 +76,21 @@ class TourWindow : public Base {
 /** Runs the whole program from GAME_FOLDER with the window `make` gives; the frames it took. */
 std::vector<Frame> runGame(KWindow* (*make)(int));
 
+/**
+ * The tour's window on the renderer of `kind`, its frames read by `read`: the factories are set
+ * for the kind first (by a window of it made and deleted at once), so that the program's
+ * pictures are of the same renderer.
+ */
+template <typename Base>
+KWindow* makeTourWindow(RendererKind kind, Frame (*read)(TourWindow<Base>*), const std::vector<Stop>& tour) {
+  delete createWindow(kind, false);
+  return new TourWindow<Base>(read, tour);
+}
+
 /** The OpenGL window of a tour, the frames to compare with (the factories are set for OpenGL). */
 KWindow* makeOpenGLTourWindow(const std::vector<Stop>& tour);
+/** The menu tour run on OpenGL: the frames the other renderers' are compared with. */
+std::vector<Frame> openGLMenuTour();
 
 /** Saves the frame as a PNG. */
 void save(const Frame& f, const char* fileName);

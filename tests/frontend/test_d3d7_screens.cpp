@@ -14,7 +14,7 @@
 
 namespace {
 
-shots::Frame readD3D7Frame() {
+shots::Frame readD3D7Frame(shots::TourWindow<KWindowD3D7>*) {
   d3d7test::SurfacePixels back;
   if (!d3d7test::readBackBuffer(&back)) return shots::Frame{};
   return shots::frameFromXrgb(back.width, back.height, back.argb);
@@ -71,9 +71,7 @@ TEST(D3D7Screens, TheMenusOnDirect3D7LookAsOnOpenGL) {
     OptionsFile options("DIRECTX");
     d3d7 = shots::runGame([](int kind) -> KWindow* {
       chosenKind = kind;
-      createWindow(kind, false);
-      return new shots::TourWindow<KWindowD3D7>([](shots::TourWindow<KWindowD3D7>*) { return readD3D7Frame(); },
-                                                shots::menuTour());
+      return shots::makeTourWindow<KWindowD3D7>(kind, readD3D7Frame, shots::menuTour());
     });
     EXPECT_EQ(chosenKind, K_RENDERER_D3D7) << "the options file's DIRECTX picks Direct3D 7";
   }

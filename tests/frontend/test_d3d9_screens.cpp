@@ -22,11 +22,9 @@ shots::Frame readD3D9Frame(shots::TourWindow<KWindowD3D9>* window) {
 TEST(D3D9Screens, TheMenusOnDirect3D9LookAsOnOpenGL) {
   // The options file names no Direct3D 9; the window is made for it whatever the file asks, and
   // the factories follow the window made last.
-  const std::vector<shots::Frame> openGL =
-      shots::runGame([](int) -> KWindow* { return shots::makeOpenGLTourWindow(shots::menuTour()); });
+  const std::vector<shots::Frame> openGL = shots::openGLMenuTour();
   const std::vector<shots::Frame> d3d9 = shots::runGame([](int) -> KWindow* {
-    delete createWindow(K_RENDERER_D3D9, false);
-    return new shots::TourWindow<KWindowD3D9>(readD3D9Frame, shots::menuTour());
+    return shots::makeTourWindow<KWindowD3D9>(K_RENDERER_D3D9, readD3D9Frame, shots::menuTour());
   });
   shots::expectMenuTourLikeOpenGL(d3d9, openGL, "d3d9", "Direct3D 9");
 }

@@ -1,11 +1,12 @@
 # Shared pieces of the tests that run the real game program under Wine (sourced, not run).
 #
 # The sourcing script sets run_sh, state, exe_src, data_src and work (the arguments every such test
-# takes: RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR), then calls, in this order:
-#   require_tools, make_program_folder, attach_fixture, open_program LIMIT RUN_LIMIT (or
-#   start_program and client_origin), ... its own checks, often run_driver ...,
-#   wait_program_end LIMIT WHAT (or close_by_alt_f4 WHAT), check_options_untouched or its own
-#   options check, check_leftovers, finish.
+# takes: RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR; program_arguments or scenario_arguments
+# reads them), then calls, in this order:
+#   prepare_program (or require_tools, make_program_folder, attach_fixture with its own steps
+#   between), open_program LIMIT RUN_LIMIT (or start_program and client_origin), ... its own
+#   checks, often run_driver ..., wait_program_end LIMIT WHAT (or close_by_alt_f4 WHAT),
+#   check_options_untouched or its own options check, check_leftovers, finish.
 # Results are printed as PASS/FAIL lines; `finish` exits non-zero when any check failed.
 # After sourcing: exe, options (paths in the private program folder), display, screen_file, runner,
 # pid, win, cx, cy (client origin on the screen), rc (exit code from wait_program_end).
@@ -70,23 +71,29 @@ finish() {
   exit 1
 }
 
+# run_bounds: the bounds every run shares, in seconds, from the environment: start_limit (the
+# window appears), menu_limit (the main menu comes to rest), close_limit (the program ends).
+run_bounds() {
+  start_limit=${KELVARN_START_TIMEOUT:-90}
+  menu_limit=${KELVARN_MENU_TIMEOUT:-60}
+  close_limit=${KELVARN_CLOSE_TIMEOUT:-30}
+}
+
 # program_arguments "$@": the arguments of a test of one run, RUN_SH STATE_DIR KELVARN_EXE DATA_DIR
-# WORK_DIR; sets run_sh, state, exe_src, data_src and work, and the bounds every run shares
-# (start_limit, menu_limit, close_limit, from the environment), or prints the usage and exits 2.
+# WORK_DIR; sets run_sh, state, exe_src, data_src and work, and the run_bounds, or prints the
+# usage and exits 2.
 program_arguments() {
   if [ $# -ne 5 ]; then
     echo "usage: $0 RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
     exit 2
   fi
   run_sh=$1 state=$2 exe_src=$3 data_src=$4 work=$5
-  start_limit=${KELVARN_START_TIMEOUT:-90}
-  menu_limit=${KELVARN_MENU_TIMEOUT:-60}
-  close_limit=${KELVARN_CLOSE_TIMEOUT:-30}
+  run_bounds
 }
 
 # scenario_arguments "a|b" "$@": the arguments of a test with scenarios, SCENARIO RUN_SH STATE_DIR
-# KELVARN_EXE DATA_DIR WORK_DIR; sets scenario, run_sh, state, exe_src, data_src and work, or
-# prints the usage and exits 2 when they do not fit.
+# KELVARN_EXE DATA_DIR WORK_DIR; sets scenario, run_sh, state, exe_src, data_src and work, and the
+# run_bounds, or prints the usage and exits 2 when they do not fit.
 scenario_arguments() {
   local known=$1; shift
   if [ $# -ne 6 ] || [[ "|$known|" != *"|$1|"* ]]; then
@@ -94,6 +101,7 @@ scenario_arguments() {
     exit 2
   fi
   scenario=$1 run_sh=$2 state=$3 exe_src=$4 data_src=$5 work=$6
+  run_bounds
 }
 
 require_tools() {
@@ -116,6 +124,14 @@ make_program_folder() {
   touch -d '2001-02-03 04:05:06' "$options"
   cp -p "$options" "$work/options.before"
   stamp_before=$(stat -c %Y.%i "$options")
+}
+
+# prepare_program: what a run needs before the program starts: the tools, a program folder of its
+# own and the Wine fixture.
+prepare_program() {
+  require_tools
+  make_program_folder
+  attach_fixture
 }
 
 # ask_for_screen W H: the program folder's options ask for a W x H screen (the default data's

@@ -12,9 +12,7 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/program_lib.sh"
 program_arguments "$@"
 
-require_tools
-make_program_folder
-attach_fixture
+prepare_program
 
 open_program "$start_limit" $((start_limit + 3 * menu_limit + close_limit + 180))
 run_driver load_drive.py $((3 * menu_limit + 150))

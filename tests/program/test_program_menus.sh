@@ -67,22 +67,11 @@
 # (the main menu comes to rest, default 60), KELVARN_CLOSE_TIMEOUT (default 30).
 set -uo pipefail
 
-in_game="ingame ingame800 gameover battle regionview regionview800 shops fightwindow briefs campaignwin"
-case ${1:-} in menu | options | quickbattle | campaign[012] | ingame | ingame800 | gameover | battle | regionview | regionview800 | \
-  shops | fightwindow | briefs | campaignwin) known=1 ;; *) known=0 ;; esac
-if [ $# -ne 6 ] || [ $known = 0 ]; then
-  echo "usage: $0 menu|options|quickbattle|campaign0|campaign1|campaign2|ingame|ingame800|gameover|battle|regionview|regionview800|shops|fightwindow|briefs|campaignwin RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
-  exit 2
-fi
-scenario=$1 run_sh=$2 state=$3 exe_src=$4 data_src=$5 work=$6
-start_limit=${KELVARN_START_TIMEOUT:-90}
-menu_limit=${KELVARN_MENU_TIMEOUT:-60}
-close_limit=${KELVARN_CLOSE_TIMEOUT:-30}
 source "$(dirname "${BASH_SOURCE[0]}")/program_lib.sh"
+scenario_arguments "menu|options|quickbattle|campaign0|campaign1|campaign2|ingame|ingame800|gameover|battle|regionview|regionview800|shops|fightwindow|briefs|campaignwin" "$@"
+in_game="ingame ingame800 gameover battle regionview regionview800 shops fightwindow briefs campaignwin"
 
-require_tools
-make_program_folder
-attach_fixture
+prepare_program
 case $scenario in
   campaign?)
     # The player has won the campaign's first map: its second one is open.

@@ -14,9 +14,7 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/program_lib.sh"
 program_arguments "$@"
 
-require_tools
-make_program_folder
-attach_fixture
+prepare_program
 export KELVARN_TEST_LOG="Z:$work/test.log"
 
 driver_limit=$((3 * menu_limit + 420))

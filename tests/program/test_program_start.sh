@@ -18,20 +18,12 @@
 # (default 60), KELVARN_CLOSE_TIMEOUT (default 30).
 set -uo pipefail
 
-if [ $# -ne 5 ]; then
-  echo "usage: $0 RUN_SH STATE_DIR KELVARN_EXE DATA_DIR WORK_DIR" >&2
-  exit 2
-fi
-run_sh=$1 state=$2 exe_src=$3 data_src=$4 work=$5
-frame_seconds=3
-start_limit=${KELVARN_START_TIMEOUT:-90}
-splash_limit=${KELVARN_SPLASH_TIMEOUT:-60}
-close_limit=${KELVARN_CLOSE_TIMEOUT:-30}
 source "$(dirname "${BASH_SOURCE[0]}")/program_lib.sh"
+program_arguments "$@"
+frame_seconds=3
+splash_limit=${KELVARN_SPLASH_TIMEOUT:-60}
 
-require_tools
-make_program_folder
-attach_fixture
+prepare_program
 
 # --- 1. Start, window, caption, splash ------------------------------------------------------------
 # The runner bounds the whole run; the checks below have their own, shorter bounds.

@@ -18,12 +18,8 @@ set -uo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/program_lib.sh"
 scenario_arguments "nodata|badpicture" "$@"
-start_limit=${KELVARN_START_TIMEOUT:-90}
-close_limit=${KELVARN_CLOSE_TIMEOUT:-30}
 
-require_tools
-make_program_folder
-attach_fixture
+prepare_program
 # The Windows form of a path of the program folder, as the program names it.
 winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
 if [ "$scenario" = nodata ]; then

@@ -38,19 +38,41 @@ HRESULT KDirect3D9Device::createRenderTarget(UINT width, UINT height, D3DFORMAT 
   return device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, made, nullptr);
 }
 
-bool KDirect3D9Device::bindTexture(IDirect3DTexture9* texture) {
+bool KDirect3D9Device::answersDraws() {
   if (!device) return false;
-  if (texture && texture == boundTexture) return true;
-  HRESULT result = seam(KD3D9Call::SetTexture);
-  if (result == D3D_OK) result = device->SetTexture(0, texture);
-  boundTexture = SUCCEEDED(result) ? texture : nullptr;
-  return SUCCEEDED(result);
+  if (deviceLost || testCooperativeLevel() != D3D_OK) {
+    deviceLost = true;
+    return false;
+  }
+  return true;
 }
 
-D3DCOLOR KDirect3D9Device::packColour(const float rgba[4]) {
-  auto channel = [](float value) {
-    const float clamped = value < 0 ? 0 : (value > 1 ? 1 : value);
-    return static_cast<DWORD>(clamped * 255.0f + 0.5f);
-  };
-  return D3DCOLOR_ARGB(channel(rgba[3]), channel(rgba[0]), channel(rgba[1]), channel(rgba[2]));
+void KDirect3D9Device::setAlphaBlending(bool on) {
+  if (device) device->SetRenderState(D3DRS_ALPHABLENDENABLE, on ? TRUE : FALSE);
+}
+
+void KDirect3D9Device::setBlendFactors(int source, int destination) {
+  if (!device) return;
+  device->SetRenderState(D3DRS_SRCBLEND, static_cast<DWORD>(source));
+  device->SetRenderState(D3DRS_DESTBLEND, static_cast<DWORD>(destination));
+}
+
+void KDirect3D9Device::setFilters(int filter) {
+  if (!device) return;
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, static_cast<DWORD>(filter));
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, static_cast<DWORD>(filter));
+}
+
+void KDirect3D9Device::setAddressModes(int address) {
+  if (!device) return;
+  device->SetSamplerState(0, D3DSAMP_ADDRESSU, static_cast<DWORD>(address));
+  device->SetSamplerState(0, D3DSAMP_ADDRESSV, static_cast<DWORD>(address));
+}
+
+bool KDirect3D9Device::setTexture(const void* texture) {
+  if (!device) return false;
+  HRESULT result = seam(KD3D9Call::SetTexture);
+  // The caches hold the textures as plain addresses; they are the pictures' own textures.
+  if (result == D3D_OK) result = device->SetTexture(0, static_cast<IDirect3DTexture9*>(const_cast<void*>(texture)));
+  return SUCCEEDED(result);
 }

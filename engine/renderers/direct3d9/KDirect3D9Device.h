@@ -1,11 +1,14 @@
 // What the Direct3D 9 window, pictures and draw batches share for the life of the process, held
 // by one object: the device the window made, the window itself, whether the device is lost, the
-// view mapping of the game area, and the test seam through which a test answers chosen device
-// calls in the device's place. Windows build only.
+// view mapping of the game area, the device-state caches (KD3D9Rules.h) with the device they send
+// to, and the test seam through which a test answers chosen device calls in the device's place.
+// Windows build only.
 #pragma once
 
 #include <windows.h>
 #include <d3d9.h>
+
+#include "KD3D9Rules.h"
 
 class KWindowD3D9;
 
@@ -24,7 +27,7 @@ enum class KD3D9Call {
 using KD3D9CallHook = HRESULT (*)(void* user, KD3D9Call call);
 void setDirect3D9CallHook(KD3D9CallHook hook, void* user);
 
-struct KDirect3D9Device {
+struct KDirect3D9Device : private KD3D9StateTarget {
   IDirect3D9* direct3D = nullptr;
   IDirect3DDevice9* device = nullptr;
   KWindowD3D9* window = nullptr;
@@ -35,14 +38,11 @@ struct KDirect3D9Device {
   float viewScale = 1.0f, windowViewScale = 1.0f;
   float viewOffsetX = 0, viewOffsetY = 0, windowViewOffsetX = 0, windowViewOffsetY = 0;
 
-  /** The texture last bound on stage 0 by a picture or batch; null when unknown or none. */
-  IDirect3DTexture9* boundTexture = nullptr;
+  /** The states the pictures and batches last sent; they send through `states()`. */
+  KD3D9StateCaches caches;
 
   KD3D9CallHook hook = nullptr;
   void* hookUser = nullptr;
-
-  /** ARGB from red, green, blue and alpha between 0 and 1 (clamped), as every vertex carries its colour. */
-  static D3DCOLOR packColour(const float rgba[4]);
 
   /** The process's one Direct3D 9 state. */
   static KDirect3D9Device& instance();
@@ -54,15 +54,23 @@ struct KDirect3D9Device {
                         IDirect3DTexture9** texture);
   /** A render-target texture in the default pool, or the seam's answer. */
   HRESULT createRenderTarget(UINT width, UINT height, D3DFORMAT format, IDirect3DTexture9** texture);
+  /** Where the caches send the states: the device (SetTexture through the seam). */
+  KD3D9StateTarget& states() { return *this; }
   /**
-   * Binds `texture` on stage 0 unless it is bound already. Only a bind that succeeded is
-   * remembered: after a failure the next draw asks the device again.
+   * The test every draw makes just before it sends its primitives: false, with the device then
+   * taken as lost, when it reports anything but success or was lost already.
    */
-  bool bindTexture(IDirect3DTexture9* texture);
-  /** Stage 0's texture is no longer known (set-up, render-target switch, untextured draw). */
-  void forgetBoundTexture() { boundTexture = nullptr; }
+  bool answersDraws();
+  /** Someone drew behind the pictures' back (a benchmark's floor): nothing the device holds is known. */
+  void forgetStates() { caches.forgetAll(); }
 
  private:
+  void setAlphaBlending(bool on) override;
+  void setBlendFactors(int source, int destination) override;
+  void setFilters(int filter) override;
+  void setAddressModes(int address) override;
+  bool setTexture(const void* texture) override;
+
   /** The seam's answer for `call`; D3D_OK when there is no seam or it lets the device answer. */
   HRESULT seam(KD3D9Call call) const { return hook ? hook(hookUser, call) : D3D_OK; }
 };

@@ -118,12 +118,6 @@ void KDrawBatchD3D9::pictureTint(float rgba[4]) {
   }
 }
 
-void KDrawBatchD3D9::fillColourRect(float x1, float y1, float x2, float y2, const float rgba[4]) {
-  auto* core = dynamic_cast<KGraphicBase*>(picture);
-  KGraphicD3D9::fillColour(std::trunc(x1), -std::trunc(y1), std::trunc(x2), -std::trunc(y2),
-                           core ? core->blendMode() : K_BLEND_ALPHA, rgba);
-}
-
 int32_t KDrawBatchD3D9::writeVertices(uint8_t* out) const {
   const KDirect3D9Device& state = KDirect3D9Device::instance();
   const bool sprites = spriteVertexCount > 0;
@@ -146,7 +140,7 @@ int32_t KDrawBatchD3D9::writeVertices(uint8_t* out) const {
         x = yUp = z = 0;
       }
     }
-    const D3DCOLOR colour = KDirect3D9Device::packColour(c);
+    const D3DCOLOR colour = d3d9VertexColour(c);
     const float u = texCoords[size_t(index) * 2], v = texCoords[size_t(index) * 2 + 1];
     if (kind == K_BATCH_TRANSFORMED) {
       float sx = x, sy = -yUp;
@@ -173,14 +167,21 @@ int32_t KDrawBatchD3D9::writeVertices(uint8_t* out) const {
 }
 
 void KDrawBatchD3D9::drawQueue() {
-  if (!buffer) return;
+  KDirect3D9Device& state = KDirect3D9Device::instance();
+  if (!buffer || !state.device) return;
+  // The batch sets only the states its caches do not hold, as the direct transform does.
   auto* d3dPicture = dynamic_cast<KGraphicD3D9*>(picture);
-  auto* core = dynamic_cast<KGraphicBase*>(picture);
   IDirect3DTexture9* texture = d3dPicture ? d3dPicture->textureOf(KGraphicBase::kSingleTexture) : nullptr;
-  if (!KGraphicD3D9::applyDrawStates(texture, true, core ? core->blendMode() : K_BLEND_ALPHA,
-                                     core && core->linearFilteringOn(), core ? core->textureWrap() : 0)) {
-    return;  // a lost device: the ring stays where it was
+  state.caches.blending(state.states(), true, true);
+  if (d3dPicture) {
+    state.caches.pictureStates(state.states(), d3dPicture->deviceStates(), KD3D9StateCaches::Textured::Cached);
   }
+  if (texture) {
+    if (!state.caches.bind(state.states(), texture)) return;
+  } else {
+    state.caches.unbind(state.states());
+  }
+  if (state.deviceLost) return;  // the ring stays where it was
   const int32_t queued = spriteVertexCount > 0 ? spriteVertexCount / kSpriteVertices * 6 : triangleVertexCount;
   if (queued < 3 || queued > ringCapacity) return;
   // The first draw after a flip discards what the ring held; the later ones append behind it.

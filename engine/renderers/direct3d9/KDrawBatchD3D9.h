@@ -47,8 +47,6 @@ class KDrawBatchD3D9 : public KDrawBatchQueue {
   void drawQueue() override;
   void pictureTint(float rgba[4]) override;
   float drawingHeight() override { return 0; }
-  /** Filled as the pictures fill, in the batch picture's blend mode. */
-  void fillColourRect(float x1, float y1, float x2, float y2, const float rgba[4]) override;
 
  private:
   bool createVertexBuffer();

@@ -37,9 +37,7 @@ void releaseRef(T*& object) {
 
 // A released texture's address may come back for a new one: the bind cache must not match it.
 void releaseTexture(IDirect3DTexture9*& texture) {
-  if (texture && texture == KDirect3D9Device::instance().boundTexture) {
-    KDirect3D9Device::instance().forgetBoundTexture();
-  }
+  KDirect3D9Device::instance().caches.textureReleased(texture);
   releaseRef(texture);
 }
 
@@ -66,55 +64,21 @@ struct ColourVertex {
 };
 constexpr DWORD kColourFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 
-D3DCOLOR colourOf(const float rgba[4]) { return KDirect3D9Device::packColour(rgba); }
-
-void blendFactors(int mode, DWORD* source, DWORD* destination) {
-  switch (mode) {
-    case K_BLEND_ADDITIVE: *source = D3DBLEND_SRCALPHA; *destination = D3DBLEND_ONE; break;
-    case K_BLEND_PREMULTIPLIED: *source = D3DBLEND_ONE; *destination = D3DBLEND_INVSRCALPHA; break;
-    case K_BLEND_ERASE: *source = D3DBLEND_ZERO; *destination = D3DBLEND_INVSRCALPHA; break;
-    default: *source = D3DBLEND_SRCALPHA; *destination = D3DBLEND_INVSRCALPHA; break;
-  }
-}
-
-// Texel packings of the 16-bit formats, from bytes red, green, blue, alpha.
-uint16_t packR5G6B5(const uint8_t* p) { return uint16_t(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3)); }
-uint16_t packX1R5G5B5(const uint8_t* p) { return uint16_t(((p[0] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[2] >> 3)); }
-uint16_t packA1R5G5B5(const uint8_t* p) { return uint16_t(((p[3] >> 7) << 15) | packX1R5G5B5(p)); }
-uint16_t packA4R4G4B4(const uint8_t* p) {
-  return uint16_t(((p[3] >> 4) << 12) | ((p[0] >> 4) << 8) | ((p[1] >> 4) << 4) | (p[2] >> 4));
-}
-
 /** Writes width x height texels of bytes red, green, blue, alpha (rows `sourcePitch` bytes apart) in `format`. */
-void writeTexels(D3DFORMAT format, const uint8_t* source, int width, int height, size_t sourcePitch, uint8_t* out,
+void writeTexels(KD3D9Format format, const uint8_t* source, int width, int height, size_t sourcePitch, uint8_t* out,
                  size_t pitch) {
+  const int bytes = d3d9FormatBytes(format);
   for (int y = 0; y < height; ++y) {
     const uint8_t* in = source + size_t(y) * sourcePitch;
     uint8_t* row = out + size_t(y) * pitch;
     for (int x = 0; x < width; ++x, in += 4) {
-      switch (format) {
-        case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8:
-          row[x * 4 + 0] = in[2];
-          row[x * 4 + 1] = in[1];
-          row[x * 4 + 2] = in[0];
-          row[x * 4 + 3] = format == D3DFMT_A8R8G8B8 ? in[3] : 255;
-          break;
-        default: {
-          uint16_t texel = 0;
-          if (format == D3DFMT_R5G6B5) texel = packR5G6B5(in);
-          else if (format == D3DFMT_A1R5G5B5) texel = packA1R5G5B5(in);
-          else if (format == D3DFMT_A4R4G4B4) texel = packA4R4G4B4(in);
-          else texel = packX1R5G5B5(in);
-          std::memcpy(row + x * 2, &texel, 2);
-          break;
-        }
-      }
+      const uint32_t texel = d3d9PackTexel(format, in);
+      std::memcpy(row + size_t(x) * bytes, &texel, size_t(bytes));  // little-endian: the low bytes
     }
   }
 }
 
-bool fillTexture(IDirect3DTexture9* texture, D3DFORMAT format, const uint8_t* source, int width, int height,
+bool fillTexture(IDirect3DTexture9* texture, KD3D9Format format, const uint8_t* source, int width, int height,
                  size_t sourcePitch) {
   D3DLOCKED_RECT locked;
   if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) return false;
@@ -124,10 +88,12 @@ bool fillTexture(IDirect3DTexture9* texture, D3DFORMAT format, const uint8_t* so
   return true;
 }
 
-int powerOfTwoAtLeast(int n) {
-  int side = 1;
-  while (side < n && side < (1 << 30)) side <<= 1;
-  return side;
+/** Level 0 filled with zeros: what a texture shows where no pixel of the picture lies. */
+void clearTexture(IDirect3DTexture9* texture, int height) {
+  D3DLOCKED_RECT locked;
+  if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) return;
+  std::memset(locked.pBits, 0, size_t(locked.Pitch) * size_t(height));
+  texture->UnlockRect(0);
 }
 
 }  // namespace
@@ -140,9 +106,6 @@ KGraphicD3D9::~KGraphicD3D9() {
   std::vector<KGraphicD3D9*>& list = classWide().pictures;
   const auto found = std::find(list.begin(), list.end(), this);
   if (found != list.end()) list.erase(found);
-  for (KGraphicD3D9*& entry : classWide().renderTargetStack) {
-    if (entry == this) entry = nullptr;
-  }
   releaseDeviceImage();
 }
 
@@ -154,6 +117,17 @@ IDirect3DTexture9* KGraphicD3D9::textureOf(int page) const {
   return pageTextures[page];
 }
 
+KD3D9PictureStates KGraphicD3D9::deviceStates() const {
+  return d3d9PictureStates(blendMode(), linearFilteringOn(), textureWrap());
+}
+
+KTextureLimits KGraphicD3D9::textureLimits() {
+  KTextureLimits limits;
+  limits.nonSquare = rendererState().direct3D9.formats.nonSquareTextures;
+  limits.quietSide = static_cast<int>(rendererState().direct3D9.requirements.minTextureSize);
+  return limits;
+}
+
 void KGraphicD3D9::awaitDevice() {
   KDirect3D9Device& state = d3d();
   if (!state.window || !state.device) return;
@@ -163,22 +137,10 @@ void KGraphicD3D9::awaitDevice() {
   }
 }
 
-IDirect3DTexture9* KGraphicD3D9::makeTexture(int width, int height, bool trueColour, bool alpha) {
-  const KD3D9FormatSupport& formats = rendererState().direct3D9.formats;
-  D3DFORMAT format;
-  if (trueColour && formats.textureARGB8888) {
-    format = alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-  } else if (alpha) {
-    format = (oneBitAlphaOn() && formats.textureARGB1555) ? D3DFMT_A1R5G5B5 : D3DFMT_A4R4G4B4;
-  } else {
-    format = formats.textureRGB565 ? D3DFMT_R5G6B5 : D3DFMT_X1R5G5B5;
-  }
-  const float largest = rendererState().direct3D9.requirements.minTextureSize;
-  if (width > largest || height > largest) {
-    logMessage("D3D9: Creating %dx%d texture, WARNING.", width, height);
-  }
+IDirect3DTexture9* KGraphicD3D9::makeTexture(int width, int height, KD3D9Format format) {
   IDirect3DTexture9* made = nullptr;
-  d3d().createTexture(static_cast<UINT>(width), static_cast<UINT>(height), 0, format, D3DPOOL_MANAGED, &made);
+  d3d().createTexture(static_cast<UINT>(width), static_cast<UINT>(height), 0, static_cast<D3DFORMAT>(format),
+                      D3DPOOL_MANAGED, &made);
   return made;
 }
 
@@ -187,23 +149,26 @@ bool KGraphicD3D9::uploadPage(int page, const uint8_t* texels, int width, int he
   if (page < kSingleTexture || page >= kMaxPages || !texels || width < 1 || height < 1) return false;
   if (!d3d().device) return false;
   awaitDevice();
-  const bool trueColour = format.trueColour && rendererState().direct3D9.formats.textureARGB8888;
-  IDirect3DTexture9* made = makeTexture(width, height, trueColour, format.alpha);
+  const KD3D9FormatSupport& formats = rendererState().direct3D9.formats;
+  // The image's own depth decides between the 16-bit formats: one without alpha of its own needs none.
+  const KD3D9Format chosen = d3d9TextureFormat(formats, false, format.trueColour && formats.textureARGB8888,
+                                               format.alpha, format.imageAlpha, oneBitAlphaOn());
+  IDirect3DTexture9* made = makeTexture(width, height, chosen);
   if (!made) return false;
-  D3DSURFACE_DESC desc;
-  made->GetLevelDesc(0, &desc);
-  fillTexture(made, desc.Format, texels, width, height, size_t(width) * 4);
+  fillTexture(made, chosen, texels, width, height, size_t(width) * 4);
   IDirect3DTexture9*& slot = page == kSingleTexture ? texture : pageTextures[page];
   releaseTexture(slot);
   slot = made;
+  textureFromPixels = false;
   return true;
 }
 
-bool KGraphicD3D9::uploadPixels(const uint32_t* pixels, int width, int height, bool, bool reuse) {
+bool KGraphicD3D9::uploadPixels(const uint32_t* pixels, int width, int height, bool trueColour, bool) {
   if (!pixels || width < 1 || height < 1 || !d3d().device) return false;
   // The picture keeps its own copy, sized for these pixels: a copy of another size is made anew.
   const size_t count = size_t(width) * size_t(height);
-  if (keptCopyWidth != width || keptCopyHeight != height || keptCopy.size() != count) {
+  const bool sameSize = keptCopyWidth == width && keptCopyHeight == height && keptCopy.size() == count;
+  if (!sameSize) {
     keptCopy.assign(count, 0);
     keptCopyWidth = width;
     keptCopyHeight = height;
@@ -211,26 +176,29 @@ bool KGraphicD3D9::uploadPixels(const uint32_t* pixels, int width, int height, b
   std::memcpy(keptCopy.data(), pixels, count * sizeof(uint32_t));
   awaitDevice();
   const KD3D9FormatSupport& formats = rendererState().direct3D9.formats;
-  int w = powerOfTwoAtLeast(width), h = powerOfTwoAtLeast(height);
-  if (!formats.nonSquareTextures) w = h = std::max(w, h);
-  if (!(reuse && texture && textureW == w && textureH == h)) {
+  int w = 0, h = 0;
+  d3d9TextureSize(width, height, formats.nonSquareTextures, &w, &h);
+  // A picture refreshed from pixels of the same size makes no new texture.
+  const bool reused = texture && textureFromPixels && sameSize && textureW == w && textureH == h &&
+                      pixelsTrueColour == trueColour;
+  const KD3D9Format format = d3d9PixelBufferFormat(formats);
+  if (!reused) {
     releaseTexture(texture);
-    IDirect3DTexture9* made = nullptr;
-    d3d().createTexture(static_cast<UINT>(w), static_cast<UINT>(h), 0,
-                        formats.textureARGB8888 ? D3DFMT_A8R8G8B8 : D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &made);
+    textureFromPixels = false;
+    const float quiet = rendererState().direct3D9.requirements.minTextureSize;
+    if (w > quiet || h > quiet) {
+      logMessage("D3D9: Creating %dx%d texture from buffer as %dx%d, WARNING.", width, height, w, h);
+    }
+    IDirect3DTexture9* made = makeTexture(w, h, format);
     if (!made) return false;
+    clearTexture(made, h);
     texture = made;
     textureW = w;
     textureH = h;
-    D3DLOCKED_RECT locked;
-    if (SUCCEEDED(texture->LockRect(0, &locked, nullptr, 0))) {
-      std::memset(locked.pBits, 0, size_t(locked.Pitch) * size_t(h));
-      texture->UnlockRect(0);
-    }
+    textureFromPixels = true;
+    pixelsTrueColour = trueColour;
   }
-  D3DSURFACE_DESC desc;
-  texture->GetLevelDesc(0, &desc);
-  return fillTexture(texture, desc.Format, reinterpret_cast<const uint8_t*>(keptCopy.data()), width, height,
+  return fillTexture(texture, format, reinterpret_cast<const uint8_t*>(keptCopy.data()), width, height,
                      size_t(width) * 4);
 }
 
@@ -243,69 +211,85 @@ bool KGraphicD3D9::createFromPixels(uint32_t* pixels, int width, int height, boo
 }
 
 void KGraphicD3D9::releaseDeviceImage() {
-  releaseRef(targetZBuffer);
-  releaseRef(targetSurface);
+  leaveTargetStack();
+  if (targetSurface) {
+    releaseRef(targetZBuffer);
+    // A target's contents are gone with its surface; its owner must draw it again.
+    if (renderTarget) targetLost = true;
+    releaseRef(targetSurface);
+  }
   releaseTexture(texture);
   for (IDirect3DTexture9*& page : pageTextures) releaseTexture(page);
   textureW = textureH = 0;
+  textureFromPixels = false;
   flushed.clear();
-  // A target's contents are gone with its texture; its owner must draw it again.
-  if (renderTarget) targetLost = true;
 }
 
 // --- Drawing primitives ------------------------------------------------------------------------------
+//
+// Each draw sets its states through the caches as its form does (KD3D9StateCaches), binds its
+// texture, and tests the device just before it sends its primitives.
 
-bool KGraphicD3D9::applyDrawStates(IDirect3DTexture9* tex, bool blended, int blend, bool linear, int wrap) {
+void KGraphicD3D9::bindTexture() {
   KDirect3D9Device& state = d3d();
-  if (!state.device || state.deviceLost) return false;
-  IDirect3DDevice9* device = state.device;
-  if (blended) {
-    DWORD source, destination;
-    blendFactors(blend, &source, &destination);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, source);
-    device->SetRenderState(D3DRS_DESTBLEND, destination);
-  } else {
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-  }
-  if (!tex) {
-    state.forgetBoundTexture();
-    device->SetTexture(0, nullptr);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-    return true;
-  }
-  if (!state.bindTexture(tex)) return false;
-  const DWORD filter = linear ? D3DTEXF_LINEAR : D3DTEXF_POINT;
-  device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
-  device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
-  DWORD address = D3DTADDRESS_CLAMP;
-  if (wrap == 1) address = D3DTADDRESS_WRAP;
-  else if (wrap != 0) address = D3DTADDRESS_MIRROR;
-  device->SetSamplerState(0, D3DSAMP_ADDRESSU, address);
-  device->SetSamplerState(0, D3DSAMP_ADDRESSV, address);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-  return true;
+  if (state.device && texture) state.caches.bind(state.states(), texture);
 }
 
-bool KGraphicD3D9::prepareDraw(IDirect3DTexture9* tex, bool blended, bool wrap) {
-  return applyDrawStates(tex, blended, blendMode(), linearFilteringOn(), wrap ? 1 : textureWrap());
+void KGraphicD3D9::renderSubAreaBlendedTransformed(float sx1, float sy1, float sx2, float sy2, short dx, short dy,
+                                                   float angle, float zoom, float alpha, bool flipX, bool flipY,
+                                                   float cx, float cy) {
+  FormScope scope(this, Form::DirectTransform);
+  KGraphicBase::renderSubAreaBlendedTransformed(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, alpha, flipX, flipY, cx, cy);
+}
+
+void KGraphicD3D9::renderSubAreaBlendedTransformedF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
+                                                    float angle, float zoom, float alpha, bool flipX, bool flipY,
+                                                    float cx, float cy) {
+  FormScope scope(this, Form::DirectTransform);
+  KGraphicBase::renderSubAreaBlendedTransformedF(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, alpha, flipX, flipY, cx,
+                                                 cy);
+}
+
+void KGraphicD3D9::renderSplicedBlendedTransformedF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
+                                                    float angle, float zoom, float alpha, bool flipX, bool flipY,
+                                                    float cx, float cy) {
+  FormScope scope(this, Form::SplicedWalk);
+  KGraphicBase::renderSplicedBlendedTransformedF(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, alpha, flipX, flipY, cx,
+                                                 cy);
+}
+
+void KGraphicD3D9::renderArbitraryRect(float sx1, float sy1, float sx2, float sy2, float sx3, float sy3, float sx4,
+                                       float sy4, float dx1, float dy1, float dx2, float dy2, float dx3, float dy3,
+                                       float dx4, float dy4) {
+  FormScope scope(this, Form::ArbitraryRect);
+  KGraphicBase::renderArbitraryRect(sx1, sy1, sx2, sy2, sx3, sy3, sx4, sy4, dx1, dy1, dx2, dy2, dx3, dy3, dx4, dy4);
 }
 
 void KGraphicD3D9::drawQuad(const KQuadCorner corners[4], int page, const float rgba[4], KQuadMode mode) {
   IDirect3DTexture9* tex = textureOf(page);
-  if (!tex || !prepareDraw(tex, mode == KQuadMode::Blended, mode == KQuadMode::Tiled)) return;
-  const D3DCOLOR colour = colourOf(rgba);
+  KDirect3D9Device& state = d3d();
+  if (!tex || !state.device) return;
+  const bool blended = mode == KQuadMode::Blended;
+  // The direct transform, the game's most used draw, sends only what its caches do not hold; the
+  // blended spliced walk keeps only the blending switch, renderArbitraryRect the address modes.
+  bool cachedBlending = false;
+  KD3D9StateCaches::Textured how = KD3D9StateCaches::Textured::Sent;
+  if (blended && form == Form::DirectTransform) {
+    cachedBlending = true;
+    how = KD3D9StateCaches::Textured::Cached;
+  } else if (blended && form == Form::SplicedWalk) {
+    cachedBlending = true;
+  } else if (blended && form == Form::ArbitraryRect) {
+    how = KD3D9StateCaches::Textured::AddressCached;
+  }
+  KD3D9StateCaches& caches = state.caches;
+  caches.blending(state.states(), blended, cachedBlending);
+  caches.pictureStates(state.states(), deviceStates(), how);
+  if (!caches.bind(state.states(), tex) || !state.answersDraws()) return;
+  const D3DCOLOR colour = d3d9VertexColour(rgba);
   TexturedVertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = {corners[i].x, corners[i].y, 0, colour, corners[i].u, corners[i].v};
-  IDirect3DDevice9* device = d3d().device;
+  IDirect3DDevice9* device = state.device;
   device->SetFVF(kTexturedFvf);
   device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TexturedVertex));
 }
@@ -314,31 +298,55 @@ void KGraphicD3D9::drawMaskedQuad(const KQuadCorner corners[4], KGraphicBase* ma
                                   const float rgba[4]) {
   KGraphicD3D9* maskPicture = dynamic_cast<KGraphicD3D9*>(mask);
   IDirect3DTexture9* maskTexture = maskPicture ? maskPicture->textureOf(kSingleTexture) : nullptr;
-  if (!texture || !maskTexture || !prepareDraw(texture, true, false)) return;
-  IDirect3DDevice9* device = d3d().device;
+  KDirect3D9Device& state = d3d();
+  if (!texture || !maskTexture || !state.device) return;
+  KD3D9StateCaches& caches = state.caches;
+  caches.blending(state.states(), true, false);
+  caches.pictureStates(state.states(), deviceStates(), KD3D9StateCaches::Textured::Sent);
+  if (!caches.bind(state.states(), texture)) return;
+  // Stage 1 keeps the colour of stage 0 and multiplies its alpha by the mask's, sampled with the
+  // mask's own filter and address mode.
+  IDirect3DDevice9* device = state.device;
+  const KD3D9PictureStates maskStates = maskPicture->deviceStates();
   device->SetTexture(1, maskTexture);
+  device->SetSamplerState(1, D3DSAMP_MAGFILTER, static_cast<DWORD>(maskStates.filter));
+  device->SetSamplerState(1, D3DSAMP_MINFILTER, static_cast<DWORD>(maskStates.filter));
+  device->SetSamplerState(1, D3DSAMP_ADDRESSU, static_cast<DWORD>(maskStates.address));
+  device->SetSamplerState(1, D3DSAMP_ADDRESSV, static_cast<DWORD>(maskStates.address));
   device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   device->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
-  const D3DCOLOR colour = colourOf(rgba);
-  MaskedVertex v[4];
-  for (int i = 0; i < 4; ++i) {
-    v[i] = {corners[i].x, corners[i].y, 0, colour, corners[i].u, corners[i].v, maskUV[i * 2], maskUV[i * 2 + 1]};
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  if (state.answersDraws()) {
+    const D3DCOLOR colour = d3d9VertexColour(rgba);
+    MaskedVertex v[4];
+    for (int i = 0; i < 4; ++i) {
+      v[i] = {corners[i].x, corners[i].y, 0, colour, corners[i].u, corners[i].v, maskUV[i * 2], maskUV[i * 2 + 1]};
+    }
+    device->SetFVF(kMaskedFvf);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(MaskedVertex));
   }
-  device->SetFVF(kMaskedFvf);
-  device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(MaskedVertex));
   device->SetTexture(1, nullptr);
   device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
   device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
 }
 
-void KGraphicD3D9::drawUntextured(D3DPRIMITIVETYPE type, int primitives, const float* x, const float* y, int count,
-                                  int blend, const float rgba[4]) {
-  if (!applyDrawStates(nullptr, true, blend, false, 0)) return;
-  const D3DCOLOR colour = colourOf(rgba);
+bool KGraphicD3D9::prepareShape(KD3D9StateCaches::Shape shape) {
+  KDirect3D9Device& state = d3d();
+  if (!state.device) return false;
+  state.caches.blending(state.states(), true, false);
+  state.caches.shapeStates(state.states(), deviceStates(), shape);
+  state.caches.unbind(state.states());
+  return state.answersDraws();
+}
+
+// The shapes take their positions as given: no half-pixel move and no texture; stage 0 then
+// gives the vertex colour.
+void KGraphicD3D9::drawShape(D3DPRIMITIVETYPE type, int primitives, const float* x, const float* y, int count,
+                             const float rgba[4]) {
+  const D3DCOLOR colour = d3d9VertexColour(rgba);
   ColourVertex v[4];
   for (int i = 0; i < count && i < 4; ++i) v[i] = {x[i], y[i], 0, colour};
   IDirect3DDevice9* device = d3d().device;
@@ -346,32 +354,28 @@ void KGraphicD3D9::drawUntextured(D3DPRIMITIVETYPE type, int primitives, const f
   device->DrawPrimitiveUP(type, static_cast<UINT>(primitives), v, sizeof(ColourVertex));
 }
 
-void KGraphicD3D9::fillColour(float left, float top, float right, float bottom, int blend, const float rgba[4]) {
-  const float x[4] = {left - 0.5f, left - 0.5f, right - 0.5f, right - 0.5f};
-  const float y[4] = {top + 0.5f, bottom + 0.5f, bottom + 0.5f, top + 0.5f};
-  drawUntextured(D3DPT_TRIANGLEFAN, 2, x, y, 4, blend, rgba);
-}
-
 void KGraphicD3D9::fillRect(float left, float top, float right, float bottom, const float rgba[4]) {
-  fillColour(left, top, right, bottom, blendMode(), rgba);
+  if (!prepareShape(KD3D9StateCaches::Shape::RectOrLine)) return;
+  const float x[4] = {left, left, right, right};
+  const float y[4] = {top, bottom, bottom, top};
+  drawShape(D3DPT_TRIANGLEFAN, 2, x, y, 4, rgba);
 }
 
-void KGraphicD3D9::fillQuad(const float xs[4], const float ys[4], const float rgba[4]) {
-  float x[4], y[4];
-  for (int i = 0; i < 4; ++i) {
-    x[i] = xs[i] - 0.5f;
-    y[i] = ys[i] + 0.5f;
-  }
-  drawUntextured(D3DPT_TRIANGLEFAN, 2, x, y, 4, blendMode(), rgba);
+void KGraphicD3D9::fillQuad(const float x[4], const float y[4], const float rgba[4]) {
+  if (!prepareShape(KD3D9StateCaches::Shape::Quad)) return;
+  drawShape(D3DPT_TRIANGLEFAN, 2, x, y, 4, rgba);
 }
 
 void KGraphicD3D9::drawLine(float x1, float y1, float x2, float y2, const float rgba[4]) {
+  if (!prepareShape(KD3D9StateCaches::Shape::RectOrLine)) return;
   const float x[2] = {x1, x2}, y[2] = {y1, y2};
-  drawUntextured(D3DPT_LINELIST, 1, x, y, 2, blendMode(), rgba);
+  drawShape(D3DPT_LINELIST, 1, x, y, 2, rgba);
 }
 
 void KGraphicD3D9::drawPoint(float x, float y, const float rgba[4]) {
-  drawUntextured(D3DPT_POINTLIST, 1, &x, &y, 1, blendMode(), rgba);
+  // A point blends with the factors the device holds from the last draw.
+  if (!prepareShape(KD3D9StateCaches::Shape::Point)) return;
+  drawShape(D3DPT_POINTLIST, 1, &x, &y, 1, rgba);
 }
 
 // --- Class-wide operations -----------------------------------------------------------------------------
@@ -392,7 +396,8 @@ void KGraphicD3D9::setupDevice(IDirect3D9* direct3D, IDirect3DDevice9* device, b
   state.viewOffsetX = state.windowViewOffsetX = viewOffsetX;
   state.viewOffsetY = state.windowViewOffsetY = viewOffsetY;
   for (KGraphicD3D9*& entry : shared.renderTargetStack) entry = nullptr;
-  state.forgetBoundTexture();
+  // A new or reset device holds the states set here and nothing the caches remember.
+  state.caches.forgetAll();
   if (!device) return;
   device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
   device->SetRenderState(D3DRS_DITHERENABLE, FALSE);
@@ -434,9 +439,11 @@ void KGraphicD3D9::setupDevice(IDirect3D9* direct3D, IDirect3DDevice9* device, b
 
 void KGraphicD3D9::releaseAll(bool all) {
   ClassWide& shared = classWide();
+  // A target still drawn into gives the device back its back buffer before either goes.
+  if (shared.renderTargetStack[0]) drawOnBackBuffer();
+  resetRenderTargets();
   releaseRef(shared.windowZBuffer);
   releaseRef(shared.backBuffer);
-  d3d().forgetBoundTexture();
   // The managed pool outlives a Reset; only the render targets, in the default pool, must go
   // before it. The device going takes everything.
   for (KGraphicD3D9* picture : shared.pictures) {
@@ -455,8 +462,6 @@ void KGraphicD3D9::restoreAll() {
                                   picture->targetAlpha, false);
     picture->clearRequested = true;
   }
-  d3d().forgetBoundTexture();
-  if (d3d().device) d3d().device->SetTexture(0, nullptr);
 }
 
 void KGraphicD3D9::resetRenderTargets() {
@@ -478,6 +483,8 @@ void KGraphicD3D9::forgetDevice() {
 uint32_t KGraphicD3D9::videoMemoryEstimate() {
   uint64_t bytes = 0;
   for (KGraphicD3D9* picture : classWide().pictures) {
+    // A picture between its two load phases holds its decoded image in memory instead.
+    bytes += picture->decodedBytes();
     for (int page = kSingleTexture; page < kMaxPages; ++page) {
       IDirect3DTexture9* tex = picture->textureOf(page);
       D3DSURFACE_DESC desc;
@@ -585,58 +592,85 @@ bool KGraphicD3D9::reserveRenderTarget(int width, int height, bool trueColour, b
   return setupRenderToTexture(width, height, trueColour, alpha, true);
 }
 
-bool KGraphicD3D9::setupRenderToTexture(int width, int height, bool trueColour, bool alpha, bool testTarget) {
+bool KGraphicD3D9::setupRenderToTexture(int width, int height, bool trueColour, bool alpha, bool test) {
   const KD3D9FormatSupport& formats = rendererState().direct3D9.formats;
   if (!formats.textureARGB8888) trueColour = false;
   targetTrueColour = trueColour;
   targetAlpha = alpha;
+  // A target reserved again loses what it held, and says so through wasRenderTargetLost.
   releaseImage();
-  int w = powerOfTwoAtLeast(width), h = powerOfTwoAtLeast(height);
-  if (!formats.nonSquareTextures) w = h = std::max(w, h);
-  const float largest = rendererState().direct3D9.requirements.minTextureSize;
-  if (w > largest || h > largest) {
+  int w = 0, h = 0;
+  d3d9TextureSize(width, height, formats.nonSquareTextures, &w, &h);
+  const float quiet = rendererState().direct3D9.requirements.minTextureSize;
+  if (w > quiet || h > quiet) {
     logMessage("D3D9: Creating %dx%d render target as %dx%d, WARNING.", width, height, w, h);
   }
-  D3DFORMAT format;
-  if (trueColour) format = alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-  else if (alpha) format = D3DFMT_A4R4G4B4;
-  else format = formats.textureRGB565 ? D3DFMT_R5G6B5 : D3DFMT_X1R5G5B5;
-  texture = makeTargetTexture(w, h, format);
+  // A target is made without an image: its depth counts as 32 bits, and the target flags decide.
+  const KD3D9Format format = d3d9TextureFormat(formats, true, trueColour, alpha, true, oneBitAlphaOn());
+  texture = makeTargetTexture(w, h, static_cast<D3DFORMAT>(format));
   if (!texture) return false;
-  HRESULT result = texture->GetSurfaceLevel(0, &targetSurface);
+  const HRESULT result = texture->GetSurfaceLevel(0, &targetSurface);
   if (FAILED(result)) {
     targetSurface = nullptr;
     logMessage("D3D9: GetSurfaceLevel FAILED during render-to-texture setup: 0x%08X", static_cast<unsigned>(result));
     return false;
   }
-  KDirect3D9Device& state = d3d();
-  if (testTarget && state.window) {
-    // The device must accept the texture as a surface to draw into; the scene stays as it was.
-    IDirect3DSurface9* previous = nullptr;
-    state.device->GetRenderTarget(0, &previous);
-    result = state.device->SetRenderTarget(0, targetSurface);
-    if (previous) {
-      state.device->SetRenderTarget(0, previous);
-      previous->Release();
-    }
-    if (FAILED(result)) {
-      logMessage("D3D9: SetRenderTarget (texture) FAILED during render-to-texture setup: 0x%08X",
-                 static_cast<unsigned>(result));
-      releaseImage();
-      return false;
-    }
+  textureW = w;
+  textureH = h;
+  if (test && d3d().window && !testTarget()) {
+    releaseImage();
+    return false;
   }
   renderTarget = true;
-  // A target made again after a Reset keeps its loss to report; a newly reserved one has none.
-  if (testTarget) targetLost = false;
   clearRequested = true;
   targetWidth = width;
   targetHeight = height;
-  textureW = w;
-  textureH = h;
   adoptImage(static_cast<float>(width), static_cast<float>(height), static_cast<float>(w), static_cast<float>(h));
-  if (state.window && state.window->usesDepthBuffer()) makeTargetDepthSurface();
+  if (d3d().window && d3d().window->usesDepthBuffer()) makeTargetDepthSurface();
   return true;
+}
+
+bool KGraphicD3D9::testTarget() {
+  KDirect3D9Device& state = d3d();
+  IDirect3DDevice9* device = state.device;
+  // The device's current surface and viewport come back afterwards, and the frame's scene is left
+  // as it was: open when it was open, and none opened when there was none.
+  IDirect3DSurface9* previous = nullptr;
+  device->GetRenderTarget(0, &previous);
+  D3DVIEWPORT9 viewport;
+  const bool haveViewport = SUCCEEDED(device->GetViewport(&viewport));
+  const bool sceneWasOpen = state.window->inScene();
+  HRESULT result = device->SetRenderTarget(0, targetSurface);
+  if (FAILED(result)) {
+    logMessage("D3D9: SetRenderTarget (texture) FAILED during render-to-texture setup: 0x%08X",
+               static_cast<unsigned>(result));
+    if (previous) previous->Release();
+    return false;
+  }
+  bool ok = true;
+  if (sceneWasOpen) device->EndScene();
+  result = device->BeginScene();
+  if (FAILED(result)) {
+    logMessage("D3D9: BeginScene FAILED during render-to-texture setup: 0x%08X", static_cast<unsigned>(result));
+    ok = false;
+  } else {
+    renderColorRect(0, 0, 512, 512, 0, 0, 0, 0);
+    result = device->EndScene();
+    if (FAILED(result)) {
+      logMessage("D3D9: EndScene FAILED during render-to-texture setup: 0x%08X", static_cast<unsigned>(result));
+      ok = false;
+    }
+  }
+  result = device->SetRenderTarget(0, previous ? previous : classWide().backBuffer);
+  if (FAILED(result)) {
+    logMessage("D3D9: SetRenderTarget (backbuffer) FAILED during render-to-texture setup: 0x%08X",
+               static_cast<unsigned>(result));
+    ok = false;
+  }
+  if (previous) previous->Release();
+  if (haveViewport) device->SetViewport(&viewport);
+  if (sceneWasOpen) device->BeginScene();
+  return ok;
 }
 
 void KGraphicD3D9::makeTargetDepthSurface() {
@@ -665,7 +699,16 @@ void KGraphicD3D9::beginDrawingInto() {
     state.device->SetViewport(&picture);
     clearRequested = false;
   }
-  state.forgetBoundTexture();
+  state.caches.targetSwitched(state.states());
+}
+
+void KGraphicD3D9::drawOnBackBuffer() {
+  ClassWide& shared = classWide();
+  KDirect3D9Device& state = d3d();
+  if (!state.window || !state.device) return;
+  state.window->drawInto(shared.backBuffer, state.window->usesDepthBuffer() ? shared.windowZBuffer : nullptr, 0, 0,
+                         false);
+  state.caches.targetSwitched(state.states());
 }
 
 void KGraphicD3D9::setRenderingTarget() {
@@ -678,9 +721,7 @@ void KGraphicD3D9::setRenderingTarget() {
 
 void KGraphicD3D9::stopRenderingTarget() {
   if (!targetSurface) return;
-  ClassWide& shared = classWide();
-  KDirect3D9Device& state = d3d();
-  KGraphicD3D9** stack = shared.renderTargetStack;
+  KGraphicD3D9** stack = classWide().renderTargetStack;
   for (int i = 0; i + 1 < ClassWide::kTargetStackSize; ++i) stack[i] = stack[i + 1];
   stack[ClassWide::kTargetStackSize - 1] = nullptr;
   if (stack[0]) {
@@ -688,10 +729,24 @@ void KGraphicD3D9::stopRenderingTarget() {
     stack[0]->beginDrawingInto();
     return;
   }
-  if (!state.window) return;
-  state.window->drawInto(shared.backBuffer, state.window->usesDepthBuffer() ? shared.windowZBuffer : nullptr, 0, 0,
-                         false);
-  state.forgetBoundTexture();
+  drawOnBackBuffer();
+}
+
+void KGraphicD3D9::leaveTargetStack() {
+  KGraphicD3D9** stack = classWide().renderTargetStack;
+  const bool drawnInto = stack[0] == this;
+  int kept = 0;
+  for (int i = 0; i < ClassWide::kTargetStackSize; ++i) {
+    if (stack[i] != this) stack[kept++] = stack[i];
+  }
+  while (kept < ClassWide::kTargetStackSize) stack[kept++] = nullptr;
+  if (!drawnInto) return;
+  // The device must not go on drawing into a surface that is going away.
+  if (stack[0]) {
+    stack[0]->beginDrawingInto();
+  } else {
+    drawOnBackBuffer();
+  }
 }
 
 bool KGraphicD3D9::wasRenderTargetLost() {

@@ -113,7 +113,7 @@ int KWindowD3D9::createWindowAndDevice(short w, short h, short d, bool windowed,
   renderTargetActive = false;
   fullScreen = !windowed;
   createAccelerators();
-  const DWORD style = windowed ? K_WINDOWED_STYLE : K_FULLSCREEN_STYLE;
+  const DWORD style = windowed ? K_CAPTIONED_STYLE : K_FULLSCREEN_STYLE;
   if (!openWindow(getWindowClassName(), title, style, scaled ? displayWidth : w, scaled ? displayHeight : h,
                   static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), false)) {
     return K_WINDOW_NO_DEVICE;
@@ -129,7 +129,7 @@ int KWindowD3D9::createWindowAndDevice(short w, short h, short d, bool windowed,
     mapped = true;
     mapScale = static_cast<float>(displayWidth) / static_cast<float>(w);
   }
-  showWindow(title);
+  showWindow(title, SW_SHOWDEFAULT);
   KInput::init(window, scaled ? 1.0f / mapScale : 1.0f, 0, 0);
   return initDevice();
 }
@@ -441,8 +441,9 @@ void KWindowD3D9::flipBackBuffer(bool waitWhileInactiveToo, bool) {
     if (recoverDevice()) {
       device->Present(nullptr, nullptr, nullptr, nullptr);
       if (window && GetForegroundWindow() == window && !focusLost && cursorClipReleased) {
+        // The clip comes back as it was set, whether the cursor shows now or not.
         cursorClipReleased = false;
-        clipCursorIfCorrected();
+        if (mapped && !scaledDisplay) reclipCursor();
       }
     }
   }
@@ -480,7 +481,7 @@ void KWindowD3D9::setFullScreen(bool wanted) {
   }
   presentParameters.BackBufferWidth = static_cast<UINT>(w);
   presentParameters.BackBufferHeight = static_cast<UINT>(h);
-  const DWORD style = wanted ? K_FULLSCREEN_STYLE : K_WINDOWED_STYLE;
+  const DWORD style = wanted ? K_FULLSCREEN_STYLE : K_CAPTIONED_STYLE;
   SetWindowLongPtrA(window, GWL_STYLE, style);
   KDirect3D9Device::instance().deviceLost = true;
   logMessage("D3D9: Switching to %s", wanted ? "fullscreen" : "windowed");
@@ -499,7 +500,8 @@ void KWindowD3D9::setFullScreen(bool wanted) {
     UpdateWindow(window);
   } else {
     if (w > width || h > height) SetWindowPos(window, nullptr, 0, 0, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (mapped && !scaledDisplay) clipCursorIfCorrected();
+    // With the cursor hidden the clip is the game size and the mouse is mapped 1:1.
+    if (mapped && !scaledDisplay) clipCursorAndMapMouse(true);
     else if (!mapped) KInput::init(window, 1.0f, 0, 0);
   }
   if (reset) {

@@ -1,5 +1,6 @@
 #include "KGraphicSoftware.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -12,7 +13,20 @@ int32_t channel(float v) { return static_cast<int32_t>(v * 255.0f); }
 
 }  // namespace
 
-KGraphicSoftware::~KGraphicSoftware() { releaseImage(); }
+KGraphicSoftware::KGraphicSoftware() : KGraphicBase(kSoftwareLoadRules, nullptr) { state().pictures.push_back(this); }
+
+KGraphicSoftware::~KGraphicSoftware() {
+  releaseImage();
+  std::vector<KGraphicSoftware*>& list = state().pictures;
+  const auto found = std::find(list.begin(), list.end(), this);
+  if (found != list.end()) list.erase(found);
+}
+
+KTextureLimits KGraphicSoftware::textureLimits() {
+  KTextureLimits limits;
+  limits.largestSide = SK_MAX_SIZE;
+  return limits;
+}
 
 // --- Class-wide state ----------------------------------------------------------------------------
 
@@ -33,6 +47,12 @@ void KGraphicSoftware::resetRenderTargets() {
   if (s.targetCount > 0 && s.ready()) s.api.gfxStopRenderingTarget();
   s.targetCount = 0;
   s.drawOnScreen();
+}
+
+void KGraphicSoftware::releaseAll() {
+  // The library allocated every sprite's planes: only it may free them, and only while it is loaded.
+  resetRenderTargets();
+  for (KGraphicSoftware* picture : state().pictures) picture->releaseImage();
 }
 
 // --- Loading -------------------------------------------------------------------------------------

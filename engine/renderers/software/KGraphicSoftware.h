@@ -11,7 +11,7 @@
 
 class KGraphicSoftware : public KGraphicBase {
  public:
-  KGraphicSoftware() : KGraphicBase(kSoftwareLoadRules, nullptr) {}
+  KGraphicSoftware();
   ~KGraphicSoftware() override;
 
   // --- What the software window drives ------------------------------------------------------
@@ -19,6 +19,9 @@ class KGraphicSoftware : public KGraphicBase {
   static void SetScreenSize(int width, int height);
   /** Every flip: the target stack is emptied and drawing returns to the screen. */
   static void resetRenderTargets();
+  /** Before the library is unloaded: every picture's sprite freed through it (the pictures stay,
+      without an image). */
+  static void releaseAll();
 
   bool loadImageFile(const char* fileName, bool trueColour, bool alpha, bool splice, int phase,
                      const SpliceRect* spliceList) override;
@@ -90,6 +93,8 @@ class KGraphicSoftware : public KGraphicBase {
   bool uploadPage(int page, const uint8_t* texels, int width, int height, const KUploadFormat& format) override;
   bool uploadPixels(const uint32_t* pixels, int width, int height, bool trueColour, bool reuse) override;
   void releaseDeviceImage() override;
+  /** The library's largest sprite. */
+  KTextureLimits textureLimits() override;
 
  private:
   /** Makes the sprite from width x height R, G, B, A pixels; false when the library refused. */

@@ -1,14 +1,14 @@
 #include "KSoftwareRules.h"
 
-// The library holds every picture at the image's own size; the loads go through the core's
-// phases, the colour key reaches loaded images and pixel buffers, and bytes that do not decode
-// give an empty picture.
+// The library holds every picture at the image's own size; a load decodes and hands the image to
+// the library in one step (a phase above 1 does nothing), bytes that do not decode are refused,
+// and the colour key is ignored.
 const KLoadRules kSoftwareLoadRules = {
     KTextureSize::ImageSize,
-    KLoadPhases::DecodeThenUpload,
+    KLoadPhases::OneStep,
     KSpliceCut::AtDecoding,
-    KUndecodable::EmptyPicture,
-    /*keysLoadedImages=*/true,
-    /*keysPixelBuffers=*/true,
+    KUndecodable::Refused,
+    /*keysLoadedImages=*/false,
+    /*keysPixelBuffers=*/false,
     {nullptr, nullptr, nullptr, nullptr, false},
 };

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "skarnel.h"  // the entry points' types and SoftwareSprite; the engine never links it
 
@@ -54,6 +55,10 @@ struct KSoftwareState {
   /** The 2 x 2 opaque white sprite of the colour shapes; belongs to the loaded library. */
   SoftwareSprite whiteSprite = {};
   bool whiteSpriteMade = false;
+
+  /** Every software picture alive, in creation order: their sprites are the library's, freed
+      through it before it is unloaded. */
+  std::vector<KGraphicSoftware*> pictures;
 
   static constexpr int kMaxTargets = 4;
   /** The pictures most recently begun as targets, newest first. */

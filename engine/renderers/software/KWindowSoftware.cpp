@@ -45,8 +45,9 @@ void KWindowSoftware::useLibrary(const char* fileName) {
 }
 
 bool KWindowSoftware::getMaxTextureSize(int* w, int* h) {
-  if (w) *w = 32768;
-  if (h) *h = 32768;
+  // The library's largest sprite, which is also the pictures' limit.
+  if (w) *w = SK_MAX_SIZE;
+  if (h) *h = SK_MAX_SIZE;
   return true;
 }
 
@@ -57,7 +58,7 @@ int KWindowSoftware::createWindowAndDevice(short w, short h, short d, bool wantW
   createAccelerators();
   recordGameSize(w, h, 32);
   windowed = wantWindowed;
-  DWORD style = K_WINDOWED_STYLE;
+  DWORD style = K_CAPTIONED_STYLE;
   if (!windowed) {
     char device[32];
     if (primaryDisplayName(device)) {
@@ -83,7 +84,7 @@ int KWindowSoftware::createWindowAndDevice(short w, short h, short d, bool wantW
   KSoftwareState& state = softwareState();
   state.viewWidth = w;
   state.viewHeight = h;
-  showWindow(title);
+  showWindow(title, SW_SHOWDEFAULT);
   KInput::init(window, 1.0f, 0, 0);
   return loadLibrary();
 }
@@ -119,6 +120,7 @@ void KWindowSoftware::unloadLibrary() {
   KSoftwareState& state = softwareState();
   if (state.ready()) {
     if (frameOpen) state.api.gfxEndRendering(true);
+    KGraphicSoftware::releaseAll();
     state.disposeWhiteSprite();
     state.api.gfxUnInitializeRenderer();
   }
@@ -187,7 +189,7 @@ void KWindowSoftware::setFullScreen(bool wanted) {
   if (!changeDisplay(wanted)) return;
   windowed = !wanted;
   fullScreen = wanted;
-  const DWORD style = wanted ? K_FULLSCREEN_STYLE : K_WINDOWED_STYLE;
+  const DWORD style = wanted ? K_FULLSCREEN_STYLE : K_CAPTIONED_STYLE;
   SetWindowLongPtrA(window, GWL_STYLE, style);
   RECT outer = {0, 0, width, height};
   AdjustWindowRect(&outer, style, FALSE);
