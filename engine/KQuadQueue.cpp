@@ -109,7 +109,14 @@ void KQuadQueue::newRun(const KQuadState& state, int32_t quad) {
   append(static_cast<int>(runs_.size()) - 1, quad);
 }
 
-void KQuadQueue::add(const KQuadState& state, const KQuadVertex corners[4]) {
+void KQuadQueue::add(const KQuadState& given, const KQuadVertex corners[4], bool endsItsState) {
+  KQuadState state = given;
+  if (sink_.colourOnceAfterAChange()) {
+    state.colourAtCorners = followsOn_ && state.drawsLike(last_);
+    if (!state.colourAtCorners) std::memcpy(state.colour, &corners[0].r, sizeof(state.colour));
+    last_ = state;
+    followsOn_ = !endsItsState;
+  }
   if (trace_) trace_(traceContext_, state, corners);
   if (quads_.size() >= size_t(kMostQuads)) drawQueued();
   if (!mapKnown_) {
@@ -142,6 +149,7 @@ void KQuadQueue::add(const KQuadState& state, const KQuadVertex corners[4]) {
 void KQuadQueue::flush() {
   drawQueued();
   mapKnown_ = false;
+  followsOn_ = false;
 }
 
 void KQuadQueue::drawQueued() {
@@ -170,6 +178,8 @@ void KQuadQueue::drawQueued() {
 }
 
 void KQuadQueue::flushIfUsing(uint32_t texture) {
+  // The texture changes on the device, whether or not a queued quad uses it.
+  followsOn_ = false;
   for (const Run& run : runs_) {
     if (run.state.textured && run.state.texture == texture) {
       flush();

@@ -26,10 +26,20 @@ struct KQuadState {
   bool blended = false;
   /** The back end's blend factors (when blended). */
   uint32_t sourceFactor = 0, destinationFactor = 0;
+  /** The colour reaches the device with every corner (the corners' own); otherwise once for the
+      whole draw, as `colour`, which the quads of a run then share. */
+  bool colourAtCorners = true;
+  float colour[4] = {1, 1, 1, 1};
 
-  bool operator==(const KQuadState& o) const {
+  /** The same texture, blending and factors, whatever the colour. */
+  bool drawsLike(const KQuadState& o) const {
     return textured == o.textured && (!textured || (texture == o.texture && clampEdges == o.clampEdges)) &&
            blended == o.blended && (!blended || (sourceFactor == o.sourceFactor && destinationFactor == o.destinationFactor));
+  }
+  bool operator==(const KQuadState& o) const {
+    return drawsLike(o) && colourAtCorners == o.colourAtCorners &&
+           (colourAtCorners || (colour[0] == o.colour[0] && colour[1] == o.colour[1] && colour[2] == o.colour[2] &&
+                                colour[3] == o.colour[3]));
   }
   bool operator!=(const KQuadState& o) const { return !(*this == o); }
 };
@@ -57,7 +67,8 @@ class KQuadSink {
  public:
   virtual ~KQuadSink() = default;
   /**
-   * Draws the runs in order, each in its state; `lastColour` is the colour of the last quad
+   * Draws the runs in order, each in its state (its colour at the corners or once for the run);
+   * `lastColour` is the colour of the last quad
    * queued, which the device's current colour should be afterwards (as drawing the quads one by
    * one would have left it).
    */
@@ -68,6 +79,13 @@ class KQuadSink {
    * such a map; the queue then keeps every quad in the order it came.
    */
   virtual bool windowMap(float m[6]) = 0;
+  /**
+   * True when the device, given the quads one by one, takes a quad's colour at its corners only
+   * when the quad follows on from one drawn like it with nothing between, and otherwise once, as
+   * its current colour: the two may round a blend or a texel at an edge apart. The queue then
+   * gives each quad's state the form it would have had drawn alone.
+   */
+  virtual bool colourOnceAfterAChange() { return false; }
 };
 
 class KQuadQueue {
@@ -80,8 +98,12 @@ class KQuadQueue {
   KQuadQueue(const KQuadQueue&) = delete;
   KQuadQueue& operator=(const KQuadQueue&) = delete;
 
-  /** Queues a quad; its corners in the order they are drawn. */
-  void add(const KQuadState& state, const KQuadVertex corners[4]);
+  /**
+   * Queues a quad; its corners in the order they are drawn. `endsItsState`: the drawing operation
+   * changes the device's state after the quad (so the next quad does not follow on from it).
+   * With colourOnceAfterAChange, the state's colour form is the queue's to set.
+   */
+  void add(const KQuadState& state, const KQuadVertex corners[4], bool endsItsState = false);
   /** Draws everything queued, in runs. The view may change afterwards: the next quad asks for it again. */
   void flush();
   /** Flushes when a queued quad is drawn with `texture`: before the texture is filled, changed or deleted. */
@@ -150,6 +172,9 @@ class KQuadQueue {
   bool joins_ = false;
   float map_[6] = {1, 0, 0, 0, 1, 0};
   bool oneByOne_ = false;
+  /** The quad added last, and whether the next one follows on from it (see colourOnceAfterAChange). */
+  KQuadState last_;
+  bool followsOn_ = false;
   TraceHook trace_ = nullptr;
   void* traceContext_ = nullptr;
   Figures figures_;

@@ -21,7 +21,7 @@ void endBlendedColour(KRendererStateGL& gl) {
 
 // A plain-colour quad with whole-pixel corners, in the order given.
 void queueColourQuad(KRendererStateGL& gl, const int x[4], const int y[4], const float rgba[4], bool blended,
-                     GLenum source, GLenum destination) {
+                     GLenum source, GLenum destination, bool endsItsState = false) {
   KQuadState state;
   state.blended = blended;
   state.sourceFactor = source;
@@ -30,7 +30,7 @@ void queueColourQuad(KRendererStateGL& gl, const int x[4], const int y[4], const
   for (int i = 0; i < 4; ++i) {
     corners[i] = {static_cast<float>(x[i]), static_cast<float>(y[i]), 0, 0, rgba[0], rgba[1], rgba[2], rgba[3]};
   }
-  gl.queueQuad(state, corners);
+  gl.queueQuad(state, corners, endsItsState);
 }
 
 // The rectangle of renderColorRect, y upward and in whole pixels: opaque at full alpha,
@@ -38,7 +38,8 @@ void queueColourQuad(KRendererStateGL& gl, const int x[4], const int y[4], const
 void fillUpward(KRendererStateGL& gl, int left, int top, int right, int bottom, const float rgba[4]) {
   const int x[4] = {left, right, right, left}, y[4] = {top, top, bottom, bottom};
   const bool opaque = rgba[3] == 1.0f;
-  queueColourQuad(gl, x, y, rgba, !opaque, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // A blended rectangle leaves blending off behind it: the next quad does not follow on from it.
+  queueColourQuad(gl, x, y, rgba, !opaque, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, !opaque);
 }
 
 }  // namespace

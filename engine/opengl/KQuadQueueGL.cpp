@@ -15,8 +15,18 @@ void KQuadQueueGL::drawRuns(const KQuadVertex* vertices, const KQuadRun* runs, i
   glVertexPointer(2, GL_FLOAT, stride, &vertices[0].x);
   glTexCoordPointer(2, GL_FLOAT, stride, &vertices[0].u);
   glColorPointer(4, GL_FLOAT, stride, &vertices[0].r);
+  bool colourArray = true;
   for (int i = 0; i < runCount; ++i) {
     const KQuadState& s = runs[i].state;
+    if (s.colourAtCorners != colourArray) {
+      colourArray = s.colourAtCorners;
+      if (colourArray) {
+        glEnableClientState(GL_COLOR_ARRAY);
+      } else {
+        glDisableClientState(GL_COLOR_ARRAY);
+      }
+    }
+    if (!colourArray) glColor4f(s.colour[0], s.colour[1], s.colour[2], s.colour[3]);
     if (s.textured) {
       const bool binds = gl.boundTexture != s.texture;
       gl.useTexture(s.texture);

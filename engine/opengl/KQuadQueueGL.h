@@ -13,6 +13,8 @@ class KQuadQueueGL : public KQuadSink {
 
   void drawRuns(const KQuadVertex* vertices, const KQuadRun* runs, int runCount, const float lastColour[4]) override;
   bool windowMap(float m[6]) override;
+  /** So does the driver's immediate mode, in which quads drawn one by one got their pixels. */
+  bool colourOnceAfterAChange() override { return true; }
 
  private:
   KRendererStateGL& gl;

@@ -61,7 +61,10 @@ class KRendererStateGL {
   void forgetState();
 
   // --- The quads waiting to be drawn (KQuadQueue) ---------------------------------------------
-  void queueQuad(const KQuadState& state, const KQuadVertex corners[4]) { quads.add(state, corners); }
+  /** Queues a quad; `endsItsState` for a drawing operation that changes the state after it. */
+  void queueQuad(const KQuadState& state, const KQuadVertex corners[4], bool endsItsState = false) {
+    quads.add(state, corners, endsItsState);
+  }
   /** Draws what is queued: before anything that reads or changes what the quads draw into or with. */
   void flushQuads() { quads.flush(); }
   /** Draws what is queued when a quad uses the texture: before it is filled, changed or deleted. */

@@ -185,13 +185,16 @@ void setState(const KQuadState& s) {
   }
 }
 
+// The colour once for the run, or at the corners, as the renderer gives it.
 void immediateRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     setState(run.state);
+    const bool atCorners = run.state.colourAtCorners;
+    if (!atCorners) glColor4f(run.state.colour[0], run.state.colour[1], run.state.colour[2], run.state.colour[3]);
     glBegin(GL_QUADS);
     for (size_t v = 0; v < run.vertices.size(); ++v) {
       const KQuadVertex& c = run.vertices[v];
-      if (v % 4 == 0) glColor4f(c.r, c.g, c.b, c.a);
+      if (atCorners && v % 4 == 0) glColor4f(c.r, c.g, c.b, c.a);
       glTexCoord2f(c.u, c.v);
       glVertex2f(c.x, c.y);
     }
@@ -215,8 +218,18 @@ class ArrayRuns {
     glVertexPointer(2, GL_FLOAT, sizeof(KQuadVertex), &vertices[0].x);
     glTexCoordPointer(2, GL_FLOAT, sizeof(KQuadVertex), &vertices[0].u);
     glColorPointer(4, GL_FLOAT, sizeof(KQuadVertex), &vertices[0].r);
+    bool colourArray = true;
     for (const Range& r : ranges) {
       setState(r.state);
+      if (r.state.colourAtCorners != colourArray) {
+        colourArray = r.state.colourAtCorners;
+        if (colourArray) {
+          glEnableClientState(GL_COLOR_ARRAY);
+        } else {
+          glDisableClientState(GL_COLOR_ARRAY);
+        }
+      }
+      if (!colourArray) glColor4f(r.state.colour[0], r.state.colour[1], r.state.colour[2], r.state.colour[3]);
       glDrawArrays(GL_QUADS, r.first, r.count);
     }
   }

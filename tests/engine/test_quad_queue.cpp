@@ -27,6 +27,7 @@ class RecordingSink : public KQuadSink {
   std::vector<Drawn> flushes;
   int mapQuestions = 0;
   bool affine = true;
+  bool colourOnce = false;
   float map[6] = {1, 0, 0, 0, 1, 0};
 
   void drawRuns(const KQuadVertex* vertices, const KQuadRun* runs, int count, const float lastColour[4]) override {
@@ -49,6 +50,7 @@ class RecordingSink : public KQuadSink {
     for (int i = 0; i < 6; ++i) m[i] = map[i];
     return affine;
   }
+  bool colourOnceAfterAChange() override { return colourOnce; }
 };
 
 KQuadState textured(uint32_t texture, bool blended = true) {
@@ -66,13 +68,13 @@ struct Rect {
 };
 
 // Queues quad `id` covering the rectangle, in colour (id / 100, 0, 0, 1).
-void add(KQuadQueue& q, const KQuadState& state, int id, const Rect& r) {
+void add(KQuadQueue& q, const KQuadState& state, int id, const Rect& r, bool endsItsState = false) {
   const float red = id / 100.0f;
   const KQuadVertex corners[4] = {{r.left, r.top, float(id), 0, red, 0, 0, 1},
                                   {r.left, r.bottom, float(id), 1, red, 0, 0, 1},
                                   {r.right, r.bottom, float(id), 1, red, 0, 0, 1},
                                   {r.right, r.top, float(id), 0, red, 0, 0, 1}};
-  q.add(state, corners);
+  q.add(state, corners, endsItsState);
 }
 
 // --- Which quads share a run ------------------------------------------------------------------
@@ -192,6 +194,80 @@ TEST(QuadQueue, StatesDifferOnlyInWhatTheyDrawWith) {
   KQuadState edges = textured(7);
   edges.clampEdges = true;
   EXPECT_NE(edges, textured(7));
+  // The colour counts only where it is given once for the draw.
+  KQuadState red = textured(7), green = textured(7);
+  red.colour[0] = 1;
+  green.colour[1] = 0.5f;
+  EXPECT_EQ(red, green) << "the colour at the corners";
+  red.colourAtCorners = false;
+  EXPECT_NE(red, green) << "one at the corners, one once";
+  green.colourAtCorners = false;
+  EXPECT_NE(red, green);
+  green = red;
+  EXPECT_EQ(red, green);
+}
+
+// A device that takes a quad's colour at its corners only when the quad follows on from one drawn
+// like it, and once after any change: each quad keeps the form it would have had drawn alone, and
+// quads of two forms, or given once in two colours, never share a run.
+TEST(QuadQueue, WithTheColourOnceAfterAChangeEachQuadKeepsTheFormItHadAlone) {
+  RecordingSink sink;
+  sink.colourOnce = true;
+  KQuadQueue queue(sink);
+  // Each quad as "<id>c" (the colour at its corners) or "<id>o" (once).
+  const KQuadQueue::TraceHook formOf = [](void* context, const KQuadState& state, const KQuadVertex corners[4]) {
+    auto* out = static_cast<std::string*>(context);
+    *out += std::to_string(static_cast<int>(corners[0].u)) + (state.colourAtCorners ? "c " : "o ");
+    if (!state.colourAtCorners) {
+      EXPECT_FLOAT_EQ(state.colour[0], corners[0].r) << "the quad's own colour";
+    }
+  };
+  std::string forms;
+  queue.setTraceHook(formOf, &forms);
+  auto at = [](float x) { return Rect{x, 0, x + 10, 10}; };
+  add(queue, textured('a'), 10, at(0));   // the first: once
+  add(queue, textured('a'), 20, at(20));  // follows on
+  add(queue, textured('b'), 30, at(40));  // another texture: once
+  add(queue, textured('a'), 40, at(60));  // back: once, in its own colour
+  add(queue, textured('a'), 50, at(80));  // follows on: joins 20's run
+  add(queue, textured('a', false), 55, at(90));  // blending off: once
+  queue.flushIfUsing('z');                 // a texture changes on the device, unused here
+  add(queue, textured('a', false), 60, at(100));
+  queue.flush();
+  add(queue, textured('a'), 70, at(0));
+  add(queue, textured('a'), 80, at(20), true);  // follows on, and changes the state after it
+  add(queue, textured('a'), 90, at(40));
+  queue.flush();
+  EXPECT_EQ(forms, "10o 20c 30o 40o 50c 55o 60o 70o 80c 90o ");
+  ASSERT_EQ(sink.flushes.size(), 2u);
+  EXPECT_EQ(runsOf(sink.flushes[0]), "a:10 a:20,50 b:30 a:40 a:55 a:60");
+  EXPECT_EQ(runsOf(sink.flushes[1]), "a:70 a:80 a:90");
+
+  // Once in one colour: the quads share a run.
+  const KQuadVertex grey[4] = {{0, 0, 1, 0, .5f, .5f, .5f, 1}, {0, 10, 1, 0, .5f, .5f, .5f, 1},
+                               {10, 10, 1, 0, .5f, .5f, .5f, 1}, {10, 0, 1, 0, .5f, .5f, .5f, 1}};
+  KQuadVertex apart[4];
+  for (int i = 0; i < 4; ++i) {
+    apart[i] = grey[i];
+    apart[i].x += 50;
+    apart[i].u = 2;
+  }
+  queue.add(textured('a'), grey);
+  queue.add(textured('b'), grey);   // over the first
+  queue.add(textured('a'), apart);  // once, after a change, in the first one's colour
+  queue.flush();
+  EXPECT_EQ(runsOf(sink.flushes[2]), "a:1,2 b:1");
+
+  // A device that keeps the colour at the corners: every quad so.
+  RecordingSink plain;
+  KQuadQueue other(plain);
+  forms.clear();
+  other.setTraceHook(formOf, &forms);
+  add(other, textured('a'), 1, at(0));
+  add(other, textured('b'), 2, at(20), true);
+  other.flush();
+  add(other, KQuadState{}, 3, at(40));
+  EXPECT_EQ(forms, "1c 2c 3c ");
 }
 
 // --- Overlap, in window pixels ----------------------------------------------------------------
