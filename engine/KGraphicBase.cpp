@@ -164,6 +164,7 @@ void KGraphicBase::releaseImage() {
   freeDecoded();
   decodedPending = false;
   singleTexture = false;
+  imageOpaque = stagedOpaque = false;
   pageCount = 0;
   spliceCount = 0;
   // No image, no texture size: whatever reads the size (a draw batch) finds nothing to draw.
@@ -310,14 +311,32 @@ bool KGraphicBase::cutIntoPages(const KImage* image, const KImage* mask, bool sp
     logMessage("Picture: picture of %dx%d is larger than the largest texture ERROR", width, height);
     return false;
   }
-  pageBuffers[0] = new (std::nothrow) uint8_t[size_t(tw) * th * 4]();
+  stagingFor(width, height, tw, th, &stagedWidth, &stagedHeight);
+  pageBuffers[0] = new (std::nothrow) uint8_t[size_t(stagedWidth) * stagedHeight * 4]();
   if (!pageBuffers[0]) {
     logMessage("Picture: out of memory for a texture of %dx%d ERROR", tw, th);
     return false;
   }
   texWidth = static_cast<float>(tw);
   texHeight = static_cast<float>(th);
-  placeRect(image, mask, pageBuffers[0], 0, 0, width, height, 0, 0, tw, th);
+  placeRect(image, mask, pageBuffers[0], 0, 0, width, height, 0, 0, stagedWidth, stagedHeight);
+  stagedOpaque = everyTexelOpaque(pageBuffers[0], width, height, stagedWidth);
+  return true;
+}
+
+void KGraphicBase::stagingFor(int width, int height, int textureW, int textureH, int* w, int* h) {
+  const bool part = textureLimits().partialUploads;
+  *w = part ? std::min(textureW, width + 1) : textureW;
+  *h = part ? std::min(textureH, height + 1) : textureH;
+}
+
+bool KGraphicBase::everyTexelOpaque(const uint8_t* texels, int width, int height, int pitch) {
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = texels + size_t(y) * pitch * 4;
+    for (int x = 0; x < width; ++x) {
+      if (row[x * 4 + 3] != 255) return false;
+    }
+  }
   return true;
 }
 
@@ -416,6 +435,7 @@ bool KGraphicBase::upload(bool trueColour, bool alpha, bool splice, const Splice
   }
   const uint64_t pageBytes = pageCount > 0 ? uint64_t(kPageSide) * kPageSide : uint64_t(texWidth) * uint64_t(texHeight);
   if (drawable()) countImage(pageBytes * 4 * uint64_t(pageCount > 0 ? pageCount : 1));
+  imageOpaque = singleTexture && stagedOpaque;
   return true;
 }
 
@@ -424,7 +444,7 @@ bool KGraphicBase::uploadPages(const KUploadFormat& format) {
   if (pageCount > 0) {
     for (int p = 0; p < pageCount && ok; ++p) ok = uploadPage(p, pageBuffers[p], kPageSide, kPageSide, format);
   } else if (pageBuffers[0]) {
-    ok = uploadPage(kSingleTexture, pageBuffers[0], static_cast<int>(texWidth), static_cast<int>(texHeight), format);
+    ok = uploadPage(kSingleTexture, pageBuffers[0], stagedWidth, stagedHeight, format);
     singleTexture = ok;
   }
   return ok;
@@ -483,15 +503,17 @@ bool KGraphicBase::cutAndUpload(const KUploadFormat& format, bool splice, const 
     logMessage("Picture: picture of %dx%d is larger than the largest texture ERROR", width, height);
     return false;
   }
-  std::unique_ptr<uint8_t[]> texels(new (std::nothrow) uint8_t[size_t(tw) * th * 4]());
+  stagingFor(width, height, tw, th, &stagedWidth, &stagedHeight);
+  std::unique_ptr<uint8_t[]> texels(new (std::nothrow) uint8_t[size_t(stagedWidth) * stagedHeight * 4]());
   if (!texels) {
     logMessage("Picture: out of memory for a texture of %dx%d ERROR", tw, th);
     return false;
   }
   texWidth = static_cast<float>(tw);
   texHeight = static_cast<float>(th);
-  placeRect(image, mask, texels.get(), 0, 0, width, height, 0, 0, tw, th);
-  singleTexture = uploadPage(kSingleTexture, texels.get(), tw, th, format);
+  placeRect(image, mask, texels.get(), 0, 0, width, height, 0, 0, stagedWidth, stagedHeight);
+  stagedOpaque = everyTexelOpaque(texels.get(), width, height, stagedWidth);
+  singleTexture = uploadPage(kSingleTexture, texels.get(), stagedWidth, stagedHeight, format);
   return singleTexture;
 }
 
@@ -557,6 +579,22 @@ void KGraphicBase::filterScreenCopy(const uint8_t* screen, int w, int h, uint8_t
       out[3] = 255;
     }
   }
+}
+
+std::vector<KTexelRect> KGraphicBase::restOfTexture(int stagedW, int stagedH, int textureW, int textureH,
+                                                    int mostTexels) {
+  std::vector<KTexelRect> out;
+  // Right of the staged part along its rows, then every row below it; bands of whole rows.
+  auto band = [&](int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    const int rows = std::max(1, mostTexels / w);
+    for (int top = y; top < y + h; top += rows) out.push_back(KTexelRect{x, top, w, std::min(rows, y + h - top)});
+  };
+  stagedW = std::min(stagedW, textureW);
+  stagedH = std::min(stagedH, textureH);
+  band(stagedW, 0, textureW - stagedW, stagedH);
+  band(0, stagedH, textureW, textureH - stagedH);
+  return out;
 }
 
 // --- The splice walk ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "KGraphic.h"
 #include "KPictureRules.h"
@@ -50,11 +51,20 @@ struct KUploadFormat {
   bool imageAlpha;
 };
 
+/** A rectangle of texels: its top-left corner (x, y from the top row) and its size. */
+struct KTexelRect {
+  int x, y, width, height;
+};
+
 /** What the device takes, as the core asks before it sizes a texture. */
 struct KTextureLimits {
   bool nonSquare = false;  ///< textures whose sides differ
   int quietSide = 0;       ///< sides above this are logged (KLoadTexts::largeTexture); 0: none
-  int largestSide = 0;     ///< the largest side a texture may get; 0: KGraphicBase::kMaxTextureSide
+  /** The renderer makes a loaded picture's texture from its top-left part and fills the rest with
+      transparent black itself: only the image, and the transparent column and row beside it that
+      a filtering draw reads at its edge, are staged. */
+  bool partialUploads = false;
+  int largestSide = 0;  ///< the largest side a texture may get; 0: KGraphicBase::kMaxTextureSide
 };
 
 class KGraphicBase : public KGraphic {
@@ -163,6 +173,9 @@ class KGraphicBase : public KGraphic {
   const SpliceRect& spliceEntry(int i) const { return spliceList[i]; }
   /** The picture holds a texture (or pages) that can be drawn. */
   bool drawable() const { return pageCount > 0 || singleTexture; }
+  /** Every texel of the loaded image has full alpha (an unspliced picture loaded from a file or
+      memory): drawn blended or not, it shows the same pixels, and covers what lies beneath. */
+  bool opaque() const { return imageOpaque; }
 
   // --- Pure rules, shared by every renderer ---------------------------------------------------
   /** The side of the square texture for an image: the smallest power of two, at least
@@ -187,6 +200,12 @@ class KGraphicBase : public KGraphic {
    */
   static void filterScreenCopy(const uint8_t* screen, int w, int h, uint8_t* texels, int side,
                                PixelFilter pixelFilter, const uint8_t* key);
+  /**
+   * The rectangles that cover, once each, what a texture of textureW x textureH holds beyond its
+   * top-left stagedW x stagedH: what a renderer with partialUploads fills with transparent black.
+   * Each holds at most `mostTexels` texels, or a single row where a row is longer.
+   */
+  static std::vector<KTexelRect> restOfTexture(int stagedW, int stagedH, int textureW, int textureH, int mostTexels);
 
  protected:
   // --- Primitives a renderer serves ---------------------------------------------------------
@@ -207,7 +226,9 @@ class KGraphicBase : public KGraphic {
   virtual void drawPoint(float x, float y, const float rgba[4]) = 0;
   /**
    * Makes the texture of `page` (kSingleTexture or a page number) from width x height texels of
-   * bytes red, green, blue, alpha, top row first. False when the device cannot make it.
+   * bytes red, green, blue, alpha, top row first. False when the device cannot make it. The
+   * texels are the whole texture (textureWidth() x textureHeight() for the single texture), or,
+   * with textureLimits().partialUploads, the single texture's top-left part.
    */
   virtual bool uploadPage(int page, const uint8_t* texels, int width, int height, const KUploadFormat& format) = 0;
   /** Makes (or, with `reuse`, refills) the single texture from width x height pixels. */
@@ -241,6 +262,9 @@ class KGraphicBase : public KGraphic {
   /** The upload of a picture whose decoded image waits whole: cut by the uploading call. */
   bool cutAndUpload(const KUploadFormat& format, bool splice, const SpliceRect* list);
   bool uploadPages(const KUploadFormat& format);
+  /** The staged size of the single texture of textureW x textureH for a w x h image. */
+  void stagingFor(int width, int height, int textureW, int textureH, int* w, int* h);
+  static bool everyTexelOpaque(const uint8_t* texels, int width, int height, int pitch);
   /** The list checks of KLoadTexts on the kept entries, for the page being cut. */
   void checkSpliceList() const;
   void freePageBuffers();
@@ -292,6 +316,10 @@ class KGraphicBase : public KGraphic {
   float pictureWidth = 0, pictureHeight = 0;
   float texWidth = 0, texHeight = 0;
   bool singleTexture = false;
+  /** The single texture's staged texels: their size, and whether the image in them is opaque. */
+  int stagedWidth = 0, stagedHeight = 0;
+  bool stagedOpaque = false;
+  bool imageOpaque = false;
   int32_t pageCount = 0;
   int32_t spliceCount = 0;
   SpliceRect spliceList[kMaxSpliceEntries];

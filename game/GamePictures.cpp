@@ -2,6 +2,7 @@
 
 #include "KFactory.h"
 #include "KGraphic.h"
+#include "KGraphicBase.h"
 
 namespace {
 
@@ -27,8 +28,17 @@ void engineDrawScaled(KGraphic* p, float sx1, float sy1, float sx2, float sy2, f
   engineDrawTransformed(p, sx1, sy1, sx2, sy2, dx, dy, 0.0f, zoom, r, g, b, alpha);
 }
 
-const PictureOps kEnginePictures = {engineCreate,  engineLoad,       engineWidth,          engineHeight, engineFill,
-                                    engineDraw,    engineDestroy,    engineDrawScaled,     engineDrawTransformed};
+bool engineOpaque(KGraphic* p) {
+  const auto* core = dynamic_cast<const KGraphicBase*>(p);
+  return core && core->opaque();
+}
+void engineDrawOpaque(KGraphic* p, float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy) {
+  p->renderSubArea(sx1, sy1, sx2, sy2, dx, dy, false, false);
+}
+
+const PictureOps kEnginePictures = {engineCreate, engineLoad, engineWidth, engineHeight,
+                                    engineFill,   engineDraw, engineDestroy, engineDrawScaled,
+                                    engineDrawTransformed, engineOpaque, engineDrawOpaque};
 
 KGraphic* noCreate() { return nullptr; }
 void noLoad(KGraphic*, const char*) {}
@@ -39,8 +49,8 @@ void noDestroy(KGraphic*) {}
 void noDrawScaled(KGraphic*, float, float, float, float, float, float, float, float, float, float, float) {}
 void noDrawTransformed(KGraphic*, float, float, float, float, float, float, float, float, float, float, float, float) {}
 
-const PictureOps kNoPictures = {noCreate, noLoad,    noSize,       noSize,           noFill,
-                                noDraw,   noDestroy, noDrawScaled, noDrawTransformed};
+const PictureOps kNoPictures = {noCreate,  noLoad,       noSize,            noSize,  noFill, noDraw,
+                                noDestroy, noDrawScaled, noDrawTransformed, nullptr, nullptr};
 
 const PictureOps* pictureOps = &kEnginePictures;
 
@@ -69,6 +79,17 @@ void FillRect(KGraphic* picture, float x1, float y1, float x2, float y2, float r
 
 void DrawSubArea(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy) {
   if (picture) pictureOps->drawSubArea(picture, sx1, sy1, sx2, sy2, dx, dy);
+}
+
+bool IsPictureOpaque(KGraphic* picture) { return picture && pictureOps->opaque && pictureOps->opaque(picture); }
+
+void DrawSubAreaOpaque(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy) {
+  if (!picture) return;
+  if (pictureOps->drawOpaque) {
+    pictureOps->drawOpaque(picture, sx1, sy1, sx2, sy2, dx, dy);
+  } else {
+    pictureOps->drawSubArea(picture, sx1, sy1, sx2, sy2, dx, dy);
+  }
 }
 
 void DrawScaled(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float zoom, float r,

@@ -30,6 +30,11 @@ struct PictureOps {
   /** drawScaled, and turned by `angle` degrees about the centre. */
   void (*drawTransformed)(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, float dx, float dy,
                           float angle, float zoom, float r, float g, float b, float alpha);
+  /** Every pixel of the loaded picture is opaque. Null: no picture is known to be. */
+  bool (*opaque)(KGraphic* picture);
+  /** renderSubArea: drawSubArea without blending, for an opaque picture the same pixels. Null:
+      drawSubArea. */
+  void (*drawOpaque)(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy);
 };
 
 /** Installs the operations (kept by pointer); nullptr restores the engine's pictures. */
@@ -49,6 +54,10 @@ float PictureWidth(KGraphic* picture);
 float PictureHeight(KGraphic* picture);
 void FillRect(KGraphic* picture, float x1, float y1, float x2, float y2, float r, float g, float b, float a);
 void DrawSubArea(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy);
+/** True when every pixel of the picture is opaque; false for a null picture or when not known. */
+bool IsPictureOpaque(KGraphic* picture);
+/** DrawSubArea without blending: only for a picture that IsPictureOpaque. */
+void DrawSubAreaOpaque(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy);
 /** A scaled, tinted draw (drawScaled); nothing for a null picture or a zoom of 0. */
 void DrawScaled(KGraphic* picture, float sx1, float sy1, float sx2, float sy2, float dx, float dy, float zoom, float r,
                 float g, float b, float alpha);

@@ -205,6 +205,7 @@ void MapManager::releasePictures() {
     DeletePicture(outlinePictures[k]);
   }
   DeletePicture(backgroundPicture);
+  backgroundOpaque = false;
   DeletePicture(foregroundPicture);
   DeletePicture(flagPicture);
   DeletePicture(shieldPicture);
@@ -228,6 +229,7 @@ bool MapManager::ReloadMap() {
 bool MapManager::LoadImages() {
   mapWidth = TruncateToInt(PictureWidth(backgroundPicture));
   mapHeight = TruncateToInt(PictureHeight(backgroundPicture));
+  backgroundOpaque = IsPictureOpaque(backgroundPicture);
   ReplacePicture(flagPicture, LoadPicture(GameFilePath("data\\flag.png")));
   ReplacePicture(shieldPicture, LoadPicture(GameFilePath("data\\shield.png")));
   ReplacePicture(arrowPicture, LoadPicture(GameFilePath("data\\arrow.png")));
@@ -540,9 +542,16 @@ bool MapManager::DrawBackground() {
   GetGameHost().screenSize(&width, &height);
   float sx = 0.0f, sy = 0.0f;
   GetMapLinks().viewScroll(&sx, &sy);
+  const int16_t x = scrollPixel(sx), y = scrollPixel(sy);
+  const float w = static_cast<float>(mapWidth), h = static_cast<float>(mapHeight);
+  // An opaque background over the whole screen hides the white beneath it and blends with
+  // nothing: both would cost a full screen of pixels and change none.
+  if (backgroundOpaque && x <= 0 && y <= 0 && x + mapWidth >= width && y + mapHeight >= height) {
+    DrawSubAreaOpaque(backgroundPicture, 0.0f, 0.0f, w, h, x, y);
+    return true;
+  }
   FillRect(backgroundPicture, 0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 1.0f, 1.0f, 1.0f, 1.0f);
-  DrawSubArea(backgroundPicture, 0.0f, 0.0f, static_cast<float>(mapWidth), static_cast<float>(mapHeight), scrollPixel(sx),
-              scrollPixel(sy));
+  DrawSubArea(backgroundPicture, 0.0f, 0.0f, w, h, x, y);
   return true;
 }
 

@@ -186,6 +186,8 @@ class MapManager {
   RegionInfo regionInfos[kMaxRegions];
   int32_t mapWidth = 0;
   int32_t mapHeight = 0;
+  /** The background picture has no pixel that is not opaque: tested when the map's pictures load. */
+  bool backgroundOpaque = false;
   int32_t selectedRegion = -1;
   int32_t readingRegion = 0;
   char resourceNames[3][256];

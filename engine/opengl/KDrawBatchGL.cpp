@@ -22,19 +22,18 @@ void KDrawBatchGL::pictureTint(float rgba[4]) {
 }
 
 void KDrawBatchGL::drawQueue() {
+  KRendererStateGL& state = KRendererStateGL::instance();
+  // The pictures' quads drawn before the batch's sprites, which lie over them.
+  state.flushQuads();
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   if (auto* gl = dynamic_cast<KGraphicGL*>(picture)) {
     gl->bindTextureCached();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(gl->sourceBlend(), gl->destinationBlend());
+    state.useBlending(gl->sourceBlend(), gl->destinationBlend());
   } else {
-    KRendererStateGL::instance().forgetBoundTexture();
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    state.useNoTexture();
+    state.useBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
   glColorPointer(4, GL_FLOAT, 0, colours);
   glTexCoordPointer(2, GL_FLOAT, 0, texCoords);

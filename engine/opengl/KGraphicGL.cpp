@@ -18,8 +18,10 @@ GLint internalFormatFor(bool alpha, bool trueColour) {
   return trueColour ? GL_RGB8 : GL_RGB;
 }
 
-// The model-view matrix becomes the identity before an upload (the caller sets its view again).
-void beginUpload() {
+// The model-view matrix becomes the identity before an upload (the caller sets its view again),
+// so whatever waits to be drawn in the view as it was is drawn first.
+void beginUpload(KRendererStateGL& gl) {
+  gl.flushQuads();
   glLoadIdentity();
   glFlush();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -66,7 +68,7 @@ void KGraphicGL::setWrap(GLint wrap) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
-void KGraphicGL::bindTextureCached() { gl.bind(texture); }
+void KGraphicGL::bindTextureCached() { gl.useTexture(texture); }
 
 void KGraphicGL::setFilter() {
   const GLint filter = linearFilteringOn() ? GL_LINEAR : GL_NEAREST;
@@ -74,16 +76,17 @@ void KGraphicGL::setFilter() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
 }
 
+// A texture's filter and wrap change how every quad queued with it looks.
 void KGraphicGL::applyFiltering() {
   if (pages() > 0) {
     if (pageTextures[0] == kNoTexture) return;
-    glEnable(GL_TEXTURE_2D);
     for (int p = 0; p < pages(); ++p) {
-      glBindTexture(GL_TEXTURE_2D, pageTextures[p]);
-      gl.boundTexture = pageTextures[p];
+      gl.flushQuadsUsing(pageTextures[p]);
+      gl.useTexture(pageTextures[p]);
       setFilter();
     }
   } else if (texture != kNoTexture) {
+    gl.flushQuadsUsing(texture);
     bindTextureCached();
     setFilter();
   }
@@ -91,28 +94,52 @@ void KGraphicGL::applyFiltering() {
 
 void KGraphicGL::applyWrap() {
   if (texture == kNoTexture) return;
+  gl.flushQuadsUsing(texture);
   bindTextureCached();
   setWrap(wrapFor(textureWrap()));
 }
 
+// The caller draws with the texture through OpenGL itself, after what is queued.
 void KGraphicGL::bindTexture() {
   if (texture == kNoTexture) return;
+  gl.flushQuads();
   bindTextureCached();
-  glEnable(GL_TEXTURE_2D);
   setWrap(GL_REPEAT);
 }
 
+// The texture is square (a power of two) however narrow the image: only what the image covers is
+// staged, and the rest of the texture is filled from a small buffer of transparent black.
+KTextureLimits KGraphicGL::textureLimits() {
+  KTextureLimits limits;
+  limits.partialUploads = true;
+  return limits;
+}
+
 bool KGraphicGL::uploadPage(int page, const uint8_t* texels, int width, int height, const KUploadFormat& format) {
-  if (page <= 0) beginUpload();
+  if (page <= 0) beginUpload(gl);
   GLuint& name = page < 0 ? texture : pageTextures[page];
   gl.deleteTexture(name);  // a name left from before would never be deleted
   name = gl.newTexture();
-  glDisable(GL_TEXTURE_2D);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, name);
-  gl.boundTexture = name;
-  glTexImage2D(GL_TEXTURE_2D, 0, internalFormatFor(format.alpha, format.trueColour), width, height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, texels);
+  gl.useTexture(name);
+  const GLint internalFormat = internalFormatFor(format.alpha, format.trueColour);
+  const int textureW = page < 0 ? static_cast<int>(textureWidth()) : width;
+  const int textureH = page < 0 ? static_cast<int>(textureHeight()) : height;
+  if (textureW > width || textureH > height) {
+    // Made empty, then every texel written: what the image does not cover must be transparent
+    // black, since a tiled or filtering draw reads it.
+    const std::vector<KTexelRect> rest = restOfTexture(width, height, textureW, textureH, 64 * 1024);
+    size_t zeroTexels = 0;
+    for (const KTexelRect& r : rest) zeroTexels = std::max(zeroTexels, size_t(r.width) * r.height);
+    std::unique_ptr<uint8_t[]> zeros(new (std::nothrow) uint8_t[zeroTexels * 4]());
+    if (!zeros) return false;
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, textureW, textureH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    for (const KTexelRect& r : rest) {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, zeros.get());
+    }
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  }
   setFilter();
   // The loaders know clamp and repeat only.
   setWrap(textureWrap() == 0 ? GL_CLAMP : GL_REPEAT);
@@ -131,28 +158,22 @@ void KGraphicGL::releaseDeviceImage() {
 
 bool KGraphicGL::uploadPixels(const uint32_t* pixels, int width, int height, bool trueColour, bool refill) {
   if (refill) {
+    gl.flushQuads();
     glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_TEXTURE_2D);
     bindTextureCached();
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     return true;
   }
-  beginUpload();
+  beginUpload(gl);
   if (texture == kNoTexture) texture = gl.newTexture();  // a picture made from pixels keeps its name
-  glDisable(GL_TEXTURE_2D);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  gl.boundTexture = texture;
+  gl.useTexture(texture);
   glTexImage2D(GL_TEXTURE_2D, 0, trueColour ? GL_RGBA8 : GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   setFilter();
   setWrap(GL_CLAMP);
   if (KGraphicGL* target = gl.currentTarget) {
     // The identity loads above dropped the target's view: drawing into it goes on as before.
-    glBindTexture(GL_TEXTURE_2D, target->texture);
+    gl.useTexture(target->texture);
     target->applyTargetView();
-    glEnable(GL_TEXTURE_2D);
-    gl.boundTexture = kNoTexture;
   }
   return true;
 }
@@ -168,17 +189,16 @@ bool KGraphicGL::copyScreen(GLenum buffer, PixelFilter pixelFilter, bool applyKe
   if (!screen || !texels) return false;
   // The copy replaces the picture's image: what it held before is released, not leaked.
   releaseImage();
+  gl.flushQuads();
   glReadBuffer(buffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, screen.get());
   uint8_t key[3];
   colourKey(key);
   filterScreenCopy(screen.get(), w, h, texels.get(), side, pixelFilter, applyKey && colourKeyOn() ? key : nullptr);
-  glEnable(GL_TEXTURE_2D);
   glLoadIdentity();
   texture = gl.newTexture();
-  glBindTexture(GL_TEXTURE_2D, texture);
-  gl.boundTexture = texture;
+  gl.useTexture(texture);
   if (!opaque) useBlending();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, opaque ? GL_RGB : GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());

@@ -55,6 +55,7 @@ class KGraphicGL : public KGraphicBase {
   void releaseDeviceImage() override;
   void applyFiltering() override;
   void applyWrap() override;
+  KTextureLimits textureLimits() override;
 
  private:
   /** The view of drawing into this target: its pixels 1:1, origin top-left, y downward. */

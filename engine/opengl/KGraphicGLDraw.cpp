@@ -1,58 +1,50 @@
-// The OpenGL picture's primitives: textured and masked quads, colour fills, lines and points in
-// immediate mode. The portable core has already placed, turned and scaled every corner, so no
-// primitive touches the matrices and consecutive quads of one picture reach the driver as one
-// stream of vertices.
+// The OpenGL picture's primitives. The portable core has already placed, turned and scaled
+// every corner, so no primitive touches the matrices: textured quads and plain-colour rectangles
+// and quads go to the renderer's quad queue, which draws them in runs from client arrays;
+// lines, points and masked quads are drawn at once in immediate mode, after what is queued.
 #include "KGraphicGL.h"
-
-#ifndef GL_CLAMP_TO_EDGE
-#define GL_CLAMP_TO_EDGE 0x812F
-#endif
 
 namespace {
 
 // Untextured drawing in one colour, alpha-blended: lines and points.
 void beginBlendedColour(KRendererStateGL& gl, const float rgba[4]) {
-  gl.forgetBoundTexture();
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_TEXTURE_2D);
+  gl.flushQuads();
+  gl.useBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl.useNoTexture();
   glColor4f(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
-void endBlendedColour() {
-  glDisable(GL_BLEND);
+void endBlendedColour(KRendererStateGL& gl) {
+  gl.useNoBlending();
   glColor4f(1, 1, 1, 1);
+}
+
+// A plain-colour quad with whole-pixel corners, in the order given.
+void queueColourQuad(KRendererStateGL& gl, const int x[4], const int y[4], const float rgba[4], bool blended,
+                     GLenum source, GLenum destination, bool endsItsState = false) {
+  KQuadState state;
+  state.blended = blended;
+  state.sourceFactor = source;
+  state.destinationFactor = destination;
+  KQuadVertex corners[4];
+  for (int i = 0; i < 4; ++i) {
+    corners[i] = {static_cast<float>(x[i]), static_cast<float>(y[i]), 0, 0, rgba[0], rgba[1], rgba[2], rgba[3]};
+  }
+  gl.queueQuad(state, corners, endsItsState);
 }
 
 // The rectangle of renderColorRect, y upward and in whole pixels: opaque at full alpha,
 // otherwise blended with the factors of ordinary alpha blending whatever the picture's mode.
 void fillUpward(KRendererStateGL& gl, int left, int top, int right, int bottom, const float rgba[4]) {
-  gl.forgetBoundTexture();
-  glDisable(GL_TEXTURE_2D);
-  if (rgba[3] == 1.0f) {
-    glDisable(GL_BLEND);
-    glColor3f(rgba[0], rgba[1], rgba[2]);
-  } else {
-    glEnable(GL_BLEND);
-    glColor4f(rgba[0], rgba[1], rgba[2], rgba[3]);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  }
-  glBegin(GL_QUADS);
-  glVertex3i(left, top, 0);
-  glVertex3i(right, top, 0);
-  glVertex3i(right, bottom, 0);
-  glVertex3i(left, bottom, 0);
-  glEnd();
-  glDisable(GL_BLEND);
-  glColor4f(1, 1, 1, 1);
+  const int x[4] = {left, right, right, left}, y[4] = {top, top, bottom, bottom};
+  const bool opaque = rgba[3] == 1.0f;
+  // A blended rectangle leaves blending off behind it: the next quad does not follow on from it.
+  queueColourQuad(gl, x, y, rgba, !opaque, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, !opaque);
 }
 
 }  // namespace
 
-void KGraphicGL::useBlending() {
-  glEnable(GL_BLEND);
-  glBlendFunc(sourceBlend(), destinationBlend());
-}
+void KGraphicGL::useBlending() { gl.useBlending(sourceBlend(), destinationBlend()); }
 
 void KGraphicGL::fillColorRect(float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
   KRendererStateGL& gl = KRendererStateGL::instance();
@@ -74,7 +66,7 @@ void KGraphicGL::drawLine(float x1, float y1, float x2, float y2, const float rg
   glVertex2f(x1, y1);
   glVertex2f(x2, y2);
   glEnd();
-  endBlendedColour();
+  endBlendedColour(gl);
 }
 
 void KGraphicGL::drawPoint(float x, float y, const float rgba[4]) {
@@ -82,40 +74,35 @@ void KGraphicGL::drawPoint(float x, float y, const float rgba[4]) {
   glBegin(GL_POINTS);
   glVertex2f(x, y);
   glEnd();
-  endBlendedColour();
+  endBlendedColour(gl);
 }
 
 void KGraphicGL::fillQuad(const float x[4], const float y[4], const float rgba[4]) {
-  gl.forgetBoundTexture();
-  glDisable(GL_TEXTURE_2D);
-  useBlending();
-  glColor4f(rgba[0], rgba[1], rgba[2], rgba[3]);
-  glBegin(GL_QUADS);
-  for (int i = 0; i < 4; ++i) glVertex3i(static_cast<int>(x[i]), static_cast<int>(y[i]), 0);
-  glEnd();
-  glColor4f(1, 1, 1, 1);
+  int xi[4], yi[4];
+  for (int i = 0; i < 4; ++i) {
+    xi[i] = static_cast<int>(x[i]);
+    yi[i] = static_cast<int>(y[i]);
+  }
+  queueColourQuad(gl, xi, yi, rgba, true, sourceBlend(), destinationBlend());
 }
 
 void KGraphicGL::drawQuad(const KQuadCorner corners[4], int page, const float rgba[4], KQuadMode mode) {
   const GLuint name = textureOf(page);
   if (name == kNoTexture) return;
-  if (gl.boundTexture != name) {
-    gl.bind(name);
-    // Pages meet edge to edge: their borders must not wrap round to the far side of the page.
-    if (page >= 0 && gl.edgeClampSupported) setWrap(GL_CLAMP_TO_EDGE);
-  }
+  KQuadState state;
+  state.textured = true;
+  state.texture = name;
+  state.clampEdges = page >= 0 && gl.edgeClampSupported;
   if (mode == KQuadMode::Blended) {
-    useBlending();
-  } else {
-    glDisable(GL_BLEND);
+    state.blended = true;
+    state.sourceFactor = sourceBlend();
+    state.destinationFactor = destinationBlend();
   }
-  glColor4f(rgba[0], rgba[1], rgba[2], rgba[3]);
-  glBegin(GL_QUADS);
+  KQuadVertex queued[4];
   for (int i = 0; i < 4; ++i) {
-    glTexCoord2f(corners[i].u, corners[i].v);
-    glVertex2f(corners[i].x, corners[i].y);
+    queued[i] = {corners[i].x, corners[i].y, corners[i].u, corners[i].v, rgba[0], rgba[1], rgba[2], rgba[3]};
   }
-  glEnd();
+  gl.queueQuad(state, queued);
 }
 
 void KGraphicGL::drawMaskedQuad(const KQuadCorner corners[4], KGraphicBase* maskPicture, const float maskUV[8],
@@ -123,6 +110,7 @@ void KGraphicGL::drawMaskedQuad(const KQuadCorner corners[4], KGraphicBase* mask
   auto* mask = dynamic_cast<KGraphicGL*>(maskPicture);
   if (!gl.multitextureSupported || !gl.multiTexCoord2f || !gl.activeTexture || !mask) return;
   if (texture == kNoTexture || mask->texture == kNoTexture) return;
+  gl.flushQuads();
   gl.activeTexture(GL_TEXTURE0_ARB);
   bindTextureCached();
   useBlending();

@@ -24,6 +24,7 @@ bool KGraphicGL::reserveRenderTarget(int width, int height, bool, bool alpha, bo
   }
   // What the picture held is released first: a texture or pbuffer it replaced would leak.
   releaseImage();
+  gl.flushQuads();
   glLoadIdentity();
   glFlush();
   const int depthBits = depthBuffer ? 16 : 0;
@@ -57,10 +58,7 @@ bool KGraphicGL::reserveRenderTarget(int width, int height, bool, bool alpha, bo
 
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   texture = gl.newTexture();
-  glDisable(GL_TEXTURE_2D);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  gl.boundTexture = texture;
+  gl.useTexture(texture);
   glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA : GL_RGB, side, side, 0, GL_RGBA, GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -115,6 +113,7 @@ void KGraphicGL::applyTargetView() {
 
 void KGraphicGL::setRenderingTarget() {
   if (!pbufferContext) return;
+  gl.flushQuads();
   for (int i = kStack - 1; i > 0; --i) gl.renderTargetStack[i] = gl.renderTargetStack[i - 1];
   gl.renderTargetStack[0] = this;
 
@@ -129,22 +128,24 @@ void KGraphicGL::setRenderingTarget() {
     glClear(GL_COLOR_BUFFER_BIT);
     clearRequested = false;
   }
-  glDisable(GL_TEXTURE_2D);
+  // The pbuffer's context has a state of its own.
+  gl.forgetState();
   glEnable(GL_TEXTURE_2D);
+  gl.texturing = 1;
 
   gl.drawingHeight = 0;
-  gl.boundTexture = kNoTexture;
   gl.currentTarget = this;
 }
 
 void KGraphicGL::leaveTarget() {
+  gl.flushQuads();
   gl.currentTarget = nullptr;
   glFlush();
   wglMakeCurrent(gl.windowDC, gl.windowContext);
+  gl.forgetState();
   glBindTexture(GL_TEXTURE_2D, texture);
   gl.bindTexImage(pbuffer, kTargetBuffer);
   gl.drawingHeight = gl.screenHeight;
-  gl.boundTexture = kNoTexture;
 }
 
 void KGraphicGL::stopRenderingTarget() {
@@ -176,7 +177,11 @@ void KGraphicGL::releaseTarget() {
   }
   for (int i = kept; i < kStack; ++i) gl.renderTargetStack[i] = nullptr;
   if (pbufferContext) {
-    if (wglGetCurrentContext() == pbufferContext) wglMakeCurrent(gl.windowDC, gl.windowContext);
+    if (wglGetCurrentContext() == pbufferContext) {
+      gl.flushQuads();
+      wglMakeCurrent(gl.windowDC, gl.windowContext);
+      gl.forgetState();
+    }
     wglDeleteContext(pbufferContext);
     pbufferContext = nullptr;
   }

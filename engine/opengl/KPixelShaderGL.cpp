@@ -12,6 +12,8 @@ void KPixelShader::bindProgramGL(KPixelShader* shader) {
   gl.checkExtensions();
   // Without the extension there is nothing to switch: the enum itself would be an error.
   if (!gl.bindProgram) return;
+  // What is queued was drawn under the program that was on.
+  gl.flushQuads();
   if (shader && shader->handle != 0) {
     // Fragment programs are switched on only over a program that was bound: an enabled program
     // that is not there fails every later draw.
@@ -36,6 +38,7 @@ void KPixelShader::setLocalParameterGL(KPixelShader*, int registerIndex, const f
   KRendererStateGL& gl = KRendererStateGL::instance();
   gl.checkExtensions();
   if (!gl.programLocalParameter || !values || registerIndex < 0) return;
+  gl.flushQuads();
   gl.programLocalParameter(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(registerIndex), values[0], values[1],
                            values[2], values[3]);
 }

@@ -22,16 +22,21 @@ bool KRendererStateGL::hasExtension(const char* extensions, const char* name) {
 }
 
 void KRendererStateGL::setScreenSize(short width, short height, short depth) {
+  flushQuads();
   screenWidth = width;
   screenHeight = height;
   screenDepth = depth;
   drawingHeight = height;
   glEnable(GL_TEXTURE_2D);
+  texturing = 1;
   glShadeModel(GL_FLAT);
   resetRenderTargets();
 }
 
 void KRendererStateGL::setWindow(HDC dc, HGLRC context, KWindowGL* glWindow) {
+  flushQuads();
+  // Another context has a state of its own.
+  forgetState();
   windowDC = dc;
   windowContext = context;
   window = glWindow;
@@ -43,6 +48,7 @@ void KRendererStateGL::forgetWindow(const KWindowGL* glWindow) {
 }
 
 void KRendererStateGL::releaseAll() {
+  flushQuads();
   for (KGraphicGL* picture : pictures) picture->releaseImage();
   boundTexture = kNoTexture;
 }
@@ -55,11 +61,43 @@ void KRendererStateGL::resetRenderTargets() {
   for (KGraphicGL*& entry : renderTargetStack) entry = nullptr;
 }
 
-void KRendererStateGL::bind(GLuint name) {
+void KRendererStateGL::useTexture(GLuint name) {
+  if (texturing != 1) {
+    glEnable(GL_TEXTURE_2D);
+    texturing = 1;
+  }
   if (boundTexture == name) return;
-  glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, name);
   boundTexture = name;
+}
+
+void KRendererStateGL::useNoTexture() {
+  if (texturing == 0) return;
+  glDisable(GL_TEXTURE_2D);
+  texturing = 0;
+}
+
+void KRendererStateGL::useBlending(GLenum source, GLenum destination) {
+  if (blending != 1) {
+    glEnable(GL_BLEND);
+    blending = 1;
+  }
+  if (source == sourceFactor && destination == destinationFactor) return;
+  glBlendFunc(source, destination);
+  sourceFactor = source;
+  destinationFactor = destination;
+}
+
+void KRendererStateGL::useNoBlending() {
+  if (blending == 0) return;
+  glDisable(GL_BLEND);
+  blending = 0;
+}
+
+void KRendererStateGL::forgetState() {
+  boundTexture = kNoTexture;
+  texturing = blending = -1;
+  sourceFactor = destinationFactor = kUnknownFactor;
 }
 
 GLuint KRendererStateGL::newTexture() {
@@ -71,6 +109,7 @@ GLuint KRendererStateGL::newTexture() {
 
 void KRendererStateGL::deleteTexture(GLuint& name) {
   if (name == kNoTexture) return;
+  flushQuadsUsing(name);
   glDeleteTextures(1, &name);
   --liveTextures;
   // Forgotten with the texture, so that nothing binds a name OpenGL may hand out again.

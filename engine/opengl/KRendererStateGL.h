@@ -1,5 +1,6 @@
 // The per-process state of the OpenGL renderer, owned by one object: the window's device
-// context and rendering context, the game size and the drawing height, the texture bound last,
+// context and rendering context, the game size and the drawing height, the drawing state the
+// device has (texture bound, texturing and blending), the queue of quads waiting to be drawn,
 // the stack of render targets, the extensions found and their entry points, and the list of
 // live pictures. The OpenGL window drives it through its operations; the OpenGL pictures and
 // draw batch read and keep it. Windows build only.
@@ -11,6 +12,9 @@
 #include <GL/wglext.h>
 
 #include <vector>
+
+#include "KQuadQueue.h"
+#include "KQuadQueueGL.h"
 
 class KGraphicGL;
 class KWindowGL;
@@ -45,19 +49,37 @@ class KRendererStateGL {
   void resetRectangleTextures(bool ignored);
   /** Ends drawing into a target still active and empties the target stack (every flip). */
   void resetRenderTargets();
-  /** Something other than a picture bound a texture or turned texturing off. */
-  void forgetBoundTexture() { boundTexture = kNoTexture; }
+
+  // --- The drawing state: each call below reaches the device only when it changes something --
+  /** GL_TEXTURE_2D on with `name` bound. */
+  void useTexture(GLuint name);
+  void useNoTexture();
+  void useBlending(GLenum source, GLenum destination);
+  void useNoBlending();
+  /** Something other than these calls (another context, a program's own OpenGL) changed the
+      texture bound, texturing or blending: the next use sets them again. */
+  void forgetState();
+
+  // --- The quads waiting to be drawn (KQuadQueue) ---------------------------------------------
+  /** Queues a quad; `endsItsState` for a drawing operation that changes the state after it. */
+  void queueQuad(const KQuadState& state, const KQuadVertex corners[4], bool endsItsState = false) {
+    quads.add(state, corners, endsItsState);
+  }
+  /** Draws what is queued: before anything that reads or changes what the quads draw into or with. */
+  void flushQuads() { quads.flush(); }
+  /** Draws what is queued when a quad uses the texture: before it is filled, changed or deleted. */
+  void flushQuadsUsing(GLuint name) { quads.flushIfUsing(name); }
+  KQuadQueue& quadQueue() { return quads; }
 
   // --- Shared by the pictures and the draw batch -----------------------------------------------
   /** Looks the extensions up once a context is current. */
   void checkExtensions();
   /** True when the space-separated list names the extension. */
   static bool hasExtension(const char* extensions, const char* name);
-  /** Binds `name` to GL_TEXTURE_2D unless it is bound already. */
-  void bind(GLuint name);
   /** A new texture name, counted in liveTextures. */
   GLuint newTexture();
-  /** Deletes the texture of `name` (kNoTexture: none) and sets `name` to kNoTexture. */
+  /** Deletes the texture of `name` (kNoTexture: none), after the quads that use it are drawn,
+      and sets `name` to kNoTexture. */
   void deleteTexture(GLuint& name);
 
   HDC windowDC = nullptr;
@@ -68,6 +90,11 @@ class KRendererStateGL {
   short drawingHeight = 0;
   /** The texture name bound last by a picture; kNoTexture when unknown. */
   GLuint boundTexture = kNoTexture;
+  /** GL_TEXTURE_2D and GL_BLEND as the device has them: 1 on, 0 off, -1 unknown. */
+  int8_t texturing = -1, blending = -1;
+  /** The blend factors set last; kUnknownFactor when unknown. */
+  static constexpr GLenum kUnknownFactor = 0xFFFFFFFFu;
+  GLenum sourceFactor = kUnknownFactor, destinationFactor = kUnknownFactor;
   /** The pictures being drawn into, newest first (null = empty); not owned. */
   KGraphicGL* renderTargetStack[kTargetStackSize] = {};
   /** The target drawn into now, or null when drawing goes to the window. */
@@ -99,6 +126,9 @@ class KRendererStateGL {
   std::vector<KGraphicGL*> pictures;
 
  private:
-  KRendererStateGL() = default;
+  KRendererStateGL() : quadSink(*this), quads(quadSink) {}
   void lookUpTargetFunctions(const char* glExtensions);
+
+  KQuadQueueGL quadSink;
+  KQuadQueue quads;
 };

@@ -15,7 +15,6 @@
 #include "KInput.h"
 #include "KLog.h"
 #include "KOpenGLFactory.h"
-#include "KRendererStateGL.h"
 #include "KPixelShader.h"
 #include "KRendererStateGL.h"
 #include "KSystem.h"
@@ -78,7 +77,7 @@ void KWindowGL::picturesDropRenderTargets() { KRendererStateGL::instance().reset
 void KWindowGL::picturesUseRectangleTextures(bool available) {
   KRendererStateGL::instance().resetRectangleTextures(available);
 }
-void KWindowGL::picturesForgetBoundTexture() { KRendererStateGL::instance().forgetBoundTexture(); }
+void KWindowGL::picturesFlush() { KRendererStateGL::instance().flushQuads(); }
 
 KGraphicGL* KWindowGL::drawingTarget() const {
   const KRendererStateGL& gl = KRendererStateGL::instance();
@@ -153,6 +152,7 @@ int KWindowGL::createWindowAndDevice(short w, short h, short d, bool windowed, c
   logMessage("OpenGL: Renderer is %s", glText(made, GL_RENDERER));
 
   if (made) {
+    picturesFlush();
     glViewport(viewportX, viewportY, viewportWidth, viewportHeight);
     setDefaultView();
   }
@@ -264,7 +264,9 @@ void KWindowGL::setVerticalSync(bool on) {
 
 void KWindowGL::setDefaultView() { setWorldView(0, 0, 0, 1.0f, false); }
 
+// Every view change and clear comes after the quads queued in the view before it.
 void KWindowGL::setWorldView(float tx, float ty, float angle, float zoom, bool clearScreen) {
+  picturesFlush();
   const float halfW = static_cast<float>(width / 2), halfH = static_cast<float>(height / 2);
   auto clear = [&]() {
     glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
@@ -303,6 +305,7 @@ void KWindowGL::setWorldView(float tx, float ty, float angle, float zoom, bool c
 }
 
 void KWindowGL::setWorldViewForSize(float viewW, float viewH, float, float, float angle, float zoom) {
+  picturesFlush();
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glOrtho(0, viewW, 0, viewH, -100, 100);
@@ -315,6 +318,7 @@ void KWindowGL::setWorldViewForSize(float viewW, float viewH, float, float, floa
 }
 
 void KWindowGL::beginDepthMode(bool clearDepth, bool writeDepth) {
+  picturesFlush();
   KGraphicGL* target = drawingTarget();
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -339,6 +343,7 @@ void KWindowGL::beginDepthMode(bool clearDepth, bool writeDepth) {
 }
 
 void KWindowGL::endDepthMode() {
+  picturesFlush();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   setWorldView(0, 0, 0, 1.0f, false);
@@ -350,19 +355,18 @@ void KWindowGL::drawFade() {
   setDefaultView();
   float alpha = 1.0f - fadeLevel;
   if (alpha < 0) alpha = 0;
-  picturesForgetBoundTexture();
-  glDisable(GL_TEXTURE_2D);
+  KRendererStateGL& gl = KRendererStateGL::instance();
+  gl.useNoTexture();
   if (rectangleTextures) glDisable(GL_TEXTURE_RECTANGLE_NV);
-  glEnable(GL_BLEND);
+  gl.useBlending(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glColor4f(0, 0, 0, alpha);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glBegin(GL_QUADS);
   glVertex2i(0, height);
   glVertex2i(width, height);
   glVertex2i(width, 0);
   glVertex2i(0, 0);
   glEnd();
-  glDisable(GL_BLEND);
+  gl.useNoBlending();
   glColor4f(1, 1, 1, 1);
 }
 
@@ -375,6 +379,7 @@ void KWindowGL::flipBackBuffer(bool waitWhileInactiveToo, bool resetView) {
   const uint32_t flipStart = getMilliseconds();
   if (frameCap.wantsVerticalSync()) setVerticalSync(true);
   if (fadeLevel < 1.0f) drawFade();
+  picturesFlush();
   if (dc) SwapBuffers(dc);
   if (resetView) setDefaultView();
   processEvents();
@@ -387,6 +392,7 @@ void KWindowGL::presentBlack(int frames) {
   const bool keptFocusLost = focusLost;
   setClearColor(0, 0, 0, 1);
   for (int i = 0; i < frames; ++i) {
+    picturesFlush();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
@@ -416,6 +422,7 @@ void KWindowGL::setFullScreen(bool wanted) {
     } else {
       ClipCursor(nullptr);
     }
+    picturesFlush();
     glViewport(0, 0, width, height);
     presentBlack(2);  // both buffers black
     glViewport(viewportX, viewportY, viewportWidth, viewportHeight);
@@ -424,6 +431,7 @@ void KWindowGL::setFullScreen(bool wanted) {
     logMessage("OpenGL: Switch to windowed mode");
     restoreDisplayMode();
     resetGameArea();
+    picturesFlush();
     glViewport(0, 0, width, height);
     for (int i = 0; i < 2; ++i) {
       SetWindowLongPtrA(window, GWL_STYLE, K_WINDOWED_STYLE);
@@ -452,6 +460,7 @@ bool KWindowGL::saveBackBuffer(const char* fileName, int format, int w, int h) {
   }
   std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[size_t(w) * size_t(h) * 4]);
   if (!pixels) return false;
+  picturesFlush();
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());

@@ -69,7 +69,8 @@ class KWindowGL : public KWindowWin32 {
   void picturesReleaseAll();
   void picturesDropRenderTargets();
   void picturesUseRectangleTextures(bool available);
-  void picturesForgetBoundTexture();
+  /** Draws the quads the pictures queued: before the window reads or changes what they draw into. */
+  void picturesFlush();
 
   float clearColor[4] = {0, 0, 0, 0};
   HGLRC context = nullptr;

@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
                         }));
                       },
                       [] { glFinish(); },
-                      // The floor binds its own texture behind the pictures' back.
-                      [] { KRendererStateGL::instance().forgetBoundTexture(); }};
+                      // The floor binds its own texture and sets its blending behind the pictures' back.
+                      [] { KRendererStateGL::instance().forgetState(); }};
     result = run(renderer, frames);
   }
   delete window;

@@ -14,6 +14,7 @@
 #include "KLog.h"
 #include "KSystem.h"
 #include "KWindow.h"
+#include "opengl/KRendererStateGL.h"
 
 namespace gltest {
 
@@ -106,6 +107,8 @@ Rgba pixel(int x, int y) { return area(x, y, 1, 1)[0]; }
 std::vector<Rgba> area(int x, int y, int w, int h) {
   const int height = window()->getHeight();
   std::vector<uint8_t> raw(size_t(w) * h * 4);
+  // What the pictures queued is drawn before the frame is read.
+  KRendererStateGL::instance().flushQuads();
   glFinish();
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

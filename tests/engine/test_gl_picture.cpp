@@ -82,14 +82,50 @@ TEST_F(GLPicture, TextureSidesArePowersOfTwoOfAtLeastFourAndCapped) {
 }
 
 TEST_F(GLPicture, TheImageLiesTopLeftAndTheRestIsTransparentBlack) {
-  std::unique_ptr<KGraphic> p(gltest::makePicture(300, 200, [](int x, int y) { return Rgba{x & 255, y, 7, 255}; }));
+  // Only what the image covers is staged; every other texel of the square texture is filled.
+  struct Case {
+    int w, h, side;
+  };
+  for (const Case c : {Case{300, 200, 512}, Case{1, 1, 4}, Case{5, 300, 512}, Case{1024, 3, 1024}}) {
+    std::unique_ptr<KGraphic> p(gltest::makePicture(c.w, c.h, [](int x, int y) { return Rgba{x & 255, y & 255, 7, 255}; }));
+    ASSERT_TRUE(p) << c.w << "x" << c.h;
+    const auto t = texels(p.get());
+    EXPECT_TRUE(gltest::similar(texel(t, c.side, 0, 0), Rgba{0, 0, 7, 255}, 0));
+    EXPECT_TRUE(gltest::similar(texel(t, c.side, c.w - 1, c.h - 1), Rgba{(c.w - 1) & 255, (c.h - 1) & 255, 7, 255}, 0))
+        << "row 0 is the top row";
+    int coloured = 0;
+    for (int y = 0; y < c.side; ++y) {
+      for (int x = 0; x < c.side; ++x) {
+        const Rgba t0 = texel(t, c.side, x, y);
+        if ((x >= c.w || y >= c.h) && t0.r + t0.g + t0.b + t0.a != 0) ++coloured;
+      }
+    }
+    EXPECT_EQ(coloured, 0) << c.w << "x" << c.h << ": texels beyond the image";
+  }
+}
+
+TEST_F(GLPicture, AWideFlatPictureHasItsSquareTextureAndDrawsWithItsTransparentRest) {
+  // 8192 x 16 on a texture of 8192 x 8192, staged without the texture's 256 MB.
+  std::unique_ptr<KGraphic> p(gltest::makePicture(8192, 16, [](int x, int) {
+    return x < 4096 ? gltest::colours::kRed : gltest::colours::kBlue;
+  }));
   ASSERT_TRUE(p);
-  const auto t = texels(p.get());
-  EXPECT_TRUE(gltest::similar(texel(t, 512, 0, 0), Rgba{0, 0, 7, 255}, 0));
-  EXPECT_TRUE(gltest::similar(texel(t, 512, 299, 199), Rgba{299 & 255, 199, 7, 255}, 0)) << "row 0 is the top row";
-  for (const auto& xy : {std::make_pair(300, 0), std::make_pair(0, 200), std::make_pair(511, 511)}) {
-    const Rgba c = texel(t, 512, xy.first, xy.second);
-    EXPECT_EQ(c.r + c.g + c.b + c.a, 0) << xy.first << "," << xy.second << " " << gltest::describe(c);
+  EXPECT_EQ(p->textureWidth(), 8192);
+  EXPECT_EQ(p->textureHeight(), 8192);
+  gltest::clear(0.2f, 0.2f, 0.2f);
+  // A 64 x 64 square of its source: the image's 16 rows, then the transparent rest of the texture.
+  p->renderSubAreaBlended(4064, 0, 4128, 64, 100, 100, false, false);
+  // The whole texture unblended, the image a sliver of it: the rest shows its black.
+  p->renderTiled(300, 100, 64, 64, 1, 0);
+  EXPECT_TRUE(gltest::similar(gltest::pixel(110, 108), gltest::colours::kRed));
+  EXPECT_TRUE(gltest::similar(gltest::pixel(150, 108), gltest::colours::kBlue));
+  for (const auto& xy : {std::make_pair(110, 120), std::make_pair(150, 160)}) {
+    EXPECT_TRUE(gltest::similar(gltest::pixel(xy.first, xy.second), gltest::colours::kGrey))
+        << xy.first << "," << xy.second << " " << gltest::describeAt(xy.first, xy.second);
+  }
+  for (const auto& xy : {std::make_pair(302, 102), std::make_pair(330, 130), std::make_pair(361, 161)}) {
+    EXPECT_TRUE(gltest::similar(gltest::pixel(xy.first, xy.second), Rgba{0, 0, 0, 255}))
+        << xy.first << "," << xy.second << " " << gltest::describeAt(xy.first, xy.second);
   }
 }
 

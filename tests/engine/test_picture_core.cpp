@@ -225,6 +225,44 @@ TEST(PictureCore, ColourKeyNeighbourColourAndMaskedAlpha) {
   std::remove(mask.c_str());
 }
 
+TEST(PictureCore, APictureKnowsWhetherEveryPixelOfItsImageIsOpaque) {
+  auto withAlpha = [](uint8_t a) {
+    return [a](int x, int y) { return Rgba{uint8_t(x), uint8_t(y), 9, x == 3 && y == 2 ? a : uint8_t(255)}; };
+  };
+  for (const RendererKind kind : {K_RENDERER_OPENGL, K_RENDERER_D3D7, K_RENDERER_D3D9, K_RENDERER_SOFTWARE}) {
+    SCOPED_TRACE(rendererRow(kind).name);
+    const KLoadRules& rules = *rendererRow(kind).loadRules;
+    RecordingPicture p(kind);
+    EXPECT_FALSE(p.opaque()) << "nothing loaded";
+    ASSERT_TRUE(loadTga(p, tga(30, 20, stripes, false)));
+    EXPECT_TRUE(p.opaque()) << "24 bits";
+    ASSERT_TRUE(loadTga(p, tga(30, 20, withAlpha(255), true)));
+    EXPECT_TRUE(p.opaque()) << "32 bits, all at full alpha";
+    ASSERT_TRUE(loadTga(p, tga(30, 20, withAlpha(254), true)));
+    EXPECT_FALSE(p.opaque()) << "one pixel short of full alpha";
+    p.setColorKey(true, 3, 2, 1);  // the colour of stripes (3, 2)
+    ASSERT_TRUE(loadTga(p, tga(30, 20, stripes, false)));
+    // A renderer that ignores the key draws the keyed pixel as it is.
+    EXPECT_EQ(p.opaque(), !rules.keysLoadedImages) << "a keyed pixel";
+    p.setColorKey(false, 0, 0, 0);
+    ASSERT_TRUE(loadTga(p, tga(30, 20, stripes, false), false, 1));
+    // Where phase 1 loads whole, the picture is drawn from it.
+    EXPECT_EQ(p.opaque(), rules.phases == KLoadPhases::OneStep) << "phase 1: decoded, uploaded only in one step";
+    ASSERT_TRUE(loadTga(p, tga(30, 20, stripes, false), false, 2));
+    EXPECT_TRUE(p.opaque());
+    p.releaseImage();
+    EXPECT_FALSE(p.opaque()) << "released";
+    ASSERT_TRUE(loadTga(p, tga(800, 600, stripes, false), true));
+    EXPECT_FALSE(p.opaque()) << "spliced: its pages hold only what the list covers";
+    std::vector<uint32_t> pixels(16, 0xFFFFFFFFu);
+    ASSERT_TRUE(p.createFromPixels(pixels.data(), 4, 4, true));
+    EXPECT_FALSE(p.opaque()) << "a buffer the caller may change";
+    p.refuseUploads = true;
+    EXPECT_FALSE(loadTga(p, tga(30, 20, stripes, false)));
+    EXPECT_FALSE(p.opaque()) << "a failed upload";
+  }
+}
+
 TEST(PictureCore, FailedUploadLeavesNothingToDraw) {
   RecordingPicture p;
   p.refuseUploads = true;
@@ -685,6 +723,81 @@ TEST(PictureRules, EachRendererSizesItsTexturesAndStagesNoMoreThanThem) {
     EXPECT_EQ(p.textureHeight(), c.textureH);
     EXPECT_EQ(p.imageWidth(), c.w);
     EXPECT_EQ(p.texel(p.uploads[0], c.w - 1, c.h - 1)[0], uint8_t(c.w - 1));
+  }
+}
+
+TEST(PictureRules, ARendererThatFillsTheRestOfItsTexturesStagesOnlyTheImageAndItsBorder) {
+  // OpenGL's texture stays square, 8192 x 8192 (256 MB) for 8192 x 16; what is staged is the
+  // image with the transparent row and column beside it that a filtering draw reads, 557 KB.
+  const struct {
+    RendererKind kind;
+    int w, h, stagedW, stagedH, textureW, textureH;
+  } cases[] = {
+      {K_RENDERER_OPENGL, 8192, 16, 8192, 17, 8192, 8192},
+      {K_RENDERER_OPENGL, 300, 200, 301, 201, 512, 512},
+      {K_RENDERER_OPENGL, 512, 512, 512, 512, 512, 512},
+      {K_RENDERER_OPENGL, 1, 1, 2, 2, 4, 4},
+      // The cut at upload stages the same way.
+      {K_RENDERER_D3D7, 300, 200, 301, 201, 512, 256},
+  };
+  for (const auto& c : cases) {
+    for (const bool phased : {false, true}) {
+      SCOPED_TRACE(std::string(rendererRow(c.kind).name) + " " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                   (phased ? " in two phases" : ""));
+      RecordingPicture p(c.kind);
+      p.limits.partialUploads = true;
+      p.limits.nonSquare = true;
+      const Bytes file = tga(c.w, c.h, stripes, false);
+      if (phased) {
+        ASSERT_TRUE(loadTga(p, file, false, 1));
+        ASSERT_TRUE(loadTga(p, file, false, 2));
+      } else {
+        ASSERT_TRUE(loadTga(p, file));
+      }
+      ASSERT_EQ(p.uploads.size(), 1u);
+      const RecordingPicture::Upload& u = p.uploads[0];
+      EXPECT_EQ(u.width, c.stagedW);
+      EXPECT_EQ(u.height, c.stagedH);
+      EXPECT_EQ(p.textureWidth(), c.textureW);
+      EXPECT_EQ(p.textureHeight(), c.textureH);
+      EXPECT_EQ(p.texel(u, c.w - 1, c.h - 1)[0], uint8_t(c.w - 1));
+      EXPECT_EQ(p.texel(u, c.w - 1, c.h - 1)[3], 255);
+      if (c.stagedW > c.w) {
+        EXPECT_EQ(p.texel(u, c.w, c.h - 1)[3], 0) << "the column beside the image";
+      }
+      if (c.stagedH > c.h) {
+        EXPECT_EQ(p.texel(u, c.w - 1, c.h)[3], 0) << "the row below the image";
+      }
+    }
+  }
+}
+
+TEST(PictureCore, TheRestOfATextureIsCoveredOnceInBoundedBands) {
+  const struct {
+    int stagedW, stagedH, textureW, textureH, most;
+  } cases[] = {
+      {301, 201, 512, 512, 64 * 1024}, {8192, 17, 8192, 8192, 64 * 1024}, {2, 2, 4, 4, 64 * 1024},
+      {512, 512, 512, 512, 64 * 1024}, {5, 300, 512, 512, 1000},           {7, 3, 16, 9, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stagedW) + "x" + std::to_string(c.stagedH) + " of " + std::to_string(c.textureW) +
+                 "x" + std::to_string(c.textureH));
+    std::vector<uint8_t> covered(size_t(c.textureW) * c.textureH, 0);
+    for (int y = 0; y < c.stagedH; ++y) {
+      for (int x = 0; x < c.stagedW; ++x) ++covered[size_t(y) * c.textureW + x];
+    }
+    for (const KTexelRect& r : KGraphicBase::restOfTexture(c.stagedW, c.stagedH, c.textureW, c.textureH, c.most)) {
+      ASSERT_GE(r.x, 0);
+      ASSERT_GE(r.y, 0);
+      ASSERT_LE(r.x + r.width, c.textureW);
+      ASSERT_LE(r.y + r.height, c.textureH);
+      EXPECT_TRUE(r.width * r.height <= c.most || r.height == 1) << r.width << "x" << r.height;
+      for (int y = r.y; y < r.y + r.height; ++y) {
+        for (int x = r.x; x < r.x + r.width; ++x) ++covered[size_t(y) * c.textureW + x];
+      }
+    }
+    EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), static_cast<long>(covered.size()))
+        << "every texel once: the staged part or a band";
   }
 }
 

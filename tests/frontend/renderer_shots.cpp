@@ -14,6 +14,7 @@
 #include "GamePaths.h"
 #include "KFactory.h"
 #include "KImage.h"
+#include "opengl/KRendererStateGL.h"
 #include "opengl/KWindowGL.h"
 
 namespace shots {
@@ -43,6 +44,8 @@ std::vector<Frame>& taken() {
 Frame readOpenGLFrame(int width, int height) {
   Frame f;
   std::vector<uint8_t> raw(size_t(width) * height * 4);
+  // What the pictures queued is drawn before the frame is read.
+  KRendererStateGL::instance().flushQuads();
   glFinish();
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -52,6 +52,8 @@ const PictureOps kStandIns = {
     [](KGraphic* p) { delete standIn(p); },
     [](KGraphic*, float, float, float, float, float, float, float, float, float, float, float) {},
     [](KGraphic*, float, float, float, float, float, float, float, float, float, float, float, float) {},
+    nullptr,
+    nullptr,
 };
 
 /** The text files of the data folder (the pictures and sounds are not read by these targets). */

@@ -163,6 +163,7 @@ struct FakePicture {
   int id;
   std::string path;
   float width = 0, height = 0;
+  bool opaque = false;
 };
 FakePicture* fake(KGraphic* p) { return reinterpret_cast<FakePicture*>(p); }
 }  // namespace
@@ -188,6 +189,15 @@ struct FakePictureOps {
         p->height = size.second.second;
       }
     }
+    for (const std::string& key : f.opaqueFiles) {
+      if (p->path.size() >= key.size() && p->path.compare(p->path.size() - key.size(), key.size(), key) == 0) {
+        p->opaque = true;
+      }
+    }
+  }
+  static bool opaque(KGraphic* p) { return fake(p)->opaque; }
+  static void drawOpaque(KGraphic* p, float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy) {
+    FakePictures::current_->calls_.push_back({fake(p)->id, "opaque", sx1, sy1, sx2, sy2, dx, dy});
   }
   static float width(KGraphic* p) { return fake(p)->width; }
   static float height(KGraphic* p) { return fake(p)->height; }
@@ -230,7 +240,8 @@ struct FakePictureOps {
 namespace {
 const PictureOps kFakeOps = {FakePictureOps::create, FakePictureOps::load,  FakePictureOps::width,  FakePictureOps::height,
                              FakePictureOps::fill,   FakePictureOps::draw,  FakePictureOps::destroy,
-                             FakePictureOps::drawScaled, FakePictureOps::drawTransformed};
+                             FakePictureOps::drawScaled, FakePictureOps::drawTransformed,
+                             FakePictureOps::opaque, FakePictureOps::drawOpaque};
 }
 
 FakePictures::FakePictures() {

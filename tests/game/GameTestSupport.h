@@ -121,9 +121,9 @@ class LogCapture {
 /** One call made on a fake picture. */
 struct PictureCall {
   int picture;       // id of the picture
-  std::string what;  // "fill", "draw", "scaled" or "transformed"
-  float a, b, c, d;  // the rectangle (fill: x1 y1 x2 y2; draw and scaled: source)
-  int dx, dy;        // draw: destination
+  std::string what;  // "fill", "draw", "opaque", "scaled" or "transformed"
+  float a, b, c, d;  // the rectangle (fill: x1 y1 x2 y2; draw, opaque and scaled: source)
+  int dx, dy;        // draw and opaque: destination
   // scaled and transformed: the destination as given, the zoom, the tint and the alpha; fill: the colour
   float x = 0, y = 0, zoom = 1, r = 1, g = 1, bl = 1, alpha = 1;
   float angle = 0;  // transformed: the turn in degrees
@@ -152,6 +152,9 @@ class FakePictures {
   static int idOf(const void* picture);
 
   std::vector<std::pair<std::string, std::pair<float, float>>> sizes;
+  /** Pictures loaded from a file whose name ends with one of these are opaque; their draws
+      without blending are recorded as "opaque". */
+  std::vector<std::string> opaqueFiles;
 
  private:
   static FakePictures* current_;

@@ -291,10 +291,26 @@ class MapDrawingFiles : public ::testing::Test {
   void TearDown() override { SetMapLinks(nullptr); }
 
   void writeDrawing(const std::string& body) { root.write(std::string(kFolder) + "drawing.svg", svg(body)); }
+  /** The view scroll the map reads from now on, on a screen of 800 x 600 (the pictures' sizes
+      in these tests are the map's, larger than the screen). */
+  void scrollTo(float x, float y) {
+    scroll[0] = x;
+    scroll[1] = y;
+    links.viewScroll = [](float* sx, float* sy) {
+      *sx = scroll[0];
+      *sy = scroll[1];
+    };
+    SetMapLinks(&links);
+    host.width = 800;
+    host.height = 600;
+  }
 
   SelectionGuard guard;
   TempRoot root;
   FakePictures pictures;
+  gametest::TestHost host;
+  MapLinks links{};
+  static inline float scroll[2] = {0, 0};
 };
 
 TEST_F(MapDrawingFiles, PicturesOfTheMapAndOfEachRegion) {
@@ -396,16 +412,7 @@ TEST_F(MapDrawingFiles, PictureNamesLeadingOutsideTheMapFolderAreRefused) {
 
 TEST_F(MapDrawingFiles, BackgroundAndForegroundDrawing) {
   pictures.sizes = {{"sea.png", {1400, 900}}};
-  static float scrollX = -120.75f;
-  MapLinks links{};
-  links.viewScroll = [](float* x, float* y) {
-    *x = scrollX;
-    *y = 0;
-  };
-  SetMapLinks(&links);
-  gametest::TestHost host;
-  host.width = 800;
-  host.height = 600;
+  scrollTo(-120.75f, 0);
   writeDrawing("<g id=\"map\"><image id=\"background\" xlink:href=\"sea.png\"/></g>");
   MapManager map;
   map.LoadMap();
@@ -440,6 +447,52 @@ TEST_F(MapDrawingFiles, BackgroundAndForegroundDrawing) {
   map.ReleaseMap();
 }
 
+TEST_F(MapDrawingFiles, AnOpaqueBackgroundOverTheWholeScreenIsDrawnAloneWithoutBlending) {
+  pictures.sizes = {{"sea.png", {1400, 900}}, {"glass.png", {1400, 900}}};
+  pictures.opaqueFiles = {"sea.png"};
+  struct Case {
+    const char* picture;
+    float scrollX, scrollY;
+    bool alone;  // drawn alone without blending, else over the white fill
+  };
+  const Case cases[] = {
+      {"sea.png", -120.75f, 0, true},
+      {"sea.png", -600, -300, true},   // its right and bottom edges on the screen's
+      {"sea.png", 1, 0, false},        // a column of white on the left
+      {"sea.png", 0, 0.5f, true},      // the scroll is taken in whole pixels
+      {"sea.png", 0, 1, false},
+      {"sea.png", -601, 0, false},     // a column on the right
+      {"sea.png", 0, -301, false},     // a row at the bottom
+      {"glass.png", -120, 0, false},   // not opaque
+  };
+  for (const Case& c : cases) {
+    writeDrawing(std::string("<g id=\"map\"><image id=\"background\" xlink:href=\"") + c.picture + "\"/></g>");
+    MapManager map;
+    map.LoadMap();
+    scrollTo(c.scrollX, c.scrollY);
+    pictures.clearCalls();
+    map.DrawBackground();
+    const int bg = FakePictures::idOf(map.backgroundPicture);
+    const std::string what = c.picture + std::string(" at ") + std::to_string(c.scrollX) + ", " + std::to_string(c.scrollY);
+    if (c.alone) {
+      ASSERT_EQ(pictures.calls().size(), 1u) << what;
+      EXPECT_EQ(pictures.calls()[0].what, "opaque") << what;
+    } else {
+      ASSERT_EQ(pictures.calls().size(), 2u) << what;
+      EXPECT_EQ(pictures.calls()[0].what, "fill") << what;
+      EXPECT_EQ(pictures.calls()[1].what, "draw") << what;
+    }
+    const gametest::PictureCall& draw = pictures.calls().back();
+    EXPECT_EQ(draw.picture, bg) << what;
+    EXPECT_EQ(draw.c, 1400.0f) << what;
+    EXPECT_EQ(draw.d, 900.0f) << what;
+    EXPECT_EQ(draw.dx, static_cast<int>(c.scrollX)) << what;
+    EXPECT_EQ(draw.dy, static_cast<int>(c.scrollY)) << what;
+    map.ReleaseMap();
+    EXPECT_FALSE(map.backgroundOpaque) << "released with its picture";
+  }
+}
+
 TEST_F(MapDrawingFiles, DrawingWithoutBackgroundOrWithoutPictures) {
   writeDrawing("<g id=\"layer0\"><path d=\"M 0,0 L 10,0 L 10,10 L 0,10 L 5,5\"/></g>");
   LogCapture log;
@@ -459,24 +512,17 @@ TEST_F(MapDrawingFiles, DrawingWithoutBackgroundOrWithoutPictures) {
 }
 
 TEST_F(MapDrawingFiles, RegionTestUsesTheViewScrollAndTheRegionIndex) {
-  static float scrollX = 0;
-  MapLinks links{};
-  links.viewScroll = [](float* x, float* y) {
-    *x = scrollX;
-    *y = 0;
-  };
-  SetMapLinks(&links);
+  scrollTo(0, 0);
   root.write(std::string(kFolder) + "drawing.svg", gametest::squaresDrawing(3));
   MapManager map;
   map.LoadMap();
   ASSERT_EQ(map.RegionCount(), 3);
   EXPECT_TRUE(map.IsPointInRegion(1, Vec3(40, 10, 0)));  // region 1: 30..50
   EXPECT_FALSE(map.IsPointInRegion(0, Vec3(40, 10, 0)));
-  scrollX = -30;
+  scrollTo(-30, 0);
   EXPECT_TRUE(map.IsPointInRegion(0, Vec3(40, 10, 0)) == false);
   EXPECT_TRUE(map.IsPointInRegion(2, Vec3(40, 10, 0)));
   EXPECT_EQ(map.regionGroups[2].anchor.x, 70.0f);
-  scrollX = 0;
   map.ReleaseMap();
 }
 
