@@ -23,9 +23,9 @@ const char kConstantColour[] = "!!ARBfp1.0\nMOV result.color, program.local[0];\
 
 TEST(GLPixelShader, AFragmentProgramColoursTheDrawnPixelsAndAMissingOneIsNeverSwitchedOn) {
   KWindow* window = gltest::window();
-  auto genPrograms = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(wglGetProcAddress("glGenProgramsARB"));
-  auto programString = reinterpret_cast<PFNGLPROGRAMSTRINGARBPROC>(wglGetProcAddress("glProgramStringARB"));
-  auto bindProgram = reinterpret_cast<PFNGLBINDPROGRAMARBPROC>(wglGetProcAddress("glBindProgramARB"));
+  auto genPrograms = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(reinterpret_cast<void*>(wglGetProcAddress("glGenProgramsARB")));
+  auto programString = reinterpret_cast<PFNGLPROGRAMSTRINGARBPROC>(reinterpret_cast<void*>(wglGetProcAddress("glProgramStringARB")));
+  auto bindProgram = reinterpret_cast<PFNGLBINDPROGRAMARBPROC>(reinterpret_cast<void*>(wglGetProcAddress("glBindProgramARB")));
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   if (!extensions || !std::strstr(extensions, "GL_ARB_fragment_program") || !genPrograms || !programString ||
       !bindProgram) {

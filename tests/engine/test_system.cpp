@@ -242,7 +242,9 @@ TEST(ProcessFigures, FollowTheMemoryTouchedAndTheFilesOpened) {
   std::fclose(file);
   EXPECT_GE(after.workingSet, before.workingSet + (32u << 20)) << static_cast<int>(block[4096]);
   // Where the system counts handles (Wine does not), the open file is one more.
-  if (before.handles > 0) EXPECT_EQ(after.handles, before.handles + 1);
+  if (before.handles > 0) {
+    EXPECT_EQ(after.handles, before.handles + 1);
+  }
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ TEST(GameGlyphTable, RowsFollowThePictureLayout) {
       EXPECT_EQ(g.y2, row.y1 + 18);
       EXPECT_EQ(g.x2 - g.x1, g.advance);
       EXPECT_EQ(g.height, 18);
-      if (i > 0) EXPECT_EQ(g.x1, table[index - 1].x2 + 1);
+      if (i > 0) {
+        EXPECT_EQ(g.x1, table[index - 1].x2 + 1);
+      }
     }
     EXPECT_EQ(table[index - 1].x2, row.lastX2) << "row at y " << row.y1;
   }

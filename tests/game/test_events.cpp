@@ -205,7 +205,9 @@ TEST(EventFile, EveryDefaultMapGivesEventsAndEveryCampaignMapAVictory) {
       }
     }
     EXPECT_GT(events, 0);
-    if (m.mode == 1) EXPECT_GT(victories, 0);
+    if (m.mode == 1) {
+      EXPECT_GT(victories, 0);
+    }
   }
   SetGameFileRoot(nullptr);
 }
