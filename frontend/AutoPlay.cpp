@@ -137,12 +137,18 @@ bool AutoPlay::BeforeFrame() {
     logMessage("Autoplay: game %d did not end within %d frames FAILED", gamesPlayed_ + 1, settings_.frameLimit);
     return stop(true);
   }
-  // A human player's turn ends at once, unless a fight or a delivery must first be played out.
+  EndHumanTurnAtOnce();
+  return true;
+}
+
+bool EndHumanTurnAtOnce() {
+  TurnManager* turns = GetTurnManager();
   const MapManager* map = GetMapManager();
-  if (turns != nullptr && map != nullptr && map->IsGameStarted() && IsHumanPlayer(turns->currentPlayer) &&
-      !FightIsBusy() && !EventsDelivering()) {
-    turns->EndTurn();
+  if (turns == nullptr || map == nullptr || !map->IsGameStarted() || !IsHumanPlayer(turns->currentPlayer) ||
+      FightIsBusy() || EventsDelivering()) {
+    return false;
   }
+  turns->EndTurn();
   return true;
 }
 

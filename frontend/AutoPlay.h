@@ -41,6 +41,13 @@ AutoPlaySettings AutoPlaySettingsFromEnvironment();
 /** The game's clock step, in milliseconds, of one autoplay frame. */
 constexpr uint32_t kAutoPlayFrameMs = 20;
 
+/**
+ * The seam's rule for a human player, before each frame of a started game: the turn ends at
+ * once, unless a fight or a delivery must first be played out. True when a turn was ended. The
+ * whole-game fuzz targets play by the same rule.
+ */
+bool EndHumanTurnAtOnce();
+
 class AutoPlay {
  public:
   explicit AutoPlay(const AutoPlaySettings& settings);

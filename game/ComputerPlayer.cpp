@@ -79,13 +79,17 @@ bool ComputerPlayer::ChooseAttack() {
 
   const int32_t s = map->selectedRegion;
   const RegionState* selected = RegionAt(s);
-  if (selected == nullptr) return true;
   // A connection to a region the map does not have leads nowhere.
   std::vector<int32_t> neighbours;
-  for (const int32_t nb : selected->neighbours) {
-    if (map->IsValidRegion(nb) && nb < kMaxRegions) neighbours.push_back(nb);
+  if (selected != nullptr) {
+    for (const int32_t nb : selected->neighbours) {
+      if (map->IsValidRegion(nb) && nb < kMaxRegions) neighbours.push_back(nb);
+    }
   }
-  if (neighbours.empty()) return true;
+  // With no region selected, or one that leads nowhere, no order can be given: the answer is
+  // false, so that the turn manager picks another active region. Answering "attacked" left the
+  // selection as it was, and the same answer came every ten frames for ever.
+  if (neighbours.empty()) return false;
 
   const int32_t owner = selected->owner;
   bool anyForeign = false, anyNotMate = false;

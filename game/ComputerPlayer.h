@@ -11,9 +11,11 @@ class ComputerPlayer {
   bool Release() { return true; }
 
   /**
-   * One order of the current player from the selected region. False when the player has no
-   * region that may still act with a unit to spare, or when every neighbour of the selected
-   * region is a team-mate's; true otherwise, also when no order was given.
+   * One order of the current player from the selected region: true when it is under way. False
+   * with nothing done when the player has no region that may still act with a unit to spare, or
+   * no region is selected, or the selected one leads nowhere or only to team-mates' regions (the
+   * turn manager then picks another); false, and the selected region (when the player's) gives
+   * up its right to act this round, when its order is refused.
    */
   bool ChooseAttack();
 };

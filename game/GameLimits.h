@@ -56,6 +56,12 @@ constexpr int32_t kMaxResourceAmount = 1000000;
 constexpr int32_t kMaxReinforcementResources = 1200;
 /** The round counter. Default data: the fixture save's round 8. */
 constexpr int32_t kMaxRound = 100000;
+/**
+ * A coordinate of a drawing's outlines and anchors, in map pixels, within -this .. this. Default
+ * data: 2,000. An anchor, the view's scroll (at most a picture's size) and a label's offset then
+ * add far within 32 bits.
+ */
+constexpr int32_t kMaxDrawingCoordinate = 200000;
 
 /** Frames in which the longest move ends (see above). */
 constexpr int32_t kMoveFrames = 4165 + 10 + 1;

@@ -5,9 +5,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 
+#include "GameLimits.h"
 #include "KLog.h"
 #include "KeyValueReader.h"
 #include "TextFields.h"
@@ -25,14 +25,25 @@ bool isRegionGroupId(const char* id) {
   return startsWith(id, "layer") && ParseDecimal(id + 5) >= 0;
 }
 
+// A coordinate held within the drawings' limit: the map adds anchors to its scroll and to the
+// labels' offsets in 32 bits, so a coordinate near the float range would overflow there.
+float toCoordinate(double value) {
+  constexpr double limit = kMaxDrawingCoordinate;
+  if (value > limit) return static_cast<float>(limit);
+  if (value < -limit) return static_cast<float>(-limit);
+  return static_cast<float>(value);
+}
+
 // Anchor from the path's child path: its translate, moved by its sodipodi centre.
 void readChildAnchor(const tinyxml2::XMLElement* child, Vec3& anchor) {
-  anchor.x = 0.0f;
-  anchor.y = 0.0f;
+  float x = 0.0f, y = 0.0f;
   const char* transform = child->Attribute("transform");
-  if (startsWith(transform, "translate")) ParseTranslate(transform + 9, &anchor.x, &anchor.y);
-  if (const char* cx = child->Attribute("sodipodi:cx")) anchor.x += static_cast<float>(TruncateToInt(ParseDecimalValue(cx)));
-  if (const char* cy = child->Attribute("sodipodi:cy")) anchor.y += static_cast<float>(TruncateToInt(ParseDecimalValue(cy)));
+  if (startsWith(transform, "translate")) ParseTranslate(transform + 9, &x, &y);
+  double ax = x, ay = y;
+  if (const char* cx = child->Attribute("sodipodi:cx")) ax += TruncateToInt(ParseDecimalValue(cx));
+  if (const char* cy = child->Attribute("sodipodi:cy")) ay += TruncateToInt(ParseDecimalValue(cy));
+  anchor.x = toCoordinate(ax);
+  anchor.y = toCoordinate(ay);
 }
 
 void readRegionGroup(const tinyxml2::XMLElement* g, int region, DrawingGroup& group, DrawingImageHandler onImage,
@@ -132,16 +143,6 @@ size_t TokenizePathData(const char* d, std::vector<double>& numbers) {
   if (!current.empty()) numbers.push_back(ParseDecimalValue(current.c_str()));
   return ended;
 }
-
-namespace {
-// A coordinate as float, held within the float range.
-float toCoordinate(double value) {
-  const double limit = std::numeric_limits<float>::max();
-  if (value > limit) return std::numeric_limits<float>::max();
-  if (value < -limit) return -std::numeric_limits<float>::max();
-  return static_cast<float>(value);
-}
-}  // namespace
 
 void BuildPolygonFromPathData(const char* d, DrawingPolygon& polygon, Vec3& anchor) {
   std::vector<double> n;

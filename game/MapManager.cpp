@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "KLog.h"
 #include "GameHost.h"
 #include "MapLinks.h"
+#include "PlayerManager.h"
 #include "TextFields.h"
 #include "UnitManager.h"
 
@@ -325,8 +327,11 @@ void MapManager::ParseRegionLine(const char* line) {
   if ((value = AfterKey(line, "Player:"))) {
     const int32_t owner = ParseDecimal(value);
     if (!valid) return;
-    if (owner < -1 || owner >= kMaxPlayers) {
-      logMessage("Map: region %d has the owner %d outside -1..%d, skipped FAILED", readingRegion, owner, kMaxPlayers - 1);
+    // The owner must be one of the map's players: no turn ever comes to a player its players
+    // file does not have, and no rule counts one, so such a region would stand outside the game.
+    const int32_t players = GetPlayerManager() != nullptr ? std::min(CurrentPlayerCount(), kMaxPlayers) : kMaxPlayers;
+    if (owner < -1 || owner >= players) {
+      logMessage("Map: region %d has the owner %d outside -1..%d, skipped FAILED", readingRegion, owner, players - 1);
       return;
     }
     regions[readingRegion].owner = owner;

@@ -2,7 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "CardManager.h"
@@ -65,8 +67,9 @@ class ScratchGame {
   ScratchGame& operator=(const ScratchGame&) = delete;
 
   /**
-   * The managers of map `mapNumber` as the session makes them for a load, with no picture and
-   * no draw of a new game: the save's files replace what a new game would hold.
+   * The managers of map `mapNumber` as the session makes them for a load, with none of the
+   * map's pictures and no draw of a new game: the save's files replace what a new game would
+   * hold.
    */
   void make(int32_t mapNumber) {
     MapNumber = mapNumber;
@@ -83,6 +86,9 @@ class ScratchGame {
     turns_ = ExchangeTurnManager(turns.get());
     events_ = ExchangeEventManager(events.get());
     made_ = true;
+    // The map's players first, as the session reads them: the map's regions start with owners
+    // among them only, and those a save leaves unnamed are checked as the load would play them.
+    players->Init();
     map->LoadMapWithoutPictures();
     turns->Init();
   }
@@ -126,11 +132,13 @@ SaveCheck& refuse(SaveCheck& check, const char* format, ...) {
 struct SavedRegions {
   bool describesMap = false;
   std::vector<std::vector<int32_t>> units;
+  std::vector<std::vector<int32_t>> cards;
 };
 
 SavedRegions savedRegions(int32_t regions) {
   SavedRegions saved;
   saved.units.resize(static_cast<size_t>(regions));
+  saved.cards.resize(static_cast<size_t>(regions));
   std::vector<int> seen(static_cast<size_t>(regions), 0);
   bool other = false;
   int32_t reading = -1;
@@ -144,6 +152,8 @@ SavedRegions savedRegions(int32_t regions) {
       }
     } else if (const char* value = AfterKey(line, "Units:"); value && reading >= 0) {
       saved.units[static_cast<size_t>(reading)] = ListNumbers(value, true);
+    } else if (const char* value = AfterKey(line, "Cards:"); value && reading >= 0) {
+      saved.cards[static_cast<size_t>(reading)] = ListNumbers(value, true);
     }
   });
   saved.describesMap = read && !other;
@@ -152,12 +162,53 @@ SavedRegions savedRegions(int32_t regions) {
 }
 
 /**
+ * The places the save gives the items of one kind (stacks or cards): each listed item must be a
+ * live one, hold at least one unit or card (the game takes an item off its list with its last
+ * one), and be listed once, on one region's list or in one player's waiting list.
+ */
+class Places {
+ public:
+  Places(const char* item, const char* gone, int32_t capacity, std::function<bool(int32_t)> live,
+         std::function<int32_t(int32_t)> amount, char* out, size_t size)
+      : item_(item), gone_(gone), placed_(static_cast<size_t>(capacity), 0), live_(std::move(live)),
+        amount_(std::move(amount)), out_(out), size_(size) {}
+
+  /** `where` `which` lists item `id`: false, with the reason, when it may not. */
+  bool place(int32_t id, const char* where, int32_t which) {
+    if (!live_(id)) {
+      std::snprintf(out_, size_, "%s %d lists %s %d, which does not exist or is %s", where, which, item_, id, gone_);
+      return false;
+    }
+    if (const int32_t amount = amount_(id); amount < 1) {
+      std::snprintf(out_, size_, "%s %d lists %s %d, which holds %d", where, which, item_, id, amount);
+      return false;
+    }
+    if (placed_[static_cast<size_t>(id)]++ > 0) {
+      std::snprintf(out_, size_, "%s %d is in two places (again in %s %d)", item_, id, where, which);
+      return false;
+    }
+    return true;
+  }
+  bool placed(int32_t id) const { return placed_[static_cast<size_t>(id)] > 0; }
+
+ private:
+  const char* item_;
+  const char* gone_;
+  std::vector<uint8_t> placed_;
+  std::function<bool(int32_t)> live_;
+  std::function<int32_t(int32_t)> amount_;
+  char* out_;
+  size_t size_;
+};
+
+/**
  * The first way in which the files read into the scratch game, and the regions' lists as the
  * save gives them, disagree; false when they agree.
  */
 bool disagreement(const ScratchGame& game, const SavedRegions& saved, char* out, size_t size) {
   const MapManager& map = *game.map;
   const UnitManager& units = *game.units;
+  const CardManager& cards = *game.cards;
   const EventManager& events = *game.events;
   const int32_t n = game.players->playerCount;
   const auto isPlayer = [n](int32_t p) { return p >= 0 && p < n; };
@@ -189,35 +240,39 @@ bool disagreement(const ScratchGame& game, const SavedRegions& saved, char* out,
   }
 
   // Every live stack in exactly one place: on one region's list, or in one player's waiting list.
-  std::vector<uint8_t> placed(kMaxUnitStacks, 0);
-  const auto place = [&](int32_t id, const char* where, int32_t which) {
-    if (!units.IsLiveStack(id)) {
-      std::snprintf(out, size, "%s %d lists stack %d, which does not exist or is killed", where, which, id);
+  Places stacks(
+      "stack", "killed", kMaxUnitStacks, [&units](int32_t id) { return units.IsLiveStack(id); },
+      [&units](int32_t id) { return units.stacks[id].amount; }, out, size);
+  Places cardPlaces(
+      "card", "used", kMaxCardInstances, [&cards](int32_t id) { return cards.IsLiveInstance(id); },
+      [&cards](int32_t id) { return cards.instances[id].amount; }, out, size);
+  for (int32_t k = 0; k < regions && static_cast<size_t>(k) < saved.units.size(); ++k) {
+    for (const int32_t id : saved.units[static_cast<size_t>(k)]) {
+      if (!stacks.place(id, "region", k)) return true;
+    }
+    for (const int32_t id : saved.cards[static_cast<size_t>(k)]) {
+      if (!cardPlaces.place(id, "region", k)) return true;
+    }
+  }
+  // What waits for player p ("units" or "cards") must be his, a player of the game's.
+  const auto waitingAgree = [&](const int32_t* list, Places& places, const char* what, int32_t p) {
+    if (list[0] != -1 && !isPlayer(p)) {
+      std::snprintf(out, size, "%s wait for player %d, who is not one of its %d players", what, p, n);
       return false;
     }
-    if (placed[static_cast<size_t>(id)]++ > 0) {
-      std::snprintf(out, size, "stack %d is in two places (again in %s %d)", id, where, which);
-      return false;
+    char where[40];
+    std::snprintf(where, sizeof where, "the waiting %s of player", what);
+    for (int i = 0; i < kWaitingCapacity && list[i] != -1; ++i) {
+      if (!places.place(list[i], where, p)) return false;
     }
     return true;
   };
-  for (int32_t k = 0; k < regions && static_cast<size_t>(k) < saved.units.size(); ++k) {
-    for (const int32_t id : saved.units[static_cast<size_t>(k)]) {
-      if (!place(id, "region", k)) return true;
-    }
-  }
   for (int32_t p = 0; p < kMaxPlayers; ++p) {
-    const int32_t* list = units.pendingUnits[p];
-    if (list[0] != -1 && !isPlayer(p)) {
-      std::snprintf(out, size, "units wait for player %d, who is not one of its %d players", p, n);
-      return true;
-    }
-    for (int i = 0; i < kWaitingCapacity && list[i] != -1; ++i) {
-      if (!place(list[i], "the waiting units of player", p)) return true;
-    }
+    if (!waitingAgree(units.pendingUnits[p], stacks, "units", p)) return true;
+    if (!waitingAgree(cards.warehouses[p], cardPlaces, "cards", p)) return true;
   }
   for (int32_t id = 0; id < units.stackCount && id < kMaxUnitStacks; ++id) {
-    if (units.IsLiveStack(id) && placed[static_cast<size_t>(id)] == 0) {
+    if (units.IsLiveStack(id) && !stacks.placed(id)) {
       std::snprintf(out, size, "stack %d is neither on a region nor waiting", id);
       return true;
     }

@@ -24,10 +24,10 @@ struct SaveCheck {
  * loadable; its map is not a quick battle map the menus list, or has no regions at this screen
  * size, or other regions than the save's current_regions.txt; one of its thirteen game files is
  * missing or refused by its reader (currents_players.txt naming no player included); a region
- * is owned by, an event, a reinforcement or waiting units belong to, a player that
- * currents_players.txt does not have; a region lists a stack that does not exist or is killed;
- * a live stack is neither on a region nor waiting, or is in two places; a player of the game has
- * no turn clock.
+ * is owned by, an event, a reinforcement or waiting units or cards belong to, a player that
+ * currents_players.txt does not have; a region or a waiting list lists a stack or a card that
+ * does not exist, is killed or used, or holds none; a stack or a card is in two places; a live
+ * stack is neither on a region nor waiting; a player of the game has no turn clock.
  *
  * The running game is left as it was: its managers, the game selection, the random sequence
  * (the readers draw as a load does) and the tick of the last action.

@@ -87,6 +87,6 @@ run_one() {
   echo "$t: ${execs:-?} executions, 0 findings"
 }
 export -f run_one
-export top bin seconds runs seeds_only
+export top bin seconds runs seeds_only timeout
 
 printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'run_one "$@"' _ {}

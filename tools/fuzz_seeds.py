@@ -2,7 +2,8 @@
 """Makes the seed corpus of every fuzz target in tests/fuzz/corpus/<target>/: small pictures and
 sounds of each format, the default data's text files, and the files of a save made from map 0
 (taken from a run of a built target with KELVARN_FUZZ_KEEP=1), plus a few hand-made records
-that the fresh game's save does not have (stacks, cards, reinforcements).
+that the fresh game's save does not have (stacks, cards, reinforcements); and the framed map and
+save folders of the whole-game targets, which those targets write themselves.
 
     /usr/bin/python3 tools/fuzz_seeds.py [build folder of the fuzz preset]
 """
@@ -185,4 +186,17 @@ put("save_units_to_be_added", "lists.txt", cr("Player:0", "Units:0,1,", "---", "
 put("save_cards_to_be_added", "lists.txt", cr("Player:0", "Cards:0,", "---", "Player:1", "Cards:1,", "---"))
 put("save_reinforcements", "one.txt", cr("id:0", "player:0", "region:1", "Applied:0", "Where:REGION", "type:UNITS",
                                          "Units:0,1,", "resources_amount:0,0,0,", "Cards:0,", "---"))
+
+# --- the whole-game targets: framed folders, written by the targets themselves ----------------------
+# play_map: the quick battle maps as the data gives them (and the fixture game's map); play_save:
+# saves of their games at several stages, played as the target plays an input, and the fixture save.
+for target in ("play_map", "play_save"):
+    runner = os.path.join(build, "fuzz", "fuzz_" + target)
+    folder = os.path.join(corpus, target)
+    shutil.rmtree(folder, ignore_errors=True)
+    with tempfile.TemporaryDirectory() as t:
+        empty = os.path.join(t, "empty")
+        os.mkdir(empty)
+        env = dict(os.environ, KELVARN_FUZZ_TMP=t, KELVARN_FUZZ_SEEDS=folder, KELVARN_TEST_DATA=data)
+        subprocess.run([runner, "-runs=0", empty], env=env, check=True, capture_output=True)
 print("fuzz_seeds: corpus written to", corpus)

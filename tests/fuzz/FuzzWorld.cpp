@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "CardManager.h"
 #include "EventManager.h"
@@ -27,8 +29,6 @@ namespace {
 #ifndef KELVARN_FUZZ_DATA
 #error "KELVARN_FUZZ_DATA names the default data folder"
 #endif
-
-constexpr int kMapRegions = 8;  // the regions of map 0
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "fuzz: %s\n", what);
@@ -73,6 +73,18 @@ void copyTexts(const fs::path& from, const fs::path& to) {
   }
 }
 
+/** The regions a drawing file names ("region_0" ...), -1 when there is no such file. */
+int regionsOfDrawing(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return -1;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int regions = 0;
+  for (size_t at = text.find("id=\"region_"); at != std::string::npos; at = text.find("id=\"region_", at + 1)) {
+    ++regions;
+  }
+  return regions;
+}
+
 template <typename Make, typename Drop>
 void remake(bool renew, bool exists, Make make, Drop drop) {
   if (exists && !renew) return;
@@ -91,19 +103,19 @@ GameWorld::GameWorld() {
   root_ = (fs::path(RunFolder()) / "game").string();
   const char* data = std::getenv("KELVARN_TEST_DATA");
   copyTexts(data && *data ? data : KELVARN_FUZZ_DATA, fs::path(root_) / "data");
-  // The map's drawing made of squares, one per region of the default one: the targets of the
-  // other files spend their time in those files, not in the long outlines (the drawing has a
-  // target of its own, seeded with the default drawing).
-  const std::string drawing = gametest::squaresDrawing(kMapRegions);
-  WriteBytes(full(std::string(kMapFolder) + "1024x768\\drawing.svg"), reinterpret_cast<const uint8_t*>(drawing.data()),
-             drawing.size());
+  // Each quick battle map's drawing made of squares, one per region of the default one: the
+  // targets of the other files spend their time in those files, not in the long outlines (the
+  // drawing has a target of its own, seeded with the default drawing).
+  for (int map = 0;; ++map) {
+    const std::string relative = "data\\QuickBattle\\map" + std::to_string(map) + "\\1024x768\\drawing.svg";
+    const int regions = regionsOfDrawing(full(relative));
+    if (regions < 0) break;
+    const std::string drawing = gametest::squaresDrawing(regions);
+    WriteBytes(full(relative), reinterpret_cast<const uint8_t*>(drawing.data()), drawing.size());
+  }
   SetGameFileRoot(root_.c_str());
   SetPictureOps(&kStandIns);
-  GameMode = 0;
-  MapNumber = 0;
-  CampaignMapChoice = -1;
-  CampaignMap = -1;
-  ChosenSaveSlot = -1;
+  ChooseQuickBattleMap0();
 
   // A save of the map's game as it starts: the seeds of the save files, and the files that the
   // readers of a save which are not under test find.
@@ -117,6 +129,14 @@ GameWorld::GameWorld() {
   DeleteGameSession();
   ChosenSaveSlot = 0;
   renew(All);
+}
+
+void ChooseQuickBattleMap0() {
+  GameMode = 0;
+  MapNumber = 0;
+  CampaignMapChoice = -1;
+  CampaignMap = -1;
+  ChosenSaveSlot = -1;
 }
 
 std::string GameWorld::full(const std::string& relative) const {

@@ -1,7 +1,8 @@
 // The game the file targets read into: the text files of the default data copied below the run
-// folder, which becomes the game's file root; quick battle map 0 chosen; a save of its game
-// (save 0, the one chosen for loading) made from it; pictures that are 64 x 64 stand-ins and draw
-// nothing. A target overwrites one file with its input and runs that file's reader.
+// folder, which becomes the game's file root, each quick battle map's drawing made of one square
+// a region; quick battle map 0 chosen; a save of its game (save 0, the one chosen for loading)
+// made from it; pictures that are 64 x 64 stand-ins and draw nothing. A target overwrites one
+// file with its input and runs that file's reader; the whole-game targets write whole folders.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,9 @@ namespace fuzz {
 /** The map folder and the save folder, as the game names them ('\' separators, ending with one). */
 constexpr const char* kMapFolder = "data\\QuickBattle\\map0\\";
 constexpr const char* kSaveFolder = "save\\QuickBattle\\save0\\";
+
+/** The game selection of a fresh program: quick battle map 0, no campaign map, no save. */
+void ChooseQuickBattleMap0();
 
 class GameWorld {
  public:

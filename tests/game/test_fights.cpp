@@ -1036,8 +1036,9 @@ TEST_F(Computer, FalseWithoutARegionToActOrWithOnlyTeamMatesAround) {
   ClearList(world.map().regions[0].units, kMaxStacksPerRegion);
   give(0, 0, 3, 3);
   world.map().selectedRegion = -1;
-  EXPECT_TRUE(computer->ChooseAttack());  // nothing selected: no order
+  EXPECT_FALSE(computer->ChooseAttack());  // nothing selected: no order, the turn picks a region
   EXPECT_EQ(fights->targetRegion, -1);
+  EXPECT_EQ(world.map().regions[0].mayAct, 1);
 
   world.map().selectedRegion = 0;
   world.player(0).team = 2;
@@ -1049,6 +1050,22 @@ TEST_F(Computer, FalseWithoutARegionToActOrWithOnlyTeamMatesAround) {
   EXPECT_TRUE(computer->ChooseAttack());
   EXPECT_EQ(fights->targetRegion, 2);
   EXPECT_TRUE(fights->IsBusy());
+}
+
+// A selected region that leads nowhere was answered "attacked": the turn manager then keeps the
+// selection, and the computer's move turn repeated that answer every ten frames for ever. The
+// answer is false, so that another active region is picked; the region keeps its round.
+TEST_F(Computer, ASelectedRegionThatLeadsNowhereGivesNoOrderAndIsAnsweredFalse) {
+  const std::vector<int32_t> cases[] = {{}, {41, -1, 9999}};  // no connection; none to a region of the map
+  for (const auto& neighbours : cases) {
+    SCOPED_TRACE(neighbours.size());
+    give(0, 0, 3, 3);
+    world.map().regions[0].neighbours = neighbours;
+    EXPECT_FALSE(computer->ChooseAttack());
+    EXPECT_FALSE(fights->IsBusy());
+    EXPECT_EQ(fights->targetRegion, -1);
+    EXPECT_EQ(world.map().regions[0].mayAct, 1);
+  }
 }
 
 TEST_F(Computer, ARefusedOrderEndsTheRegionsRoundSoTheSameOrderIsNotGivenForEver) {

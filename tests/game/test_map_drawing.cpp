@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GameLimits.h"
 #include "GamePaths.h"
 #include "GameTestSupport.h"
 #include "KeyValueReader.h"
@@ -106,8 +107,30 @@ TEST(PathData, LongListsAndLongNumbersDoNotOverflow) {
   const std::string d2 = "M " + longNumber + ",2 L 3,4 L 5,6";
   BuildPolygonFromPathData(d2.c_str(), polygon, anchor);
   ASSERT_EQ(polygon.points.size(), 3u);
-  EXPECT_EQ(polygon.points[0].x, std::numeric_limits<float>::max());  // held within float range
+  EXPECT_EQ(polygon.points[0].x, static_cast<float>(kMaxDrawingCoordinate));  // held at the limit
   EXPECT_EQ(anchor.y, 6.0f);
+}
+
+// An anchor near the float range overflowed the map's 32-bit label positions (anchor + scroll +
+// offset) while the region was drawn. Outlines and anchors are held within the drawings' limit.
+TEST(DrawingGroups, CoordinatesBeyondTheDrawingsLimitAreHeldAtIt) {
+  const float limit = static_cast<float>(kMaxDrawingCoordinate);
+  const std::vector<DrawingGroup> groups = readText(
+      "<g id=\"layer0\"><path d=\"M 3000000000,-3000000000 L 1,1 L 99999999999999,-99999999999999\"/></g>"
+      "<g id=\"layer1\"><path d=\"M 0,0 L 10,0 L 1,1\">"
+      "<path transform=\"translate(2147483647,-2147483647)\" sodipodi:cx=\"2147483647\" sodipodi:cy=\"-99999999999999\"/>"
+      "</path></g>"
+      "<g id=\"layer2\"><path d=\"M 0,0 L 1,1 L -199999,199999\"/></g>");
+  ASSERT_EQ(groups.size(), 3u);
+  ASSERT_EQ(groups[0].polygons.size(), 1u);
+  EXPECT_EQ(groups[0].polygons[0].points[0].x, limit);
+  EXPECT_EQ(groups[0].polygons[0].points[0].y, -limit);
+  EXPECT_EQ(groups[0].anchor.x, limit);
+  EXPECT_EQ(groups[0].anchor.y, -limit);
+  EXPECT_EQ(groups[1].anchor.x, limit);
+  EXPECT_EQ(groups[1].anchor.y, -limit);
+  EXPECT_EQ(groups[2].anchor.x, -199999.0f);  // within the limit: as written
+  EXPECT_EQ(groups[2].anchor.y, 199999.0f);
 }
 
 TEST(Translate, NumbersTruncatedAndAtMostTwo) {

@@ -11,6 +11,7 @@
 #include "GameTestSupport.h"
 #include "MapLinks.h"
 #include "MapManager.h"
+#include "PlayerManager.h"
 
 namespace {
 
@@ -94,6 +95,33 @@ TEST_F(MapFiles, RegionsFileFillsTheRegions) {
   EXPECT_EQ(m.selectedRegion, -1);
   EXPECT_EQ(m.started, 0);
   EXPECT_EQ(m.loadedFromSave, 0);
+}
+
+// A region of a player that the map's players file does not have (here a players file without a
+// count: one player) stood outside the game: no turn came to its owner and no rule counted him.
+// It starts without an owner, with a log line; the map's players keep theirs.
+TEST_F(MapFiles, ARegionOfAPlayerTheMapDoesNotHaveStartsWithoutOwner) {
+  writeMap(3, {"Region:0", "Player:0", "---", "Region:1", "Player:1", "---", "Region:2", "Player:2", "---"}, {});
+  struct Case {
+    const char* players;
+    int32_t owners[3];
+  };
+  const Case cases[] = {
+      {"NBPLAYERS:2\rPLAYERSNAMES:Ann,Bob,\r", {0, 1, -1}},
+      {"PLAYERSNAMES:Ann,Bob,\r", {0, -1, -1}},
+      {"NBPLAYERS:3\rPLAYERSNAMES:Ann,Bob,Cid,\r", {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.players);
+    root.write(std::string(kFolder) + "playerinfo.txt", c.players);
+    NewPlayerManager()->Init();
+    LogCapture log;
+    const MapManager& m = load();
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(m.regions[k].owner, c.owners[k]) << "region " << k;
+    EXPECT_EQ(log.contains("region 2 has the owner 2 outside"), c.owners[2] == -1);
+    GetPlayerManager()->Release();
+    DeletePlayerManager();
+  }
 }
 
 TEST(RegionLines, MapBriefSpacing) {

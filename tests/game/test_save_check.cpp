@@ -23,6 +23,15 @@ using savetest::SavedGameTest;
 
 class SaveCheckTest : public SavedGameTest {
  public:
+  /** A card of kind 0 made on region `k`, the first on its list. */
+  CardInstance& giveCard(int32_t k) {
+    CardManager& cards = *GetCardManager();
+    const int32_t id = cards.instanceCount++;
+    cards.instances[id] = CardInstance{0, 0, 1, 1};
+    GetMapManager()->regions[k].cards[0] = id;
+    GetMapManager()->regions[k].cards[1] = -1;
+    return cards.instances[id];
+  }
   /** The first live stack of region `k`'s list. */
   int32_t firstStackOf(int32_t k) {
     const int32_t id = GetMapManager()->regions[k].units[0];
@@ -107,12 +116,55 @@ TEST_F(SaveCheckTest, FilesThatDisagreeAreRefused) {
          t.write(n, "currents_players.txt", players.substr(0, players.find("id:1")));
        },
        "is owned by player 1, who is not one of its 1 players"},
+      {"a region left with the map's owner, a player the save does not have", nullptr,
+       [](SaveCheckTest& t, int32_t n) {
+         std::string players = t.read(n, "currents_players.txt");
+         t.write(n, "currents_players.txt", players.substr(0, players.find("id:1")));
+         // Without their owner lines the regions keep the owners the map starts them with.
+         std::string regions = t.read(n, "current_regions.txt");
+         for (size_t at; (at = regions.find("\rPlayer:1\r")) != std::string::npos;) regions.erase(at, 9);
+         t.write(n, "current_regions.txt", regions);
+         // Nor has the save player 1's events and reinforcements, which would be refused first.
+         for (const char* file : {"current_events.txt", "current_reinforcements.txt"}) {
+           const std::string records = t.read(n, file);
+           std::string kept;
+           for (size_t at = 0, end; (end = records.find("---\r", at)) != std::string::npos; at = end + 4) {
+             const std::string record = records.substr(at, end + 4 - at);
+             if (record.find("\rplayer:1\r") == std::string::npos) kept += record;
+           }
+           t.write(n, file, kept);
+         }
+       },
+       "is owned by player 1, who is not one of its 1 players"},
       {"a region listing a stack that does not exist", nullptr,
        [](SaveCheckTest& t, int32_t n) { t.replace(n, "current_regions.txt", "Region:4\rPlayer:-1\rUnits:", "Region:4\rPlayer:-1\rUnits:199,"); },
        "region 4 lists stack 199"},
       {"a region listing a killed stack",
        [](SaveCheckTest& t, int32_t) { GetUnitManager()->stacks[t.firstStackOf(1)].killed = 1; }, nullptr,
        "which does not exist or is killed"},
+      {"a region listing a stack of no unit",
+       [](SaveCheckTest& t, int32_t) { GetUnitManager()->stacks[t.firstStackOf(1)].amount = 0; }, nullptr,
+       "which holds 0"},
+      {"waiting units of a stack of no unit",
+       [](SaveCheckTest& t, int32_t) {
+         const int32_t id = t.firstStackOf(5);
+         RemoveFromList(GetMapManager()->regions[5].units, kMaxStacksPerRegion, 0);
+         GetUnitManager()->pendingUnits[0][0] = id;
+         GetUnitManager()->pendingUnits[0][1] = -1;
+         GetUnitManager()->stacks[id].amount = -4;
+       },
+       nullptr, "the waiting units of player 0 lists stack"},
+      {"a region listing a card that holds none",
+       [](SaveCheckTest& t, int32_t) { t.giveCard(3).amount = 0; }, nullptr, "region 3 lists card"},
+      {"a region listing a used card",
+       [](SaveCheckTest& t, int32_t) { t.giveCard(3).used = 1; }, nullptr, "which does not exist or is used"},
+      {"a card on two regions",
+       [](SaveCheckTest& t, int32_t) {
+         const int32_t id = static_cast<int32_t>(&t.giveCard(3) - GetCardManager()->instances);
+         GetMapManager()->regions[6].cards[0] = id;
+         GetMapManager()->regions[6].cards[1] = -1;
+       },
+       nullptr, "is in two places (again in region 6)"},
       {"a live stack on no region",
        [](SaveCheckTest& t, int32_t) {
          t.firstStackOf(5);
