@@ -114,7 +114,7 @@ bool PlayerManager::Reset() {
 
 bool PlayerManager::Init() {
   releasePictures();  // also when Init runs twice without a release
-  sharedArmyPicture = LoadPicture(GameFilePath(MapDataPath("army.png").c_str()));
+  sharedArmyPicture = withPictures_ ? LoadPicture(GameFilePath(MapDataPath("army.png").c_str())) : nullptr;
   for (int p = 0; p < kMaxPlayers; ++p) {
     resetRecord(p);
     players[p].armyPicture = sharedArmyPicture;
@@ -150,6 +150,13 @@ bool PlayerManager::Init() {
     if (players[p].playingType == kPlayingTypeUnset) players[p].playingType = p == 0 ? HUMAN : COMPUTER;
   }
   return true;
+}
+
+bool PlayerManager::InitWithoutPictures() {
+  withPictures_ = false;
+  const bool done = Init();
+  withPictures_ = true;
+  return done;
 }
 
 // --- Teams and colours -----------------------------------------------------------------------
@@ -230,6 +237,7 @@ KGraphic* PlayerManager::loadMapPicture(const char* item) {
     logMessage("Players: the picture \"%.200s\" lies outside the map folder, refused FAILED", item);
     return nullptr;
   }
+  if (!withPictures_) return nullptr;
   return LoadPicture(GameFilePath(MapDataPath(item).c_str()));
 }
 

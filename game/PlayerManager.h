@@ -51,6 +51,8 @@ class PlayerManager {
   PlayerManager& operator=(const PlayerManager&) = delete;
 
   bool Init();
+  /** Init reading the map's players only, with none of their pictures (a save's check). */
+  bool InitWithoutPictures();
   bool Release();
   bool Reset();
 
@@ -94,6 +96,8 @@ class PlayerManager {
   void resetRecord(int32_t index);
   void releasePictures();
   KGraphic* loadMapPicture(const char* item);
+
+  bool withPictures_ = true;
 };
 
 PlayerManager* GetPlayerManager();

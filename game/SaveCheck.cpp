@@ -68,8 +68,8 @@ class ScratchGame {
 
   /**
    * The managers of map `mapNumber` as the session makes them for a load, with none of the
-   * map's pictures and no draw of a new game: the save's files replace what a new game would
-   * hold.
+   * map's or the players' pictures and no draw of a new game: the save's files replace what a
+   * new game would hold.
    */
   void make(int32_t mapNumber) {
     MapNumber = mapNumber;
@@ -88,7 +88,7 @@ class ScratchGame {
     made_ = true;
     // The map's players first, as the session reads them: the map's regions start with owners
     // among them only, and those a save leaves unnamed are checked as the load would play them.
-    players->Init();
+    players->InitWithoutPictures();
     map->LoadMapWithoutPictures();
     turns->Init();
   }

@@ -237,7 +237,9 @@ TEST_F(SaveCheckTest, CheckingLeavesTheRunningGameAsItWas) {
   GetGameHost().setLastActionTick(123456);
   for (bool damaged : {false, true}) {
     if (damaged) remove(n, "current_turn.txt");
+    const size_t loads = pictures.loads().size();
     EXPECT_EQ(CheckSavedGame(n).accepted, !damaged);
+    EXPECT_EQ(pictures.loads().size(), loads) << "a check reads files, it loads no picture";
     EXPECT_EQ(GetMapManager(), map);
     EXPECT_EQ(map->regions[0].owner, 1);
     EXPECT_EQ(GetTurnManager()->turn, 7);
